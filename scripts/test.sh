@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite: the dev build, then the
+# AddressSanitizer build. Window tests run under Xvfb. Any failure fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+run_suite() {
+  local preset="$1"
+  bash scripts/setup.sh "$preset"
+  echo "== tests ($preset)"
+  # Window tests need a display; Xvfb gives them one.
+  xvfb-run -a -s '-screen 0 720x1280x24' \
+    ctest --preset "$preset" -j"$jobs" --timeout 300
+}
+
+run_suite dev
+if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
+  run_suite asan
+fi
+echo "All tests passed."

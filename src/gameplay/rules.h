@@ -1,0 +1,114 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "board/board_model.h"
+#include "board/grid_bits.h"
+#include "board/hex_layout.h"
+#include "board/shape.h"
+
+namespace varnel {
+
+// ---- Placement -------------------------------------------------------------
+
+// The anchor cell (row, col) must exist and be empty, then every offset cell.
+bool canPlace(const BoardModel& board, const Shape& shape, int row, int col);
+
+// Cells a piece with its anchor on (row, col) covers, in offset order.
+std::vector<Cell> cellsCovered(const Shape& shape, int row, int col);
+
+// Grid bits of the anchor and the offset cells; empty when any of them lies
+// outside the 16 x 16 grid.
+GridBits coveredBits(const Shape& shape, int row, int col);
+
+// Fills the offset cells with the gem (cells that are missing or already
+// filled are skipped) and returns how many were filled. Call after canPlace.
+int placeShape(BoardModel& board, const Shape& shape, int row, int col, int gemId);
+
+// ---- Lines -----------------------------------------------------------------
+
+enum class LineKind {
+  Row,     // a board row
+  Column,  // a column of a square board
+  Walk1,   // a walk of the first diagonal family (hexagonal board)
+  Walk2,   // a walk of the second diagonal family (hexagonal board)
+};
+
+struct Line {
+  LineKind kind = LineKind::Row;
+  std::vector<Cell> cells;
+};
+
+// Every line the board could ever complete, with its cells in check order.
+// Depends only on which cells exist; build it once per board.
+class LineSet {
+ public:
+  struct Candidate {
+    LineKind kind;
+    GridBits mask;
+    std::vector<Cell> cells;
+  };
+
+  LineSet() = default;
+  // Rows, then columns on a square board or the two walk families on the
+  // hexagonal one. Rows or walks that meet no cell are left out.
+  static LineSet forBoard(const BoardModel& board, const std::vector<RowColumnData>& family1 = {},
+                          const std::vector<RowColumnData>& family2 = {});
+
+  const std::vector<Candidate>& candidates() const { return candidates_; }
+  std::size_t size() const { return candidates_.size(); }
+
+ private:
+  std::vector<Candidate> candidates_;
+};
+
+struct LineCounts {
+  int rows = 0;
+  int columns = 0;
+  int walks1 = 0;
+  int walks2 = 0;
+  int total() const { return rows + columns + walks1 + walks2; }
+  friend bool operator==(const LineCounts&, const LineCounts&) = default;
+};
+
+// Full lines in check order: rows first, then columns or walk family 1 then 2.
+// A cell may be in several lines.
+std::vector<Line> findLines(const BoardModel& board, const LineSet& lines);
+std::vector<Line> findLines(const BoardModel& board, const std::vector<RowColumnData>& family1,
+                            const std::vector<RowColumnData>& family2);
+
+LineCounts countLines(const std::vector<Line>& lines);
+// Same counts as countLines(findLines(...)) without building the lines.
+LineCounts countFullLines(const BoardModel& board, const LineSet& lines);
+
+// Union of the cells of every line that is full when `occupied` is taken as
+// the filled cells (e.g. the board plus a piece's hint).
+GridBits fullLineCells(const LineSet& lines, const GridBits& occupied);
+
+// Points for clearing n lines together: 5 n (n + 1).
+constexpr int linePoints(int n) { return 5 * n * (n + 1); }
+
+// ---- Fit test --------------------------------------------------------------
+
+// Anchor positions (as grid bits) where the piece fits.
+GridBits fitAnchors(const BoardModel& board, const Shape& shape);
+bool fitsAnywhere(const BoardModel& board, const Shape& shape);
+// First empty cell in row-major order where the piece fits.
+std::optional<Cell> firstFit(const BoardModel& board, const Shape& shape);
+
+struct TrayFit {
+  std::array<bool, 3> fits{};
+  bool any = false;
+  int pieces = 0;  // slots holding a piece; with none there is no verdict
+};
+// Null entries are empty slots.
+TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray);
+
+// ---- Gems ------------------------------------------------------------------
+
+// "GemBlue"/"GemBlueHex" 1, Dark 2, Green 3, Pink 4, Yellow 5, Red 6, else 0.
+int gemIdFromSpriteName(std::string_view spriteName);
+
+}  // namespace varnel

@@ -1,0 +1,206 @@
+#include "platform/node.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace plat {
+
+Node::~Node() = default;
+
+Node* Node::parent() const {
+  if (!parent_ || parent_ == scene_->root()) return nullptr;
+  return parent_;
+}
+
+std::vector<Node*> Node::children() const {
+  std::vector<Node*> out;
+  out.reserve(children_.size());
+  for (auto& c : children_) out.push_back(c.get());
+  return out;
+}
+
+int Node::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == this) return int(i);
+  return 0;
+}
+
+void Node::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+  if (it == sib.end()) return;
+  auto self = *it;
+  sib.erase(it);
+  index = std::clamp(index, 0, int(sib.size()));
+  sib.insert(sib.begin() + index, self);
+}
+
+void Node::setAsLastSibling() { setSiblingIndex(int(parent_ ? parent_->children_.size() : 0)); }
+
+bool Node::isChildOf(const Node* ancestor) const {
+  for (const Node* n = parent_; n; n = n->parent_)
+    if (n == ancestor) return true;
+  return false;
+}
+
+void Node::setParent(Node* newParent, bool worldPositionStays) {
+  if (destroyed_) return;
+  if (!newParent) newParent = scene_->root();
+  if (newParent == this || newParent->isChildOf(this)) {
+    Log::error("setParent: " + name_ + " cannot become a child of its own descendant " + newParent->name());
+    return;
+  }
+  if (newParent == parent_) return;
+  Affine world = worldMatrix();
+  bool wasActive = activeInHierarchy();
+
+  std::shared_ptr<Node> self;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    if (it != sib.end()) {
+      self = *it;
+      sib.erase(it);
+    }
+  }
+  if (!self) self = shared_from_this();
+  parent_ = newParent;
+  newParent->children_.push_back(self);
+
+  if (worldPositionStays) {
+    Affine local = newParent->worldMatrix().inverse() * world;
+    Vec2 s = local.scale();
+    float det = local.a * local.d - local.b * local.c;
+    localScale_ = {s.x, det < 0 ? -s.y : s.y, localScale_.z};
+    rotationZ_ = local.rotationDegrees();
+    setLocalPosition({local.tx, local.ty, local.tz});
+  }
+
+  bool isActive = activeInHierarchy();
+  if (wasActive && !isActive) scene_->deactivate(this);
+  if (!wasActive && isActive) scene_->activate(this);
+}
+
+Node* Node::findChild(std::string_view name) const {
+  for (auto& c : children_)
+    if (!c->destroyed_ && c->name_ == name) return c.get();
+  return nullptr;
+}
+
+Node* Node::find(std::string_view path) const {
+  const Node* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty()) {
+      cur = cur->findChild(part);
+      if (!cur) return nullptr;
+    }
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Node*>(cur);
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->activeSelf_) return false;
+  return !destroyed_;
+}
+
+void Node::setActive(bool on) {
+  if (destroyed_ || activeSelf_ == on) return;
+  bool parentActive = !parent_ || parent_->activeInHierarchy();
+  activeSelf_ = on;
+  if (!parentActive) return;
+  if (on)
+    scene_->activate(this);
+  else
+    scene_->deactivate(this);
+}
+
+RectLayout& Node::rect() {
+  if (!rect_) rect_ = std::make_unique<RectLayout>();
+  return *rect_;
+}
+
+Vec2 Node::parentRectSize() const {
+  if (!parent_ || !parent_->rect_) return {0, 0};
+  return parent_->rectSize();
+}
+
+Rect Node::parentLocalRect() const {
+  if (!parent_ || !parent_->rect_) return {};
+  return parent_->localRect();
+}
+
+Vec2 Node::rectSize() const {
+  if (!rect_) return {0, 0};
+  Vec2 ps = parentRectSize();
+  return {ps.x * (rect_->anchorMax.x - rect_->anchorMin.x) + rect_->sizeDelta.x,
+          ps.y * (rect_->anchorMax.y - rect_->anchorMin.y) + rect_->sizeDelta.y};
+}
+
+Rect Node::localRect() const {
+  if (!rect_) return {};
+  Vec2 s = rectSize();
+  return {-rect_->pivot.x * s.x, -rect_->pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 Node::anchorReference() const {
+  Rect pr = parentLocalRect();
+  float minX = pr.x + rect_->anchorMin.x * pr.w, maxX = pr.x + rect_->anchorMax.x * pr.w;
+  float minY = pr.y + rect_->anchorMin.y * pr.h, maxY = pr.y + rect_->anchorMax.y * pr.h;
+  return {minX + (maxX - minX) * rect_->pivot.x, minY + (maxY - minY) * rect_->pivot.y};
+}
+
+Vec3 Node::localPosition() const {
+  if (!rect_) return localPos_;
+  Vec2 ref = anchorReference();
+  return {ref.x + rect_->anchoredPosition.x, ref.y + rect_->anchoredPosition.y, localPos_.z};
+}
+
+void Node::setLocalPosition(Vec3 p) {
+  if (!rect_) {
+    localPos_ = p;
+    return;
+  }
+  Vec2 ref = anchorReference();
+  rect_->anchoredPosition = {p.x - ref.x, p.y - ref.y};
+  localPos_.z = p.z;
+}
+
+Affine Node::localMatrix() const { return Affine::trs(localPosition(), rotationZ_, localScale_); }
+
+Affine Node::worldMatrix() const {
+  Affine m = localMatrix();
+  for (const Node* n = parent_; n; n = n->parent_) m = n->localMatrix() * m;
+  return m;
+}
+
+Vec3 Node::worldPosition() const {
+  Affine m = worldMatrix();
+  return {m.tx, m.ty, m.tz};
+}
+
+void Node::setWorldPosition(Vec3 p) {
+  Affine parentWorld = parent_ ? parent_->worldMatrix() : Affine{};
+  setLocalPosition(parentWorld.inverse().apply(p));
+}
+
+void Node::attachComponent(std::shared_ptr<Component> c) {
+  c->node_ = this;
+  components_.push_back(c);
+  scene_->registerComponent(c.get());
+  if (activeInHierarchy()) {
+    scene_->wakeComponent(c.get());
+    if (c->enabled_ && !c->destroyed_) scene_->enableComponent(c.get());
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace plat {
+
+// The player's preferences: 32-bit integers and strings by key, kept in an
+// SQLite file. Reads and writes work on memory; save() makes every pending
+// change durable in one transaction. Nothing reaches the disk without save().
+//
+// A damaged or foreign file is never overwritten: it is renamed to
+// "<file>.corrupt-<YYYYMMDD-HHMMSS>" and the store starts empty. When no file
+// can be used at all the store keeps working in memory and save() fails.
+class PrefStore {
+ public:
+  // Memory only; never touches the disk. save() succeeds and does nothing.
+  PrefStore();
+  // Opens or creates the file, creating missing directories.
+  explicit PrefStore(std::filesystem::path file);
+  ~PrefStore();
+  PrefStore(PrefStore&&) noexcept;
+  PrefStore& operator=(PrefStore&&) noexcept;
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // A missing key, or a key holding the other type, gives the default.
+  int getInt(const std::string& key, int def = 0) const;
+  std::string getString(const std::string& key, const std::string& def = "") const;
+  bool hasKey(const std::string& key) const;
+
+  // A key holds one value; setting either type replaces what was there.
+  void setInt(const std::string& key, std::int32_t value);
+  void setString(const std::string& key, std::string value);
+  void deleteKey(const std::string& key);
+  void deleteAll();
+
+  // Writes all pending changes in one durable transaction. False (and an
+  // error log line) when they could not be written; they stay pending.
+  bool save();
+
+  // Sorted; for debugging.
+  std::vector<std::string> keys() const;
+  bool hasUnsavedChanges() const { return wipeAll_ || !pending_.empty(); }
+  // True while save() can reach a file.
+  bool persistent() const { return db_ != nullptr; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  using Value = std::variant<std::int32_t, std::string>;
+  struct DbCloser {
+    void operator()(sqlite3* db) const;
+  };
+  enum class OpenStatus { Ok, Damaged, Unusable };
+  struct OpenResult {
+    OpenStatus status;
+    std::string reason;
+  };
+
+  void open();
+  OpenResult tryOpen();
+  bool moveAside(const std::string& reason);
+  void setValue(const std::string& key, Value value);
+
+  std::filesystem::path file_;
+  bool memoryOnly_ = true;
+  std::unique_ptr<sqlite3, DbCloser> db_;
+  std::map<std::string, Value> values_;
+  // Keys changed since the last save; a key missing from values_ was deleted.
+  std::set<std::string> pending_;
+  bool wipeAll_ = false;
+};
+
+}  // namespace plat
