@@ -1,0 +1,74 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+
+namespace varnel {
+
+std::filesystem::path defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative values are invalid by the XDG rules and must be ignored.
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "varnel";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "varnel";
+  return std::filesystem::current_path() / ".varnel";
+}
+
+std::optional<std::pair<int, int>> parseScreenSize(const std::string& text) {
+  static const std::regex form(R"(^([0-9]{2,5})x([0-9]{2,5})$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  int w = std::stoi(m[1]), h = std::stoi(m[2]);
+  if (w < 100 || h < 100 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{w, h};
+}
+
+ParseOutcome parseOptions(int argc, const char* const* argv) {
+  CLI::App app{"Varnel: a block puzzle. Drag pieces onto the board, fill lines, score.", "varnel"};
+  app.set_version_flag("--version", std::string("varnel ") + VARNEL_VERSION);
+  Options o;
+  std::string dataDir, screen, play, script;
+  uint64_t seed = 0;
+  int board = 0;
+  app.add_option("--data-dir", dataDir, "Folder of the preference store (default: $XDG_DATA_HOME/varnel or ~/.local/share/varnel)");
+  app.add_option("--screen", screen, "Window or headless screen size in pixels, WxH (headless default 720x1280)");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed every random source, for tests and bug reports");
+  app.add_flag("--headless", o.headless, "Run without a window or audio device");
+  app.add_option("--script", script, "Automation commands from FILE (with --headless); - reads standard input");
+  app.add_option("--play", play, "Start a game at once: classic, hexa, boom or time")
+      ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
+  app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
+  app.footer("Automation commands are described in docs/automation.md.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);  // prints help, version or the error
+    return {std::nullopt, e.get_exit_code() == 0 ? 0 : (code == 0 ? 0 : 2)};
+  }
+  if (!screen.empty()) {
+    o.screen = parseScreenSize(screen);
+    if (!o.screen) {
+      std::cerr << "--screen: expected WxH in pixels, like 720x1280, got \"" << screen << "\"\n";
+      return {std::nullopt, 2};
+    }
+  }
+  if (!script.empty() && !o.headless) {
+    std::cerr << "--script needs --headless\n";
+    return {std::nullopt, 2};
+  }
+  if (board && play.empty()) {
+    std::cerr << "--board goes with --play\n";
+    return {std::nullopt, 2};
+  }
+  o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+  if (*seedOpt) o.seed = seed;
+  if (!script.empty()) o.script = script;
+  if (!play.empty()) o.play = play;
+  if (board) o.board = board;
+  return {o, 0};
+}
+
+}  // namespace varnel

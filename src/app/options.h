@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnel {
+
+struct Options {
+  std::filesystem::path dataDir;
+  std::optional<std::pair<int, int>> screen;  // width, height in pixels
+  std::optional<uint64_t> seed;
+  bool headless = false;
+  std::optional<std::string> script;  // "-" reads standard input
+  std::optional<std::string> play;    // mode name
+  std::optional<int> board;           // 8 or 10
+};
+
+struct ParseOutcome {
+  std::optional<Options> options;  // empty: exit with exitCode
+  int exitCode = 0;
+};
+
+// Parses the command line. --help and --version print and give exit code 0;
+// anything invalid prints a clear error and gives exit code 2.
+ParseOutcome parseOptions(int argc, const char* const* argv);
+
+// Where the preference store lives by default: $XDG_DATA_HOME/varnel, else
+// ~/.local/share/varnel.
+std::filesystem::path defaultDataDir();
+
+// "720x1280" -> {720, 1280}; empty on anything else.
+std::optional<std::pair<int, int>> parseScreenSize(const std::string& text);
+
+}  // namespace varnel

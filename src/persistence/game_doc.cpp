@@ -1,0 +1,94 @@
+#include "persistence/game_doc.h"
+
+#include <array>
+
+namespace varnel::gamedoc {
+
+using plat::XmlDocument;
+using plat::XmlElement;
+
+XmlDocument fresh() {
+  XmlDocument doc = XmlDocument::create("resources");
+  doc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
+  XmlElement root = doc.root();
+  root.appendChild("totalScore").setAttribute("score", "");
+  root.appendChild("currentScore").setAttribute("score", "0");
+  root.appendChild("timerValue").setAttribute("time", "");
+  root.appendChild("currentMode").setAttribute("modeId", "");
+  root.appendChild("suggestedObject1").setAttribute("objectName", "");
+  root.appendChild("suggestedObject2").setAttribute("objectName", "");
+  root.appendChild("suggestedObject3").setAttribute("objectName", "");
+  return doc;
+}
+
+XmlElement findCell(const XmlDocument& doc, int row, int col) {
+  const std::string r = std::to_string(row), c = std::to_string(col);
+  for (XmlElement e : doc.root().children("block"))
+    if (e.attribute("row") == r && e.attribute("col") == c) return e;
+  return {};
+}
+
+XmlElement writeCell(XmlDocument& doc, int row, int col, int id) {
+  XmlElement root = doc.root();
+  if (!root) return {};
+  XmlElement e = findCell(doc, row, col);
+  if (e) {
+    XmlElement image = e.firstChild("image");
+    if (!image) image = e.appendChild("image");
+    image.setAttribute("id", std::to_string(id));
+    return e;
+  }
+  e = root.appendChild("block");
+  e.setAttribute("row", std::to_string(row));
+  e.setAttribute("col", std::to_string(col));
+  e.appendChild("image").setAttribute("id", std::to_string(id));
+  return e;
+}
+
+XmlElement writeBomb(XmlDocument& doc, int row, int col, int number) {
+  XmlElement root = doc.root();
+  if (!root) return {};
+  const std::string r = std::to_string(row), c = std::to_string(col);
+  for (XmlElement e : root.children("bomb")) {
+    if (e.attribute("row") == r && e.attribute("col") == c) {
+      e.setAttribute("number", std::to_string(number));
+      return e;
+    }
+  }
+  XmlElement e = root.appendChild("bomb");
+  e.setAttribute("row", r);
+  e.setAttribute("col", c);
+  e.setAttribute("number", std::to_string(number));
+  return e;
+}
+
+void removeBomb(XmlDocument& doc, int row, int col) {
+  XmlElement root = doc.root();
+  const std::string r = std::to_string(row), c = std::to_string(col);
+  for (XmlElement e : root.children("bomb"))
+    if (e.attribute("row") == r && e.attribute("col") == c) root.removeChild(e);
+}
+
+void removeAllBombs(XmlDocument& doc) {
+  for (XmlElement e : doc.root().descendants("bomb")) e.parent().removeChild(e);
+}
+
+XmlElement fixed(const XmlDocument& doc, const char* name) { return doc.root().firstChild(name); }
+
+void setTrayNames(XmlDocument& doc, const std::string& a, const std::string& b, const std::string& c) {
+  const std::array<const std::string*, 3> names{&a, &b, &c};
+  const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
+  for (int i = 0; i < 3; ++i) {
+    XmlElement e = fixed(doc, keys[i]);
+    if (!e) e = doc.root().appendChild(keys[i]);
+    e.setAttribute("objectName", *names[size_t(i)]);
+  }
+}
+
+std::string trayName(const XmlDocument& doc, int slot) {
+  const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
+  if (slot < 0 || slot > 2) return {};
+  return fixed(doc, keys[slot]).attribute("objectName");
+}
+
+}  // namespace varnel::gamedoc

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "platform/xml.h"
+
+namespace varnel {
+
+// The saved game document: root "resources" with seven fixed children, then
+// one "block" element per cell written so far. Its text is also the unit of
+// undo and of the stored game.
+namespace gamedoc {
+
+plat::XmlDocument fresh();
+
+// Sets the gem id of the cell's block element, appending the element when
+// the cell has none yet. Never removes an element.
+plat::XmlElement writeCell(plat::XmlDocument& doc, int row, int col, int id);
+// The block element of (row, col), matched by attribute text, or invalid.
+plat::XmlElement findCell(const plat::XmlDocument& doc, int row, int col);
+
+plat::XmlElement writeBomb(plat::XmlDocument& doc, int row, int col, int number);
+void removeBomb(plat::XmlDocument& doc, int row, int col);
+// Every bomb element at any depth below the root.
+void removeAllBombs(plat::XmlDocument& doc);
+
+// The fixed children by name ("currentScore", "suggestedObject1", ...).
+plat::XmlElement fixed(const plat::XmlDocument& doc, const char* name);
+void setTrayNames(plat::XmlDocument& doc, const std::string& a, const std::string& b, const std::string& c);
+std::string trayName(const plat::XmlDocument& doc, int slot);  // slot 0..2
+
+}  // namespace gamedoc
+}  // namespace varnel

@@ -1,0 +1,71 @@
+#pragma once
+#include <vector>
+
+#include "platform/math.h"
+
+namespace plat {
+
+struct PointerEventRaw {
+  enum class Kind { Down, Move, Up };
+  Kind kind;
+  Vec2 position;  // screen pixels, top left origin, y down
+  friend bool operator==(const PointerEventRaw&, const PointerEventRaw&) = default;
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Stationary;
+  Vec2 position;
+  Vec2 deltaPosition;
+};
+
+// Touch input and the back key. The mouse is the single touch. The window
+// loop and the automation driver feed it alike; the engine calls beginFrame
+// once per frame before anything reads it.
+class Input {
+ public:
+  // The desktop has one pointer anyway; the switch is kept for the game.
+  void setMultiTouch(bool on) { multiTouch_ = on; }
+  bool multiTouch() const { return multiTouch_; }
+
+  // Queued for the next frame. The stream is kept well formed: a move
+  // without a press only updates the position, a second press releases the
+  // first one, a release without a press is dropped.
+  void pushPointerDown(Vec2 px);
+  void pushPointerMove(Vec2 px);
+  void pushPointerUp(Vec2 px);
+  void pushBackKey();
+
+  void beginFrame();
+
+  // This frame's pointer events in the order they happened.
+  const std::vector<PointerEventRaw>& pointerEvents() const { return frameEvents_; }
+  // This frame's touches: one Began per press and one Ended per release, so
+  // a tap inside one frame shows both; otherwise one Moved or Stationary
+  // entry while the pointer is held, and none while it is up.
+  std::vector<Touch> touches() const;
+  int touchCount() const { return int(touches().size()); }
+  bool backPressed() const { return backFrame_; }
+  // Whether the pointer is down after this frame's events.
+  bool pointerHeld() const { return heldFrame_; }
+  Vec2 pointerPosition() const { return positionFrame_; }
+
+ private:
+  bool multiTouch_ = true;
+  // Queue side: state as of the last pushed event.
+  std::vector<PointerEventRaw> queue_;
+  bool heldQueued_ = false;
+  Vec2 positionQueued_{};
+  bool backQueued_ = false;
+  // Frame side.
+  std::vector<PointerEventRaw> frameEvents_;
+  bool heldAtFrameStart_ = false;
+  bool heldFrame_ = false;
+  Vec2 positionAtFrameStart_{};
+  Vec2 positionFrame_{};
+  bool backFrame_ = false;
+};
+
+}  // namespace plat

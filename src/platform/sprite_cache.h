@@ -1,0 +1,50 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <SDL.h>
+
+#include "platform/sprites.h"
+#include "platform/texture_lru.h"
+
+namespace plat {
+
+// Sprite textures for one SDL_Renderer. Vector pictures are rasterized at the
+// size they are drawn at, rounded up to a size step so that resizing or a
+// scale animation does not rasterize every frame.
+class SpriteTextureCache {
+ public:
+  static constexpr int kStep = 16;
+  static constexpr int kMaxSide = 2048;
+
+  SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegistry& sprites, size_t budgetBytes = 96u << 20);
+  SpriteTextureCache(const SpriteTextureCache&) = delete;
+  SpriteTextureCache& operator=(const SpriteTextureCache&) = delete;
+
+  // A texture to draw the sprite pixelW x pixelH on screen; nullptr when the
+  // name is unknown or the file does not load (logged once per name).
+  SDL_Texture* get(std::string_view name, float pixelW, float pixelH);
+
+  // The rasterized size of the longer side for a drawn size of px.
+  static int bucket(float px);
+
+  size_t bytes() const { return textures_.bytes(); }
+  size_t count() const { return textures_.size(); }
+  void clear() { textures_.clear(); }
+  const SpriteRegistry& registry() const { return sprites_; }
+
+ private:
+  SDL_Texture* load(const SpriteInfo& info, int longSide);
+  const std::string* svgText(const SpriteInfo& info);
+  void failOnce(std::string_view name, const std::string& why);
+
+  SDL_Renderer* renderer_;
+  const SpriteRegistry& sprites_;
+  TextureLru textures_;
+  std::map<std::string, std::string, std::less<>> svgFiles_;  // file text, read once
+  std::set<std::string, std::less<>> failed_;
+};
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace plat {
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+// Where the filled part starts. Horizontal fills use Left/Right, vertical
+// fills Bottom/Top, radial fills all four (the direction of the start ray).
+enum class FillOrigin { Bottom, Right, Top, Left };
+
+// A tinted picture on a layout rectangle, drawn over the object's rectangle.
+class Image : public Component {
+ public:
+  Color color = Color::white();
+  // Sprite name such as "GemBlue"; empty draws a solid quad in `color`.
+  std::string sprite;
+  FillMethod fillMethod = FillMethod::None;
+  FillOrigin fillOrigin = FillOrigin::Bottom;
+  bool fillClockwise = true;
+  // Kept within 0..1 by setFillAmount.
+  float fillAmount = 1;
+  // Takes presses in the event system, even when fully transparent.
+  bool raycastTarget = true;
+  bool preserveAspect = false;
+  // Multiplied into `color` when drawn; buttons use it for press and
+  // disabled feedback so they never overwrite the colour the game set.
+  Color tint = Color::white();
+
+  void setFillAmount(float f);
+  Color drawColor() const;
+  // Active, enabled and something to draw.
+  bool visible() const;
+
+  // The filled part of `rect` (the object's local rectangle) as a polygon.
+  // Empty when nothing is filled; four corners when all is. A radial fill
+  // starts with the rectangle's centre and is a fan around that first point.
+  std::vector<Vec2> fillPolygon(Rect rect) const;
+};
+
+}  // namespace plat

@@ -1,0 +1,157 @@
+#include "platform/xml.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace plat {
+
+namespace {
+
+pugi::xml_node wrap(pugi::xml_node_struct* node) { return pugi::xml_node(node); }
+
+bool matches(const pugi::xml_node& node, std::string_view name) {
+  return node.type() == pugi::node_element && (name.empty() || name == node.name());
+}
+
+void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (name == child.name()) out.push_back(child);
+    collect(child, name, out);
+  }
+}
+
+}  // namespace
+
+std::string XmlElement::name() const { return valid() ? wrap(node_).name() : std::string(); }
+
+std::string XmlElement::attribute(std::string_view name) const {
+  if (!valid()) return {};
+  return wrap(node_).attribute(std::string(name).c_str()).value();
+}
+
+bool XmlElement::hasAttribute(std::string_view name) const {
+  return valid() && wrap(node_).attribute(std::string(name).c_str());
+}
+
+void XmlElement::setAttribute(std::string_view name, std::string_view value) {
+  if (!valid()) return;
+  const std::string key(name);
+  pugi::xml_node node = wrap(node_);
+  pugi::xml_attribute attr = node.attribute(key.c_str());
+  if (!attr) attr = node.append_attribute(key.c_str());
+  attr.set_value(std::string(value).c_str());
+}
+
+std::vector<XmlElement> XmlElement::children(std::string_view name) const {
+  std::vector<XmlElement> out;
+  if (!valid()) return out;
+  for (pugi::xml_node child : wrap(node_).children()) {
+    if (matches(child, name)) out.push_back(XmlElement(child.internal_object()));
+  }
+  return out;
+}
+
+XmlElement XmlElement::firstChild(std::string_view name) const {
+  if (!valid()) return {};
+  for (pugi::xml_node child : wrap(node_).children()) {
+    if (matches(child, name)) return XmlElement(child.internal_object());
+  }
+  return {};
+}
+
+std::vector<XmlElement> XmlElement::descendants(std::string_view name) const {
+  std::vector<XmlElement> out;
+  if (!valid()) return out;
+  std::vector<pugi::xml_node> found;
+  collect(wrap(node_), name, found);
+  out.reserve(found.size());
+  for (const pugi::xml_node& node : found) out.push_back(XmlElement(node.internal_object()));
+  return out;
+}
+
+XmlElement XmlElement::parent() const {
+  if (!valid()) return {};
+  pugi::xml_node up = wrap(node_).parent();
+  return up.type() == pugi::node_element ? XmlElement(up.internal_object()) : XmlElement();
+}
+
+XmlElement XmlElement::appendChild(std::string_view name) {
+  if (!valid()) return {};
+  return XmlElement(wrap(node_).append_child(std::string(name).c_str()).internal_object());
+}
+
+bool XmlElement::removeChild(XmlElement child) {
+  if (!valid() || !child.valid() || wrap(child.node_).parent() != wrap(node_)) return false;
+  return wrap(node_).remove_child(wrap(child.node_));
+}
+
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+XmlDocument::~XmlDocument() = default;
+
+XmlDocument::XmlDocument(const XmlDocument& other)
+    : doc_(std::make_unique<pugi::xml_document>()), declaration_(other.declaration_) {
+  if (other.doc_) doc_->reset(*other.doc_);
+}
+
+XmlDocument& XmlDocument::operator=(const XmlDocument& other) {
+  if (this != &other) *this = XmlDocument(other);
+  return *this;
+}
+
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept = default;
+
+XmlDocument XmlDocument::create(std::string_view rootName) {
+  XmlDocument doc;
+  doc.doc_->append_child(std::string(rootName).c_str());
+  return doc;
+}
+
+XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
+  ParseResult result;
+  XmlDocument& doc = result.document;
+  const pugi::xml_parse_result parsed =
+      doc.doc_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
+                            pugi::encoding_utf8);
+  if (!parsed) {
+    result.error = "offset " + std::to_string(parsed.offset) + ": " + parsed.description();
+    doc.doc_->reset();
+    return result;
+  }
+  if (!doc.doc_->document_element()) {
+    result.error = "offset 0: No document element found";
+    doc.doc_->reset();
+    return result;
+  }
+  // Keep the declaration beside the tree, so writing never repeats it.
+  for (pugi::xml_node node = doc.doc_->first_child(); node;) {
+    pugi::xml_node next = node.next_sibling();
+    if (node.type() == pugi::node_declaration) {
+      XmlDeclaration declaration;
+      declaration.version = node.attribute("version").value();
+      declaration.encoding = node.attribute("encoding").value();
+      declaration.standalone = node.attribute("standalone").value();
+      doc.declaration_ = declaration;
+      doc.doc_->remove_child(node);
+    }
+    node = next;
+  }
+  result.ok = true;
+  return result;
+}
+
+XmlElement XmlDocument::root() const {
+  if (!doc_) return {};
+  return XmlElement(doc_->document_element().internal_object());
+}
+
+std::string XmlDocument::toText() const {
+  if (!doc_) return {};
+  std::ostringstream out;
+  doc_->save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+}  // namespace plat
