@@ -1,1 +1,49 @@
-int main() { return 0; }
+#include <fstream>
+#include <iostream>
+
+#include "app/driver.h"
+#include "app/game_commands.h"
+#include "app/options.h"
+#include "platform/engine.h"
+#include "platform/headless_runner.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/window_loop.h"
+#include "shell/boot.h"
+
+int main(int argc, char** argv) {
+  auto parsed = varnel::parseOptions(argc, argv);
+  if (!parsed.options) return parsed.exitCode;
+  const varnel::Options& o = *parsed.options;
+
+  if (o.seed) plat::Random::seed(*o.seed);
+
+  plat::Engine::Config config;
+  if (o.screen) {
+    config.width = o.screen->first;
+    config.height = o.screen->second;
+  }
+  config.prefsFile = o.dataDir / "prefs.sqlite";
+  plat::Engine engine(config);
+  plat::Log::info("Preferences: " + config.prefsFile.string());
+  varnel::bootGame(engine, {o.play, o.board});
+
+  if (!o.headless) {
+    plat::WindowOptions wo;
+    wo.size = o.screen;
+    return plat::runWindow(engine, wo);
+  }
+
+  plat::HeadlessRunner runner(engine);
+  varnel::Driver driver(engine, {[&] { runner.frame(); },
+                                 [&](const std::string& file) { return runner.screenshot(file); }});
+  varnel::addGameCommands(driver);
+  // Without a script the commands come from standard input.
+  if (!o.script || *o.script == "-") return driver.runInteractive(std::cin, std::cout);
+  std::ifstream file(*o.script);
+  if (!file) {
+    std::cerr << "cannot read script " << *o.script << "\n";
+    return 2;
+  }
+  return driver.runFile(file, std::cout, std::cerr);
+}

@@ -12,6 +12,39 @@ namespace {
 
 constexpr std::string_view kWhat = "hex layout";
 
+// One <walk>; nothing (with `problem` set) when a value is bad.
+std::optional<RowColumnData> readWalk(const pugi::xml_node& node, std::string& problem) {
+  if (std::string_view(node.name()) != "walk") {
+    problem = "unexpected element <" + std::string(node.name()) + ">";
+    return std::nullopt;
+  }
+  RowColumnData walk;
+  const std::array<std::pair<const char*, int*>, 6> fields{{
+      {"RowStartIndex", &walk.RowStartIndex},
+      {"AddtoRow", &walk.AddtoRow},
+      {"columnStartIndex", &walk.columnStartIndex},
+      {"AddtoColumn", &walk.AddtoColumn},
+      {"rowLastElement", &walk.rowLastElement},
+      {"columnLastElement", &walk.columnLastElement},
+  }};
+  for (const auto& [name, target] : fields) {
+    const auto value = intAttribute(node, name, problem);
+    if (!value) return std::nullopt;
+    *target = *value;
+  }
+  // A walk only ends by passing its bounds, so it has to move forwards.
+  if (walk.AddtoRow < 0 || walk.AddtoColumn < 0 || (walk.AddtoRow == 0 && walk.AddtoColumn == 0)) {
+    problem = "steps must be 0 or positive and not both 0";
+    return std::nullopt;
+  }
+  if (!GridBits::inGrid(walk.RowStartIndex, walk.columnStartIndex)) {
+    problem = "start outside the board grid";
+    return std::nullopt;
+  }
+  return walk;
+}
+
+// A bad walk is reported and left out, so its line is never found.
 std::optional<std::vector<RowColumnData>> readWalks(const pugi::xml_node& root, const char* listName,
                                                     const LoadReporter& report) {
   const pugi::xml_node list = root.child(listName);
@@ -20,33 +53,14 @@ std::optional<std::vector<RowColumnData>> readWalks(const pugi::xml_node& root, 
   int index = 0;
   for (const pugi::xml_node& node : list.children()) {
     if (node.type() != pugi::node_element) continue;
-    const std::string label = std::string(listName) + " walk " + std::to_string(index);
-    if (std::string_view(node.name()) != "walk") {
-      return report.fail(label + ": unexpected element <" + std::string(node.name()) + ">");
-    }
-    RowColumnData walk;
-    const std::array<std::pair<const char*, int*>, 6> fields{{
-        {"RowStartIndex", &walk.RowStartIndex},
-        {"AddtoRow", &walk.AddtoRow},
-        {"columnStartIndex", &walk.columnStartIndex},
-        {"AddtoColumn", &walk.AddtoColumn},
-        {"rowLastElement", &walk.rowLastElement},
-        {"columnLastElement", &walk.columnLastElement},
-    }};
+    const std::string label = std::string(listName) + " walk " + std::to_string(index++);
     std::string problem;
-    for (const auto& [name, target] : fields) {
-      const auto value = intAttribute(node, name, problem);
-      if (!value) return report.fail(label + ": " + problem);
-      *target = *value;
+    const auto walk = readWalk(node, problem);
+    if (!walk) {
+      report.note(label + ": " + problem + "; skipped");
+      continue;
     }
-    if (walk.AddtoRow < 0 || walk.AddtoColumn < 0 || (walk.AddtoRow == 0 && walk.AddtoColumn == 0)) {
-      return report.fail(label + ": steps must be 0 or positive and not both 0");
-    }
-    if (!GridBits::inGrid(walk.RowStartIndex, walk.columnStartIndex)) {
-      return report.fail(label + ": start outside the board grid");
-    }
-    walks.push_back(walk);
-    ++index;
+    walks.push_back(*walk);
   }
   return walks;
 }
@@ -69,6 +83,7 @@ std::optional<HexLayout> readLayout(const pugi::xml_document& doc, const LoadRep
 }  // namespace
 
 std::optional<HexLayout> parseHexLayout(std::string_view xml, std::string* error, std::string_view source) {
+  if (error) error->clear();
   const LoadReporter report{kWhat, source, error};
   pugi::xml_document doc;
   std::string problem;
@@ -77,6 +92,7 @@ std::optional<HexLayout> parseHexLayout(std::string_view xml, std::string* error
 }
 
 std::optional<HexLayout> loadHexLayout(const std::filesystem::path& path, std::string* error) {
+  if (error) error->clear();
   const std::string source = path.string();
   const LoadReporter report{kWhat, source, error};
   pugi::xml_document doc;

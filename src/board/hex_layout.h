@@ -30,7 +30,11 @@ struct HexLayout {
 //                        AddtoColumn=".." rowLastElement=".." columnLastElement=".."/>...</column1List>
 //     <column2List>...</column2List>
 //   </hexBoard>
-// Steps must be 0 or positive and not both 0, so every walk ends.
+// Steps must be 0 or positive and not both 0, so every walk ends, and the
+// start must lie on the 16 x 16 grid. A walk with a bad value is logged as an
+// error and left out. Nothing is returned when the file cannot be read, is
+// not XML, has another root or lacks one of the two lists. *error (when
+// given) gets every problem, one per line, and is empty after a clean load.
 std::optional<HexLayout> parseHexLayout(std::string_view xml, std::string* error,
                                         std::string_view source = "hex layout");
 std::optional<HexLayout> loadHexLayout(const std::filesystem::path& path, std::string* error);

@@ -79,6 +79,63 @@ std::string pieceLabel(int index, std::string_view name) {
   return label;
 }
 
+// One <piece>; nothing (with `problem` set) when any of its values is bad.
+std::optional<Shape> readPiece(const pugi::xml_node& node, std::string& problem) {
+  if (!node.attribute("name")) {
+    problem = "missing attribute 'name'";
+    return std::nullopt;
+  }
+  const std::string_view name = node.attribute("name").value();
+  if (!isIdentifier(name)) {
+    problem = "name must be letters, digits or '_' without spaces";
+    return std::nullopt;
+  }
+  const auto weight = intAttribute(node, "weight", problem);
+  if (!weight) return std::nullopt;
+  if (*weight < 0 || *weight > kMaxWeight) {
+    problem = "weight must be 0 to " + std::to_string(kMaxWeight) + ", got " + std::to_string(*weight);
+    return std::nullopt;
+  }
+
+  std::vector<Offset> cells;
+  for (const pugi::xml_node& cellNode : node.children()) {
+    if (cellNode.type() != pugi::node_element) continue;
+    const std::string cellLabel = "cell " + std::to_string(cells.size()) + ": ";
+    if (std::string_view(cellNode.name()) != "cell") {
+      problem = "unexpected element <" + std::string(cellNode.name()) + ">";
+      return std::nullopt;
+    }
+    const auto row = intAttribute(cellNode, "row", problem);
+    const auto col = row ? intAttribute(cellNode, "col", problem) : std::nullopt;
+    if (!row || !col) {
+      problem = cellLabel + problem;
+      return std::nullopt;
+    }
+    if (std::abs(*row) > kMaxOffset || std::abs(*col) > kMaxOffset) {
+      problem = cellLabel + "offset out of range";
+      return std::nullopt;
+    }
+    const Offset offset{*row, *col};
+    if (std::find(cells.begin(), cells.end(), offset) != cells.end()) {
+      problem = cellLabel + "duplicate cell (" + std::to_string(*row) + ", " + std::to_string(*col) + ")";
+      return std::nullopt;
+    }
+    cells.push_back(offset);
+  }
+  // The anchor is tested like every other cell but is only filled when listed.
+  if (std::find(cells.begin(), cells.end(), Offset{0, 0}) == cells.end()) {
+    problem = "no anchor cell at row 0, col 0";
+    return std::nullopt;
+  }
+  Shape shape = Shape::make(std::string(name), *weight, std::move(cells));
+  if (!shape.footprint.valid) {
+    problem = "piece is larger than 16 x 16";
+    return std::nullopt;
+  }
+  return shape;
+}
+
+// A bad piece is reported and left out; the others still load.
 std::optional<std::vector<Shape>> readCatalogue(const pugi::xml_document& doc, const LoadReporter& report) {
   const pugi::xml_node root = doc.document_element();
   if (std::string_view(root.name()) != "pieces") {
@@ -90,62 +147,32 @@ std::optional<std::vector<Shape>> readCatalogue(const pugi::xml_document& doc, c
   int index = 0;
   for (const pugi::xml_node& node : root.children()) {
     if (node.type() != pugi::node_element) continue;
+    const std::string label = pieceLabel(index++, node.attribute("name").value());
     if (std::string_view(node.name()) != "piece") {
-      return report.fail("unexpected element <" + std::string(node.name()) + "> in <pieces>");
+      report.note("unexpected element <" + std::string(node.name()) + "> in <pieces>; skipped");
+      continue;
     }
-    const std::string_view name = node.attribute("name").value();
-    const std::string label = pieceLabel(index, name);
-    if (!node.attribute("name")) return report.fail(label + ": missing attribute 'name'");
-    if (!isIdentifier(name)) {
-      return report.fail(label + ": name must be letters, digits or '_' without spaces");
-    }
-    if (names.count(name)) return report.fail(label + ": duplicate name");
     std::string problem;
-    const auto weight = intAttribute(node, "weight", problem);
-    if (!weight) return report.fail(label + ": " + problem);
-    if (*weight < 0) return report.fail(label + ": weight must not be negative, got " + std::to_string(*weight));
-    if (*weight > kMaxWeight) {
-      return report.fail(label + ": weight above " + std::to_string(kMaxWeight) + ", got " + std::to_string(*weight));
+    std::optional<Shape> shape = readPiece(node, problem);
+    if (shape && names.count(shape->name)) {
+      problem = "duplicate name";
+      shape.reset();
     }
-
-    std::vector<Offset> cells;
-    int cellIndex = 0;
-    for (const pugi::xml_node& cellNode : node.children()) {
-      if (cellNode.type() != pugi::node_element) continue;
-      const std::string cellLabel = label + ": cell " + std::to_string(cellIndex);
-      if (std::string_view(cellNode.name()) != "cell") {
-        return report.fail(label + ": unexpected element <" + std::string(cellNode.name()) + ">");
-      }
-      const auto row = intAttribute(cellNode, "row", problem);
-      if (!row) return report.fail(cellLabel + ": " + problem);
-      const auto col = intAttribute(cellNode, "col", problem);
-      if (!col) return report.fail(cellLabel + ": " + problem);
-      if (std::abs(*row) > kMaxOffset || std::abs(*col) > kMaxOffset) {
-        return report.fail(cellLabel + ": offset out of range");
-      }
-      const Offset offset{*row, *col};
-      if (std::find(cells.begin(), cells.end(), offset) != cells.end()) {
-        return report.fail(cellLabel + ": duplicate cell (" + std::to_string(*row) + ", " + std::to_string(*col) + ")");
-      }
-      cells.push_back(offset);
-      ++cellIndex;
+    if (!shape) {
+      report.note(label + ": " + problem + "; skipped");
+      continue;
     }
-    if (std::find(cells.begin(), cells.end(), Offset{0, 0}) == cells.end()) {
-      return report.fail(label + ": no anchor cell at row 0, col 0");
-    }
-    Shape shape = Shape::make(std::string(name), *weight, std::move(cells));
-    if (!shape.footprint.valid) return report.fail(label + ": piece is larger than 16 x 16");
-    names.emplace(name);
-    shapes.push_back(std::move(shape));
-    ++index;
+    names.insert(shape->name);
+    shapes.push_back(std::move(*shape));
   }
-  if (shapes.empty()) return report.fail("no <piece> elements");
+  if (shapes.empty()) return report.fail("no usable <piece> elements");
   return shapes;
 }
 
 }  // namespace
 
 std::optional<std::vector<Shape>> parseCatalogue(std::string_view xml, std::string* error, std::string_view source) {
+  if (error) error->clear();
   const LoadReporter report{kWhat, source, error};
   pugi::xml_document doc;
   std::string problem;
@@ -154,6 +181,7 @@ std::optional<std::vector<Shape>> parseCatalogue(std::string_view xml, std::stri
 }
 
 std::optional<std::vector<Shape>> loadCatalogue(const std::filesystem::path& path, std::string* error) {
+  if (error) error->clear();
   const std::string source = path.string();
   const LoadReporter report{kWhat, source, error};
   pugi::xml_document doc;

@@ -47,7 +47,11 @@ struct Shape {
 
 // Piece catalogue from XML:
 //   <pieces><piece name="BarH3" weight="8"><cell row="0" col="0"/>...</piece></pieces>
-// Returns nothing and sets *error (when given) on any bad data.
+// Every cell must be listed, the anchor (0, 0) included; weight 0..1000.
+// A piece with bad values is logged as an error and left out, the rest load.
+// Nothing is returned when the file cannot be read, is not XML, has another
+// root or holds no usable piece. *error (when given) gets every problem, one
+// per line, and is empty after a clean load.
 std::optional<std::vector<Shape>> parseCatalogue(std::string_view xml, std::string* error,
                                                  std::string_view source = "catalogue");
 std::optional<std::vector<Shape>> loadCatalogue(const std::filesystem::path& path, std::string* error);

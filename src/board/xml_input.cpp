@@ -49,11 +49,12 @@ bool loadXmlText(pugi::xml_document& doc, std::string_view text, std::string& pr
   return static_cast<bool>(parsed);
 }
 
-std::nullopt_t LoadReporter::fail(const std::string& text) const {
-  std::string full = std::string(source) + ": " + text;
+void LoadReporter::note(const std::string& text) const {
+  const std::string full = std::string(source) + ": " + text;
   plat::Log::error(std::string(what) + ": " + full);
-  if (out) *out = std::move(full);
-  return std::nullopt;
+  if (!out) return;
+  if (!out->empty()) *out += '\n';
+  *out += full;
 }
 
 }  // namespace varnel

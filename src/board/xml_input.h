@@ -21,13 +21,19 @@ std::optional<int> intAttribute(const pugi::xml_node& node, const char* name, st
 bool loadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, std::string& problem);
 bool loadXmlText(pugi::xml_document& doc, std::string_view text, std::string& problem);
 
-// Logs "<what>: <source>: <text>" as an error and stores "<source>: <text>" in
-// *out when given. Returns nullopt so loaders can `return report.fail(...)`.
+// Logs "<what>: <source>: <text>" as an error and appends "<source>: <text>"
+// to *out when given, one problem per line. fail() returns nullopt so loaders
+// can `return report.fail(...)`; note() is for an entry that is skipped while
+// the rest of the file still loads.
 struct LoadReporter {
   std::string_view what;
   std::string_view source;
   std::string* out;
-  std::nullopt_t fail(const std::string& text) const;
+  void note(const std::string& text) const;
+  std::nullopt_t fail(const std::string& text) const {
+    note(text);
+    return std::nullopt;
+  }
 };
 
 }  // namespace varnel

@@ -7,14 +7,29 @@ namespace varnel {
 namespace {
 
 // Shapes built by hand may skip prepare(); work from a fresh copy then.
-const ShapeFootprint& footprintOf(const Shape& shape, ShapeFootprint& scratch) {
-  if (shape.prepared()) return shape.footprint;
-  Shape copy;
-  copy.cells = shape.cells;
-  copy.prepare();
-  scratch = std::move(copy.footprint);
-  return scratch;
-}
+// Prepared shapes (every catalogue shape) pay nothing for this.
+class FootprintOf {
+ public:
+  FootprintOf(const FootprintOf&) = delete;
+  FootprintOf& operator=(const FootprintOf&) = delete;
+  explicit FootprintOf(const Shape& shape) {
+    if (shape.prepared()) {
+      fp_ = &shape.footprint;
+      return;
+    }
+    Shape copy;
+    copy.cells = shape.cells;
+    copy.prepare();
+    scratch_ = std::move(copy.footprint);
+    fp_ = &*scratch_;
+  }
+  const ShapeFootprint& operator*() const { return *fp_; }
+  const ShapeFootprint* operator->() const { return fp_; }
+
+ private:
+  const ShapeFootprint* fp_ = nullptr;
+  std::optional<ShapeFootprint> scratch_;
+};
 
 // Box corner of a piece anchored at (row, col), or false when part of the
 // piece would leave the 16 x 16 grid.
@@ -30,8 +45,8 @@ Cell cellOf(int bit) { return {bit / GridBits::kStride, bit % GridBits::kStride}
 }  // namespace
 
 bool canPlace(const BoardModel& board, const Shape& shape, int row, int col) {
-  ShapeFootprint scratch;
-  const ShapeFootprint& fp = footprintOf(shape, scratch);
+  const FootprintOf footprint(shape);
+  const ShapeFootprint& fp = *footprint;
   int top = 0, left = 0;
   if (!cornerFor(fp, row, col, top, left)) return false;
   const GridBits empty = board.emptyBits();
@@ -50,8 +65,8 @@ std::vector<Cell> cellsCovered(const Shape& shape, int row, int col) {
 }
 
 GridBits coveredBits(const Shape& shape, int row, int col) {
-  ShapeFootprint scratch;
-  const ShapeFootprint& fp = footprintOf(shape, scratch);
+  const FootprintOf footprint(shape);
+  const ShapeFootprint& fp = *footprint;
   int top = 0, left = 0;
   if (!cornerFor(fp, row, col, top, left)) return {};
   return fp.mask.shiftedUp(GridBits::index(top, left));
@@ -152,6 +167,18 @@ std::vector<Line> findLines(const BoardModel& board, const std::vector<RowColumn
   return findLines(board, LineSet::forBoard(board, family1, family2));
 }
 
+int clearLines(BoardModel& board, const std::vector<Line>& lines) {
+  int emptied = 0;
+  for (const Line& line : lines) {
+    for (const Cell& cell : line.cells) {
+      if (!board.isFilled(cell.row, cell.col)) continue;
+      board.clearCell(cell.row, cell.col);
+      ++emptied;
+    }
+  }
+  return emptied;
+}
+
 LineCounts countLines(const std::vector<Line>& lines) {
   LineCounts counts;
   for (const Line& line : lines) countKind(counts, line.kind);
@@ -190,15 +217,14 @@ GridBits fitCorners(const GridBits& empty, const ShapeFootprint& fp) {
 }  // namespace
 
 GridBits fitAnchors(const BoardModel& board, const Shape& shape) {
-  ShapeFootprint scratch;
-  const ShapeFootprint& fp = footprintOf(shape, scratch);
+  const FootprintOf footprint(shape);
+  const ShapeFootprint& fp = *footprint;
   const GridBits corners = fitCorners(board.emptyBits(), fp);
   return corners.none() ? corners : corners.shiftedUp(fp.anchorShift);
 }
 
 bool fitsAnywhere(const BoardModel& board, const Shape& shape) {
-  ShapeFootprint scratch;
-  return fitCorners(board.emptyBits(), footprintOf(shape, scratch)).any();
+  return fitCorners(board.emptyBits(), *FootprintOf(shape)).any();
 }
 
 std::optional<Cell> firstFit(const BoardModel& board, const Shape& shape) {
@@ -213,26 +239,54 @@ TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray
   for (std::size_t i = 0; i < tray.size(); ++i) {
     if (!tray[i]) continue;
     ++result.pieces;
-    ShapeFootprint scratch;
-    result.fits[i] = fitCorners(empty, footprintOf(*tray[i], scratch)).any();
+    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i])).any();
     result.any = result.any || result.fits[i];
   }
   return result;
 }
 
+FitTestResult fitTest(const BoardModel& board, const std::array<TrayPiece, 3>& tray) {
+  FitTestResult result;
+  for (const TrayPiece& piece : tray) result.pieces += piece.shape ? 1 : 0;
+  if (result.pieces == 0) return result;
+  const GridBits empty = board.emptyBits();
+  bool any = false;
+  for (std::size_t i = 0; i < tray.size(); ++i) {
+    if (!tray[i].shape) continue;
+    if (!tray[i].ready) {
+      result.stopped = true;
+      return result;
+    }
+    result.examined[i] = true;
+    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i].shape)).any();
+    any = any || result.fits[i];
+  }
+  result.gameOver = !any;
+  return result;
+}
+
 // ---- Gems ------------------------------------------------------------------
 
+namespace {
+constexpr std::string_view kHex = "Hex";
+constexpr std::array<std::string_view, 6> kNames{"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
+}  // namespace
+
 int gemIdFromSpriteName(std::string_view name) {
-  static constexpr std::string_view kHex = "Hex";
   if (name.size() > kHex.size() && name.substr(name.size() - kHex.size()) == kHex) {
     name.remove_suffix(kHex.size());
   }
-  static constexpr std::array<std::string_view, 6> kNames{"GemBlue", "GemDark", "GemGreen",
-                                                          "GemPink", "GemYellow", "GemRed"};
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     if (name == kNames[i]) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+std::string gemSpriteName(int gemId, bool hex) {
+  if (gemId < 1 || gemId > static_cast<int>(kNames.size())) return {};
+  std::string name(kNames[static_cast<std::size_t>(gemId) - 1]);
+  if (hex) name += kHex;
+  return name;
 }
 
 }  // namespace varnel

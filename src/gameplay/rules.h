@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,7 @@ GridBits coveredBits(const Shape& shape, int row, int col);
 
 // Fills the offset cells with the gem (cells that are missing or already
 // filled are skipped) and returns how many were filled. Call after canPlace.
+// The move scores one point per offset (shape.cells.size()), not this count.
 int placeShape(BoardModel& board, const Shape& shape, int row, int col, int gemId);
 
 // ---- Lines -----------------------------------------------------------------
@@ -56,6 +58,9 @@ class LineSet {
   // hexagonal one. Rows or walks that meet no cell are left out.
   static LineSet forBoard(const BoardModel& board, const std::vector<RowColumnData>& family1 = {},
                           const std::vector<RowColumnData>& family2 = {});
+  static LineSet forBoard(const BoardModel& board, const HexLayout& layout) {
+    return forBoard(board, layout.column1List, layout.column2List);
+  }
 
   const std::vector<Candidate>& candidates() const { return candidates_; }
   std::size_t size() const { return candidates_.size(); }
@@ -74,7 +79,7 @@ struct LineCounts {
 };
 
 // Full lines in check order: rows first, then columns or walk family 1 then 2.
-// A cell may be in several lines.
+// A cell may be in several lines. `lines` must be built for this board's cells.
 std::vector<Line> findLines(const BoardModel& board, const LineSet& lines);
 std::vector<Line> findLines(const BoardModel& board, const std::vector<RowColumnData>& family1,
                             const std::vector<RowColumnData>& family2);
@@ -87,8 +92,12 @@ LineCounts countFullLines(const BoardModel& board, const LineSet& lines);
 // the filled cells (e.g. the board plus a piece's hint).
 GridBits fullLineCells(const LineSet& lines, const GridBits& occupied);
 
-// Points for clearing n lines together: 5 n (n + 1).
-constexpr int linePoints(int n) { return 5 * n * (n + 1); }
+// Empties every cell of the lines; returns the number of cells emptied, so a
+// cell where two lines cross counts once.
+int clearLines(BoardModel& board, const std::vector<Line>& lines);
+
+// Points for clearing n lines together: 5 n (n + 1); 0 for no line.
+constexpr int linePoints(int n) { return n > 0 ? 5 * n * (n + 1) : 0; }
 
 // ---- Fit test --------------------------------------------------------------
 
@@ -103,12 +112,35 @@ struct TrayFit {
   bool any = false;
   int pieces = 0;  // slots holding a piece; with none there is no verdict
 };
-// Null entries are empty slots.
+// Every piece of the tray tested; null entries are empty slots.
 TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray);
+
+// One tray slot as the end-of-move test sees it. A piece created in this
+// frame has not gathered its cell pictures yet (`ready` false) and cannot be
+// tinted; the test stops there and the tray's delayed test takes over.
+struct TrayPiece {
+  const Shape* shape = nullptr;  // null: empty slot
+  bool ready = true;
+};
+
+struct FitTestResult {
+  std::array<bool, 3> examined{};  // tested: tint white when fits, grey otherwise
+  std::array<bool, 3> fits{};
+  int pieces = 0;         // slots holding a piece
+  bool stopped = false;   // reached a piece that was not ready: no verdict
+  bool gameOver = false;  // pieces present, all examined, none fits
+};
+
+// The end-of-move fit test: slots in order, stopping at the first piece that
+// is not ready. An empty tray is never a game over.
+FitTestResult fitTest(const BoardModel& board, const std::array<TrayPiece, 3>& tray);
 
 // ---- Gems ------------------------------------------------------------------
 
 // "GemBlue"/"GemBlueHex" 1, Dark 2, Green 3, Pink 4, Yellow 5, Red 6, else 0.
 int gemIdFromSpriteName(std::string_view spriteName);
+// The picture of gem id 1..6, with "Hex" appended for the hexagonal board;
+// empty for any other id.
+std::string gemSpriteName(int gemId, bool hex);
 
 }  // namespace varnel

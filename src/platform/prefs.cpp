@@ -252,6 +252,12 @@ bool PrefStore::moveAside(const std::string& reason) {
   return true;
 }
 
+std::optional<PrefStore::Value> PrefStore::value(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
 int PrefStore::getInt(const std::string& key, int def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;

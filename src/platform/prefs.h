@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ class PrefStore {
   std::string getString(const std::string& key, const std::string& def = "") const;
   bool hasKey(const std::string& key) const;
 
+  using Value = std::variant<std::int32_t, std::string>;
+  // The value with its type; nothing for a missing key.
+  std::optional<Value> value(const std::string& key) const;
+
   // A key holds one value; setting either type replaces what was there.
   void setInt(const std::string& key, std::int32_t value);
   void setString(const std::string& key, std::string value);
@@ -54,7 +59,6 @@ class PrefStore {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  using Value = std::variant<std::int32_t, std::string>;
   struct DbCloser {
     void operator()(sqlite3* db) const;
   };

@@ -18,6 +18,9 @@ class Image : public Component {
   Color color = Color::white();
   // Sprite name such as "GemBlue"; empty draws a solid quad in `color`.
   std::string sprite;
+  // Drawn instead when `sprite` is empty (for example a cell's empty look).
+  std::string emptySprite;
+  const std::string& shownSprite() const { return sprite.empty() ? emptySprite : sprite; }
   FillMethod fillMethod = FillMethod::None;
   FillOrigin fillOrigin = FillOrigin::Bottom;
   bool fillClockwise = true;

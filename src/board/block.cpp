@@ -1,0 +1,74 @@
+#include "board/block.h"
+
+#include "gameplay/game_play.h"
+#include "platform/node.h"
+#include "platform/ui_image.h"
+
+namespace varnel {
+
+BlockShape::BlockShape(int id, int blocks, int rows, int columns, std::vector<BlockShapeDetails> cells,
+                       plat::Node* collider, plat::Color color)
+    : blockID(id), totalBlocks(blocks), totalRows(rows), totalColumns(columns),
+      objectBlocksids(std::move(cells)), blockColor(color) {
+  if (collider) {
+    ColliderObject = collider->ref();
+    if (auto* img = collider->getComponent<plat::Image>()) blockColor = img->color;
+  }
+}
+
+void Block::awake() {
+  if (plat::Node* container = node().findChild("blocksContainer")) OrigionalScale = container->localScale();
+}
+
+void Block::update() {
+  if (!gathered_) gatherBlocks();
+}
+
+void Block::gatherBlocks() {
+  gathered_ = true;
+  MyBlocks.clear();
+  plat::Node* container = node().findChild("blocksContainer");
+  if (!container) return;
+  // Active cell images in index order; inactive ones are skipped.
+  int k = 0;
+  const int maxK = int(container->childCount());
+  while (int(MyBlocks.size()) < ObjectDetails.totalBlocks && k < maxK) {
+    plat::Node* cell = container->findChild("block_" + std::to_string(k));
+    if (cell && cell->activeSelf())
+      if (auto* img = cell->getComponent<plat::Image>()) MyBlocks.push_back(img->ref<plat::Image>());
+    ++k;
+  }
+}
+
+void Block::SetGem(int GemNumber) {
+  thisBlockColorName = static_cast<BlockColorName>(GemNumber);
+  auto* colors = GameBlockColors::instance();
+  const std::vector<colorData> fallbackSquare = GameBlockColors::defaultSquareTable();
+  const std::vector<colorData> fallbackHex = GameBlockColors::defaultHexTable();
+  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  const std::vector<colorData>& table = colors ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData)
+                                               : (hexa ? fallbackHex : fallbackSquare);
+  for (const colorData& entry : table) {
+    if (entry.blockColorName == thisBlockColorName) {
+      DarkColorData = entry;
+      break;
+    }
+  }
+  applyGem();
+}
+
+void Block::applyGem() {
+  plat::Node* container = node().child(0);
+  if (!container) return;
+  for (plat::Node* cell : container->children())
+    if (auto* img = cell->getComponent<plat::Image>()) img->sprite = DarkColorData.GemSprite;
+  ObjectDetails.MyGemSprite = DarkColorData.GemSprite;
+}
+
+void Block::ThemeManager_OnThemeChangedEvent(bool) { applyGem(); }
+
+void Block::ResetScaling() {
+  if (plat::Node* container = node().findChild("blocksContainer")) container->setLocalScale(OrigionalScale);
+}
+
+}  // namespace varnel

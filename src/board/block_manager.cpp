@@ -1,0 +1,149 @@
+#include "board/block_manager.h"
+
+#include "gameplay/game_play.h"
+#include "board/xml_input.h"
+#include "gameplay/rules.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace varnel {
+
+namespace {
+plat::Ref<BlockManager> g_instance;
+
+std::string cellName(int r, int c) { return "Block_" + std::to_string(r) + "_" + std::to_string(c); }
+}  // namespace
+
+bool darkThemeOn(plat::Scene& scene) {
+  if (!scene.engine()) return true;
+  return scene.engine()->prefs().getInt("isDarkTheme", 0) == 0;
+}
+
+BlockManager* BlockManager::instance() { return g_instance.get(); }
+
+void BlockManager::awake() {
+  if (!g_instance) g_instance = ref<BlockManager>();
+  // Takes the theme's colour onto the empty-cell backgrounds too.
+  OnThemeChangedEvent(darkThemeOn(scene()));
+  InitializeBlocks();
+}
+
+void BlockManager::onDestroy() {
+  if (g_instance.get() == this) g_instance.reset();
+}
+
+plat::Image* BlockManager::cellImage(int row, int col) const {
+  plat::Node* cell = node().findChild(cellName(row, col));
+  return cell ? cell->getComponent<plat::Image>() : nullptr;
+}
+
+BlockData* BlockManager::findBlock(int row, int col) {
+  for (BlockData& b : BlockList)
+    if (b.rowId == row && b.columnId == col) return &b;
+  return nullptr;
+}
+
+const BlockData* BlockManager::findBlock(int row, int col) const {
+  for (const BlockData& b : BlockList)
+    if (b.rowId == row && b.columnId == col) return &b;
+  return nullptr;
+}
+
+BoardModel BlockManager::model() const {
+  std::vector<Cell> cells;
+  cells.reserve(BlockList.size());
+  for (const BlockData& b : BlockList) cells.push_back({b.rowId, b.columnId});
+  BoardModel m = BoardModel::fromCells(TotalRows, TotalColumns, cells, hex_);
+  for (const BlockData& b : BlockList)
+    if (b.isFilled) m.fill(b.rowId, b.columnId, gemIdFromSpriteName(b.sprite));
+  return m;
+}
+
+void BlockManager::InitializeBlocks() {
+  BlockList.clear();
+  auto* data = GameDataManager::instance();
+  const bool resume = data && data->PlayFromLastStatus;
+  for (int i = 0; i < TotalRows; ++i) {
+    for (int j = 0; j < TotalColumns; ++j) {
+      plat::Image* img = cellImage(i, j);
+      if (!img) continue;
+      img->color = blockColor;
+      const int id = i * TotalColumns + j;
+      if (resume) {
+        plat::XmlElement e = gamedoc::findCell(data->GameDoc, i, j);
+        if (e) {
+          int gem = 0;
+          auto parsed = parseIntText(e.firstChild("image").attribute("id"));
+          if (parsed) gem = *parsed;
+          if (gem >= 1 && gem <= 6) {
+            img->color = plat::Color::white();
+            img->sprite = GemSprites[gem - 1];
+            BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
+          } else {
+            if (gem != 0) plat::Log::error("Saved cell " + cellName(i, j) + " has an unknown gem id; taken as empty");
+            img->color = plat::Color{1, 1, 1, 0};
+            img->sprite.clear();
+            BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
+          }
+        } else {
+          BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
+        }
+      } else {
+        img->sprite.clear();
+        BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
+        if (data) data->createBlockElement(i, j, 0);
+      }
+    }
+  }
+  if (resume) {
+    if (auto* gp = GamePlay::instance()) {
+      auto score = parseIntText(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score"));
+      gp->Score = score.value_or(0);
+      gp->showScore(gp->Score);
+    }
+  } else if (data) {
+    data->currentMoveData = data->GameDoc.toText();
+  }
+  if (data) data->PlayFromLastStatus = false;
+}
+
+void BlockManager::ReInitializeBlocks() {
+  BlockList.clear();
+  auto* data = GameDataManager::instance();
+  for (int i = 0; i < TotalRows; ++i) {
+    for (int j = 0; j < TotalColumns; ++j) {
+      plat::Image* img = cellImage(i, j);
+      if (!img) continue;
+      img->sprite.clear();
+      BlockList.emplace_back(i * TotalColumns + j, i, j, false, img->ref<plat::Image>(), "");
+      if (data) data->createBlockElement(i, j, 0);
+    }
+  }
+  ClearColorBlock();
+  if (data) gamedoc::removeAllBombs(data->GameDoc);
+}
+
+void BlockManager::ClearColorBlock() {
+  for (BlockData& b : BlockList)
+    if (auto* img = b.block.get()) img->color = plat::Color::clear();
+}
+
+void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
+  blockColor = isDarkTheme ? ThemeColors[0] : ThemeColors[1];
+  auto same = [](plat::Color a, plat::Color b) {
+    float d = (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b) + (a.a - b.a) * (a.a - b.a);
+    return d < 1e-10f;
+  };
+  for (plat::Node* child : node().children()) {
+    auto* img = child->getComponent<plat::Image>();
+    if (img && (same(img->color, ThemeColors[0]) || same(img->color, ThemeColors[1]))) img->color = blockColor;
+  }
+}
+
+}  // namespace varnel

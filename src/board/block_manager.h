@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board/board_model.h"
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace plat {
+class Image;
+class Node;
+}  // namespace plat
+
+namespace varnel {
+
+// One board cell.
+struct BlockData {
+  int blockId = 0;
+  int rowId = 0;
+  int columnId = 0;
+  bool isFilled = false;
+  plat::Ref<plat::Image> block;  // the cell view, owned by the scene
+  std::string sprite;            // gem image name, empty when none
+
+  BlockData() = default;
+  BlockData(int id, int row, int column, bool filled, plat::Ref<plat::Image> image, std::string gem)
+      : blockId(id), rowId(row), columnId(column), isFilled(filled), block(std::move(image)), sprite(std::move(gem)) {}
+  BlockData(const BlockData&) = default;
+  BlockData& operator=(const BlockData&) = default;
+};
+
+// The board of a game screen: its cell records, built from the cell
+// objects "Block_r_c" below it.
+class BlockManager : public plat::Component {
+ public:
+  static BlockManager* instance();
+
+  int TotalRows = 10;
+  int TotalColumns = 10;
+  std::vector<BlockData> BlockList;
+  plat::Color blockColor;
+  // Empty-cell colours of the dark and the light theme.
+  static constexpr std::array<plat::Color, 2> kThemeColors{plat::Color{0.16f, 0.18f, 0.30f, 1},
+                                                           plat::Color{0.84f, 0.87f, 0.93f, 1}};
+  std::array<plat::Color, 2> ThemeColors = kThemeColors;
+  std::array<std::string, 6> GemSprites{"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
+
+  void InitializeBlocks();
+  void ReInitializeBlocks();
+  void ClearColorBlock();
+  void OnThemeChangedEvent(bool isDarkTheme);
+
+  // First record at (row, col), or nullptr.
+  BlockData* findBlock(int row, int col);
+  const BlockData* findBlock(int row, int col) const;
+  // The board as bit masks, for the rules.
+  BoardModel model() const;
+  bool isHex() const { return hex_; }
+  void setHex(bool hex) { hex_ = hex; }
+
+ protected:
+  void awake() override;
+  void onDestroy() override;
+
+ private:
+  plat::Image* cellImage(int row, int col) const;
+  bool hex_ = false;
+};
+
+// The dark theme is the default; the stored switch is inverted (0 = dark).
+bool darkThemeOn(plat::Scene& scene);
+
+}  // namespace varnel

@@ -1,0 +1,431 @@
+#include "gameplay/game_play.h"
+
+#include <algorithm>
+
+#include "board/block.h"
+#include "board/block_manager.h"
+#include "board/block_tray_manager.h"
+#include "gameplay/pause_panel.h"
+#include "gameplay/rules.h"
+#include "persistence/game_data_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/physics2d.h"
+#include "platform/prefs.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "presentation/sfx.h"
+#include "rewards/game_over.h"
+#include "shell/extention_methods.h"
+#include "shell/game_controller.h"
+#include "shell/main_screen.h"
+
+namespace varnel {
+
+GameMode GamePlay::GamePlayMode = GameMode::classic;
+
+namespace {
+plat::Ref<GamePlay> g_instance;
+
+bool nameHas(const plat::Node* n, const char* text) { return n && n->name().find(text) != std::string::npos; }
+
+Block* blockOf(plat::Node* piece) { return piece ? piece->getComponent<Block>() : nullptr; }
+
+// Centre of an object's rectangle in world units.
+plat::Vec3 worldCentre(const plat::Node& n) {
+  if (!n.hasRect()) return n.worldPosition();
+  plat::Rect r = n.localRect();
+  return n.worldMatrix().apply(plat::Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
+}
+}  // namespace
+
+GamePlay* GamePlay::instance() { return g_instance.get(); }
+
+std::string GamePlay::modeKey(const char* prefix) const { return prefix + modeName(GamePlayMode); }
+
+void GamePlay::awake() {
+  if (!g_instance) g_instance = ref<GamePlay>();
+  isGamePaused = false;
+}
+
+void GamePlay::onDestroy() {
+  if (g_instance.get() == this) g_instance.reset();
+}
+
+void GamePlay::start() {
+  plat::Engine* engine = scene().engine();
+  BestScore = engine ? engine->prefs().getInt(modeKey("bestscore"), 0) : 0;
+  if (auto* t = txtBestScore.get()) t->text = std::to_string(BestScore);
+  if (auto* gc = GameController::instance()) gc->isGameOver = false;
+  if (GamePlayMode != GameMode::hexa && board_8 && board_10) {
+    const bool large = MainScreen::isboardFill;
+    (large ? board_8 : board_10)->setActive(false);
+    (large ? board_10 : board_8)->setActive(true);
+  }
+}
+
+void GamePlay::update() {
+  if (IsDragging) {
+    if (plat::Node* piece = SelectedObject.get()) piece->setWorldPosition({Pos.x, Pos.y + dstBlock, Pos.z});
+  }
+}
+
+void GamePlay::showScore(int value) {
+  if (auto* t = txtScore.get()) t->text = std::to_string(value);
+}
+
+void GamePlay::closePause() {
+  if (plat::Node* panel = node().find("GamePlay-Content/GamePause"))
+    if (auto* anim = panel->getComponent<PausePanel>()) anim->SetBool("On", false);
+  isGamePaused = false;
+}
+
+plat::Node* GamePlay::targetCell(plat::Node* piece) const {
+  Block* b = blockOf(piece);
+  plat::Engine* engine = scene().engine();
+  if (!b || !engine) return nullptr;
+  plat::Node* anchor = b->ObjectDetails.ColliderObject.get();
+  if (!anchor) return nullptr;
+  plat::Collider2D* hit = engine->physics().overlapPoint(scene(), worldCentre(*anchor).xy());
+  if (!hit) return nullptr;
+  plat::Node* n = &hit->node();
+  return nameHas(n, "Block_") ? n : nullptr;
+}
+
+// ---- The move --------------------------------------------------------------
+
+void GamePlay::onPointerDown(plat::PointerEvent& e) {
+  if (IsDragging) return;
+  if (isGamePaused) {
+    closePause();
+    return;
+  }
+  if (!e.hitObject) return;
+  plat::Node* pressed = e.hitObject;
+  for (plat::Node* n = e.hitObject; n; n = n->parent()) {
+    if (n->getComponent<plat::Collider2D>()) {
+      pressed = n;
+      break;
+    }
+  }
+  clickedObject = pressed->ref();
+  if (!nameHas(pressed, "objcontainer")) return;
+  plat::Node* piece = BlockTrayManager::pieceIn(pressed);
+  Block* b = blockOf(piece);
+  if (!b || !b->CanDrag) return;
+  plat::Engine* engine = scene().engine();
+  SelectedObject = piece->ref();
+  LastCheckedBlock.reset();
+  const bool hexa = GamePlayMode == GameMode::hexa;
+  const float s = GameController::instance() ? GameController::instance()->scaleBlock : 1.0f;
+  const float k = (hexa ? 0.93f : 0.96f) * s;
+  if (plat::Node* container = piece->findChild("blocksContainer")) engine->tweens().scale(container, {1, 1, 1}, 0.1);
+  engine->tweens().scale(piece, {k, k, k}, hexa ? 0.4 : 0.1);
+  plat::Vec3 w = e.worldPosition;
+  engine->tweens().move(piece, {w.x, w.y + dstBlock, piece->worldPosition().z}, 0.1);
+  blockSelected = true;
+}
+
+void GamePlay::onDrag(plat::PointerEvent& e) {
+  if (isGamePaused) closePause();
+  if (nameHas(clickedObject.get(), "objcontainer")) {
+    plat::Node* piece = BlockTrayManager::pieceIn(clickedObject.get());
+    if (Block* b = blockOf(piece); b && b->CanDrag) SelectedObject = piece->ref();
+  }
+  plat::Node* piece = SelectedObject.get();
+  if (!blockSelected || !piece) return;
+  IsDragging = true;
+  Pos = {e.worldPosition.x, e.worldPosition.y, piece->worldPosition().z};
+  plat::Node* target = targetCell(piece);
+  if (target) {
+    if (LastCheckedBlock.get() != target) {
+      LastCheckedBlock = target->ref();
+      CheckForHintBlocks(target);
+    }
+  } else {
+    ResetBlockColor();
+    LastCheckedBlock.reset();
+  }
+}
+
+void GamePlay::onPointerUp(plat::PointerEvent&) {
+  plat::Node* piece = SelectedObject.get();
+  if (!blockSelected || !piece) return;
+  IsDragging = false;
+  plat::Node* target = targetCell(piece);
+  if (target) {
+    if (LastCheckedBlock.get() != target) {
+      LastCheckedBlock = target->ref();
+      CheckForHintBlocks(target);
+    }
+    if (CheckForEmptyBlocks(target)) {
+      startSequence(PlaceObject(target->ref()));
+      return;
+    }
+  }
+  ResetSelectedObject();
+}
+
+bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck) {
+  Block* b = blockOf(SelectedObject.get());
+  return b && CheckForEmptyBlocks(BlockToCheck, *b);
+}
+
+bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck, const Block& piece) {
+  if (!BlockToCheck) return false;
+  auto parts = ExtentionMethods::Split(BlockToCheck->name(), '_');
+  if (parts.size() < 3) return false;
+  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
+  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
+  if (row == -1 || col == -1) return false;
+  BlockManager* board = BlockManager::instance();
+  if (!board) return false;
+  return canPlace(board->model(), piece.shape, row, col);
+}
+
+void GamePlay::ResetSelectedObject() {
+  plat::Node* piece = SelectedObject.get();
+  if (piece) {
+    if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(piece, true);
+    if (Block* b = blockOf(piece)) b->ResetScaling();
+    piece->setLocalScale({0.5f, 0.5f, 1});
+    piece->setAnchoredPosition({0, -50});
+  }
+  SelectedObject.reset();
+  ResetBlockColor();
+  playSfx(scene(), "SFX_MissPlace");
+}
+
+plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
+  plat::Node* cell = BlockToCheck.get();
+  plat::Node* piece = SelectedObject.get();
+  Block* b = blockOf(piece);
+  BlockManager* board = BlockManager::instance();
+  auto* data = GameDataManager::instance();
+  if (!cell || !b || !board) co_return;
+
+  piece->setWorldPosition(cell->worldPosition());
+  auto parts = ExtentionMethods::Split(cell->name(), '_');
+  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
+  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
+  const std::string gem = b->ObjectDetails.MyGemSprite;
+  for (const BlockShapeDetails& off : b->ObjectDetails.objectBlocksids) {
+    BlockData* d = board->findBlock(row + off.rowID, col + off.columnId);
+    if (!d || d->isFilled) continue;
+    if (auto* img = d->block.get()) {
+      img->sprite = gem;
+      img->color = plat::Color::white();
+    }
+    d->isFilled = true;
+    d->sprite = gem;
+    if (data) data->createBlockElement(d->rowId, d->columnId, GetIDFromSprite(gem));
+  }
+  playSfx(scene(), "SFX_BlockPlace");
+  startSequence(UpdateScore(int(b->ObjectDetails.objectBlocksids.size())));
+  for (auto& h : hintColorBlocks)
+    if (auto* img = h.get()) img->color = plat::Color::white();
+  hintColorBlocks.clear();
+
+  blockSelected = false;
+  scene().destroy(piece);
+  SelectedObject.reset();
+  plat::SequenceHandle check = startSequence(CheckForRowColumn());
+  startSequence(SaveBoardDataAfter(check, 0.2));
+  co_await check;
+
+  if (!(data && data->isHelpRunning != 0))
+    if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
+  plat::Log::info("CheckForRestObjectPlacing");
+  CheckForRestObjectPlacing();
+}
+
+plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay) {
+  co_await plat::Wait{delay};
+  co_await lineCheck;
+  SaveBoardData();
+}
+
+void GamePlay::SaveBoardData() {
+  auto* data = GameDataManager::instance();
+  if (!data || !data->GameDoc.root()) return;
+  data->GameDoc.root().firstChild("totalScore").setAttribute("score", std::to_string(BestScore));
+  data->GameDoc.root().firstChild("currentScore").setAttribute("score", std::to_string(Score));
+  data->lastMoveData = data->currentMoveData;
+  data->currentMoveData = data->GameDoc.toText();
+}
+
+int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromSpriteName(SpriteName); }
+
+// ---- Lines and score ---------------------------------------------------------
+
+plat::Sequence GamePlay::CheckForRowColumn() {
+  BlockManager* board = BlockManager::instance();
+  if (!board) co_return;
+  const bool hexa = GamePlayMode == GameMode::hexa;
+  BoardModel model = board->model();
+  std::vector<Line> lines = hexa ? findLines(model, column1List, column2List) : findLines(model, {}, {});
+  const int n = int(lines.size());
+
+  if (n >= 2) {
+    plat::Engine* engine = scene().engine();
+    const std::string& effect = Effects[std::min(n, 4) - 2];
+    if (engine && engine->resources().has(effect)) {
+      plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
+      if (copy) {
+        plat::Vec3 full = copy->localScale();
+        copy->setLocalScale({0, 0, 1});
+        copy->setActive(true);
+        engine->tweens().scale(copy, full, 0.7);
+        startSequence(DeleteEffect(copy->ref()));
+      }
+    }
+  }
+
+  const bool rocket = useBoosterRocketInTimeFull;
+  auto* data = GameDataManager::instance();
+  if (!rocket) {
+    for (const Line& line : lines) {
+      for (Cell c : line.cells) {
+        BlockManager* live = BlockManager::instance();
+        BlockData* d = live ? live->findBlock(c.row, c.col) : nullptr;
+        if (!d) continue;
+        plat::Log::info("Destroy Block");
+        d->isFilled = false;
+        d->sprite.clear();
+        if (auto* img = d->block.get()) {
+          if (plat::Node* overlay = img->node().child(0))
+            if (auto* o = overlay->getComponent<plat::Image>()) o->color = plat::Color::clear();
+          img->color = blockColor;
+          img->sprite.clear();
+        }
+        if (data) data->createBlockElement(d->rowId, d->columnId, 0);
+        ++linesCleared_;
+        co_await plat::Wait{0.01};
+      }
+      if (n == 1)
+        playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
+      else
+        playSfx(scene(), hexa ? "SFX_DestroyMultiHexaLine" : "SFX_DestroyMultiLine");
+    }
+  }
+  useBoosterRocketInTimeFull = false;
+  if (n > 0) startSequence(UpdateScore(linePoints(n)));
+}
+
+plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) {
+  int shown = Score;
+  Score += ScoreToUpdate;
+  plat::Engine* engine = scene().engine();
+  if (engine) engine->prefs().setInt(modeKey("lastscore_"), Score);
+  plat::Text* t = txtScore.get();
+  if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
+  while (shown <= Score) {
+    if ((t = txtScore.get())) t->text = std::to_string(shown);
+    co_await plat::Wait{0.001};
+    shown += 5;
+  }
+  if ((t = txtScore.get())) {
+    t->text = std::to_string(Score);
+    t->node().setLocalScale({0.5f, 0.5f, 1});
+  }
+  if (Score > BestScore) {
+    BestScore = Score;
+    if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
+    if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
+  }
+  if (engine) engine->prefs().save();
+}
+
+plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {
+  co_await plat::Wait{1.5};
+  if (plat::Node* n = ObjectToDelete.get()) scene().destroy(n);
+}
+
+// ---- Fit test and the end --------------------------------------------------
+
+void GamePlay::CheckForRestObjectPlacing() {
+  plat::Node* tray = NextBlocks.get();
+  BlockManager* board = BlockManager::instance();
+  if (!tray || !board) return;
+  std::vector<plat::Node*> pieces;
+  for (plat::Node* slot : tray->children())
+    if (plat::Node* p = BlockTrayManager::pieceIn(slot)) pieces.push_back(p);
+  if (pieces.empty()) return;
+  const BoardModel model = board->model();
+  bool anyFits = false;
+  for (plat::Node* p : pieces) {
+    Block* b = blockOf(p);
+    if (!b) continue;
+    // A piece dealt this frame has not gathered its cells yet: no verdict.
+    if (!b->blocksGathered()) return;
+    const bool fits = fitsAnywhere(model, b->shape);
+    const plat::Color tint = fits ? plat::Color::white() : plat::Color{0.5f, 0.5f, 0.5f, 1};
+    for (auto& img : b->MyBlocks)
+      if (auto* i = img.get()) i->color = tint;
+    b->CanDrag = fits;
+    anyFits = anyFits || fits;
+  }
+  if (!anyFits) {
+    plat::Log::info("Game Over ");
+    startSequence(LoadGameOver());
+  }
+}
+
+plat::Sequence GamePlay::LoadGameOver() {
+  GameController* gc = GameController::instance();
+  if (!gc || gc->isGameOver) co_return;
+  gc->isGameOver = true;
+  isGamePaused = true;
+  co_await plat::Wait{1.0};
+  if (!(gc = GameController::instance())) co_return;
+  plat::Node* screen = gc->SpawnUIScreen("GameOver", true);
+  if (screen)
+    if (auto* over = screen->getComponent<GameOver>()) over->setScore(Score, BestScore);
+}
+
+void GamePlay::CheckForHintBlocks(plat::Node*) {}
+
+void GamePlay::ResetBlockColor() { hintColorBlocks.clear(); }
+
+// ---- Buttons -----------------------------------------------------------------
+
+void GamePlay::OnPauseButtonPressed() {
+  playSfx(scene(), "SFX_ButtonClick");
+  isGamePaused = !isGamePaused;
+  if (plat::Node* panel = node().find("GamePlay-Content/GamePause")) {
+    panel->setActive(true);
+    if (auto* anim = panel->getComponent<PausePanel>()) anim->SetBool("On", isGamePaused);
+  }
+}
+
+void GamePlay::OnContinueButtonPressed() {
+  playSfx(scene(), "SFX_ButtonClick");
+  closePause();
+}
+
+void GamePlay::OnRestartButtonPressed() {
+  playSfx(scene(), "SFX_ButtonClick");
+  closePause();
+  ResetGame();
+  if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
+}
+
+void GamePlay::OnHomeButtonPressed() {
+  GameController* gc = GameController::instance();
+  if (gc) gc->isGameOver = false;
+  ResetGame();
+  if (!gc) return;
+  plat::Node* popped = gc->popTop();
+  for (const char* name : {"MainScreen", "GamePlayBoom"})
+    while (plat::Node* n = scene().find(name)) scene().destroy(n);
+  gc->SpawnUIScreen("MainScreen", true);
+  if (popped && !popped->isDestroyed()) scene().destroy(popped);
+}
+
+void GamePlay::ResetGame() {
+  // The modes, boosters and second chance reset their own state here once
+  // the screen has them.
+}
+
+}  // namespace varnel

@@ -1,0 +1,35 @@
+#include "gameplay/pause_panel.h"
+
+#include "platform/engine.h"
+#include "platform/node.h"
+
+namespace varnel {
+
+void PausePanel::awake() {
+  for (plat::Node* c : node().children()) c->setActive(on_);
+}
+
+void PausePanel::SetBool(const std::string& flag, bool value) {
+  if (flag != "On" || value == on_) return;
+  on_ = value;
+  plat::Engine* engine = scene().engine();
+  for (plat::Node* c : node().children()) {
+    if (!engine) {
+      c->setActive(value);
+      continue;
+    }
+    engine->tweens().stopAll(c);
+    if (value) {
+      c->setActive(true);
+      c->setLocalScale({0.85f, 0.85f, 1});
+      engine->tweens().scale(c, {1, 1, 1}, 0.25).setEase(plat::Ease::OutBack);
+    } else {
+      plat::Ref<plat::Node> r = c->ref();
+      engine->tweens().scale(c, {0.85f, 0.85f, 1}, 0.12).setEase(plat::Ease::InQuad).onComplete([r] {
+        if (r) r->setActive(false);
+      });
+    }
+  }
+}
+
+}  // namespace varnel

@@ -1,0 +1,84 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/log.h"
+#include "platform/physics2d.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+
+namespace plat {
+
+Engine::Engine(const Config& config)
+    : scene_(std::make_unique<Scene>()),
+      physics_(std::make_unique<Physics2D>()),
+      prefs_(config.prefsFile.empty() ? std::make_unique<PrefStore>()
+                                      : std::make_unique<PrefStore>(config.prefsFile)),
+      audio_(std::make_unique<SilentAudio>()),
+      services_(std::make_unique<PlatformServices>()),
+      assets_(Assets::locate()) {
+  scene_->setEngine(this);
+  resize(config.width, config.height);
+  if (assets_.found()) sprites_.scan(assets_.path("art"));
+
+  scene_->onBeforeUpdate = [this] { events_.process(*scene_, camera_, input_); };
+  scene_->onFixedStep = [this] { physics_->step(*scene_); };
+  scene_->onAfterSequences = [this](double dt) { tweens_.update(dt); };
+  scene_->onAfterLateUpdate = [this] { layoutCanvases(); };
+}
+
+Engine::~Engine() {
+  // Components may still reach the facilities while they are destroyed.
+  scene_.reset();
+}
+
+void Engine::setAudio(std::unique_ptr<AudioPlayer> audio) {
+  if (audio) audio_ = std::move(audio);
+}
+
+void Engine::setServices(std::unique_ptr<PlatformServices> services) {
+  if (services) services_ = std::move(services);
+}
+
+void Engine::step(double dt) {
+  input_.beginFrame();
+  scene_->step(dt);
+}
+
+void Engine::resize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  screen_.setSize(width, height);
+  camera_.setScreenSize(width, height);
+  layoutCanvases();
+}
+
+void Engine::layoutCanvases() {
+  for (Node* root : scene_->roots())
+    if (auto* canvas = root->getComponent<Canvas>()) canvas->layout(camera_);
+}
+
+int Engine::addFocusListener(std::function<void(bool)> fn) {
+  focusListeners_.push_back({nextListener_, std::move(fn)});
+  return nextListener_++;
+}
+
+void Engine::removeFocusListener(int id) {
+  std::erase_if(focusListeners_, [id](const FocusListener& l) { return l.id == id; });
+}
+
+void Engine::notifyFocus(bool hasFocus) {
+  Log::info(hasFocus ? "Focus gained" : "Focus lost");
+  // A listener may remove itself while it runs.
+  auto listeners = focusListeners_;
+  for (auto& l : listeners)
+    if (std::any_of(focusListeners_.begin(), focusListeners_.end(),
+                    [&](const FocusListener& x) { return x.id == l.id; }))
+      l.fn(hasFocus);
+}
+
+Engine& engineOf(const Scene& scene) { return *scene.engine(); }
+
+}  // namespace plat

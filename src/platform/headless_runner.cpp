@@ -1,0 +1,32 @@
+#include "platform/headless_runner.h"
+
+#include "platform/engine.h"
+#include "platform/renderer.h"
+
+namespace plat {
+
+HeadlessRunner::HeadlessRunner(Engine& engine) : engine_(engine) {}
+HeadlessRunner::~HeadlessRunner() = default;
+
+void HeadlessRunner::frame() { engine_.step(kFrameTime); }
+
+void HeadlessRunner::frames(int n) {
+  for (int i = 0; i < n; ++i) frame();
+}
+
+std::string HeadlessRunner::screenshot(const std::filesystem::path& file) {
+  const int w = engine_.screen().width(), h = engine_.screen().height();
+  if (!renderer_) {
+    Renderer::Options options;
+    options.fontsDir = engine_.assets().path("fonts");
+    renderer_ = Renderer::offscreen(w, h, engine_.sprites(), options);
+    if (!renderer_) return "no offscreen renderer (see the log)";
+  } else if (renderer_->outputWidth() != w || renderer_->outputHeight() != h) {
+    renderer_->resizeOffscreen(w, h);
+  }
+  renderer_->draw(engine_.scene(), engine_.camera());
+  if (!renderer_->screenshot(file)) return "could not write " + file.string();
+  return "";
+}
+
+}  // namespace plat

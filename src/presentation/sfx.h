@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace plat {
+class Scene;
+}
+
+namespace varnel {
+
+// Plays a sound effect by clip name through the run's audio player.
+void playSfx(plat::Scene& scene, const std::string& clip);
+
+}  // namespace varnel

@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace plat {
+class Engine;
+}
+
+namespace varnel {
+
+struct BootOptions {
+  std::optional<std::string> play;  // mode name
+  std::optional<int> board;         // 8 or 10
+};
+
+// Builds the first scene: the run-long components and the user-interface
+// canvas, then opens the first screen.
+void bootGame(plat::Engine& engine, const BootOptions& options);
+
+}  // namespace varnel

@@ -1,0 +1,207 @@
+#include "shell/game_controller.h"
+
+#include <algorithm>
+
+#include "gameplay/game_play.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/tween.h"
+#include "shell/extention_methods.h"
+#include "shell/main_screen.h"
+
+namespace varnel {
+
+namespace {
+plat::Ref<GameController> g_instance;
+const char* const kGameplayScreens[] = {"GamePlay", "GamePlay_help", "GamePlay_hex", "GamePlayBoom", "GamePlayTime"};
+}  // namespace
+
+GameController* GameController::instance() { return g_instance.get(); }
+
+bool GameController::isGameplayScreen(const std::string& name) {
+  return std::any_of(std::begin(kGameplayScreens), std::end(kGameplayScreens), [&](const char* n) { return name == n; });
+}
+
+void GameController::awake() {
+  if (g_instance) {
+    scene().destroy(&node());
+    return;
+  }
+  g_instance = ref<GameController>();
+}
+
+void GameController::onDestroy() {
+  if (g_instance.get() == this) g_instance.reset();
+}
+
+void GameController::start() {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  engine->input().setMultiTouch(false);
+  UpdateLaunchFrequency();
+  engine->targetFrameRate = 60;
+}
+
+void GameController::update() {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  // One back press per 0.5 s, and input rests for that time.
+  if (engine->input().backPressed() && scene().time() >= backGateUntil_) {
+    backGateUntil_ = scene().time() + 0.5;
+    OnBackButtonPressed();
+  }
+  auto overs = scene().findWithTag("GameOver");
+  if (overs.size() == 2) scene().destroy(overs.front());
+}
+
+void GameController::UpdateLaunchFrequency() {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  engine->prefs().setInt("LaunchCount", engine->prefs().getInt("LaunchCount", 0) + 1);
+  engine->prefs().save();
+}
+
+int GameController::getLaunchCount() const {
+  plat::Engine* engine = scene().engine();
+  return engine ? engine->prefs().getInt("LaunchCount", 1) : 1;
+}
+
+plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToStack) {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return nullptr;
+  if (isGameplayScreen(name) && PeekWindow()) {
+    plat::Node* top = popTop();
+    if (top) scene().destroy(top);
+  }
+  plat::Node* screen = engine->resources().instantiate("UIScreens/" + name, scene(), UICanvas.get());
+  if (!screen) return nullptr;
+  screen->setName(name);
+  screen->setLocalPosition({0, 0, 0});
+  screen->setLocalScale({1, 1, 1});
+  screen->setSizeDelta({0, 0});
+  engine->tweens().moveLocal(screen, screen->localPosition(), 0);
+  ExtentionMethods::OnWindowLoad(screen);
+
+  const float aspect = engine->camera().aspect();
+  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  const bool large = MainScreen::isboardFill;
+  plat::Node* board = screen->find("GamePlay-Content/BlockBoard");
+  if (aspect < 0.55f) {
+    if (board) {
+      if (hexa) {
+        board->setLocalScale({0.75f, 0.75f, 0.75f});
+        scaleBlock = 0.8f;
+      } else {
+        board->setLocalScale({0.9f, 0.9f, 0.9f});
+        if (plat::Node* b8 = screen->find("GamePlay-Content/BlockBoard8")) b8->setLocalScale({0.9f, 0.9f, 0.9f});
+        scaleBlock = large ? 0.8f : 1.1f;
+      }
+    }
+  } else {
+    scaleBlock = hexa ? 0.9f : (large ? 1.0f : 1.2f);
+  }
+  screen->setActive(true);
+  if (doAddToStack) PushWindow(screen);
+  return screen;
+}
+
+void GameController::PushWindow(plat::Node* window) {
+  if (!window) return;
+  for (auto& w : WindowStack)
+    if (w.get() == window) return;
+  WindowStack.push_back(window->ref());
+}
+
+plat::Node* GameController::popTop() {
+  if (WindowStack.empty()) return nullptr;
+  plat::Node* top = WindowStack.back().get();
+  WindowStack.pop_back();
+  return top;
+}
+
+plat::Node* GameController::PopWindow() {
+  if (WindowStack.empty()) return nullptr;
+  plat::Node* top = WindowStack.back().get();
+  plat::Log::error((top ? top->name() : std::string("(destroyed)")) + "  pop");
+  WindowStack.pop_back();
+  return top;
+}
+
+plat::Node* GameController::PeekWindow() const { return WindowStack.empty() ? nullptr : WindowStack.back().get(); }
+
+std::vector<std::string> GameController::stackNames() const {
+  std::vector<std::string> names;
+  for (auto& w : WindowStack)
+    if (plat::Node* n = w.get()) names.push_back(n->name());
+  return names;
+}
+
+void GameController::OnBackButtonPressed() {
+  plat::Engine* engine = scene().engine();
+  if (!WindowStack.empty()) {
+    plat::Node* top = WindowStack.back().get();
+    if (top) {
+      const std::string name = top->name();
+      if (name == "MainScreen") {
+        SpawnUIScreen("Quit-Confirm-Game", true);
+        return;
+      }
+      // Every game screen asks before the game is left, so the player never
+      // ends up on an empty stack.
+      if (isGameplayScreen(name)) {
+        SpawnUIScreen("Quit-Confirm-Play", true);
+        return;
+      }
+      const bool gameOver = name == "GameOver";
+      if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
+      WindowStack.pop_back();
+      if (gameOver) {
+        if (plat::Node* game = popTop()) scene().destroy(game);
+        SpawnUIScreen("MainScreen", true);
+        return;
+      }
+    } else {
+      WindowStack.pop_back();
+    }
+  }
+  if (engine) {
+    engine->events().enabled = false;
+    cancelInvoke("EnableTouch");
+    invoke("EnableTouch", 0.5, [this] {
+      if (plat::Engine* e = scene().engine()) e->events().enabled = true;
+    });
+  }
+}
+
+void GameController::RestartGamePlay() {
+  if (WindowStack.empty()) return;
+  plat::Node* top = WindowStack.back().get();
+  if (!top) return;
+  if (top->name() == "GameOver" && !ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
+  WindowStack.pop_back();
+}
+
+void GameController::OnQuitGameConfirmed() {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  plat::Log::info("Quit confirmed");
+  engine->notifyFocus(false);
+  engine->requestQuit();
+}
+
+void GameController::OnQuitPlayConfirmed() {
+  // Close the dialog, then leave the game as its home button does.
+  if (plat::Node* top = PeekWindow(); top && top->name() == "Quit-Confirm-Play") {
+    popTop();
+    scene().destroy(top);
+  }
+  if (GamePlay* gp = GamePlay::instance()) {
+    gp->OnHomeButtonPressed();
+  } else {
+    SpawnUIScreen("MainScreen", true);
+  }
+}
+
+}  // namespace varnel

@@ -1,0 +1,174 @@
+#include <cmath>
+
+#include "board/block_manager.h"
+#include "board/block_tray_manager.h"
+#include "gameplay/game_play.h"
+#include "gameplay/pause_panel.h"
+#include "platform/button.h"
+#include "platform/node.h"
+#include "platform/physics2d.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "templates/catalogues.h"
+#include "templates/geometry.h"
+#include "templates/screen_templates.h"
+#include "templates/ui_builder.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr float kBoardY = 40;
+
+GamePlay* gp(plat::Node* root) { return root->getComponent<GamePlay>(); }
+
+// One cell: a slot background showing the empty look, the cell itself and
+// its preview overlay as first child.
+void addCell(plat::Scene& s, plat::Node* board, int r, int c, plat::Vec2 pos, plat::Vec2 size, bool hex) {
+  const std::string rc = std::to_string(r) + "_" + std::to_string(c);
+  const std::string cellSprite = hex ? "cell_hex" : "cell";
+  const plat::Vec2 inner{size.x - (hex ? 3.0f : 4.0f), size.y - (hex ? 3.0f : 4.0f)};
+  plat::Node* slot = ui::box(s, board, "Slot_" + rc, inner, pos);
+  ui::image(slot, cellSprite, BlockManager::kThemeColors[0]);
+  plat::Node* cell = ui::box(s, board, "Block_" + rc, inner, pos);
+  auto* img = ui::image(cell, "");
+  img->emptySprite = cellSprite;
+  if (hex) {
+    auto* poly = cell->addComponent<plat::PolygonCollider2D>();
+    const float hw = size.x / 2, hh = size.y / 2;
+    poly->points = {{0, hh}, {hw, hh / 2}, {hw, -hh / 2}, {0, -hh}, {-hw, -hh / 2}, {-hw, hh / 2}};
+  } else {
+    auto* box = cell->addComponent<plat::BoxCollider2D>();
+    box->size = size;
+  }
+  plat::Node* overlay = ui::box(s, cell, "Overlay", inner);
+  ui::image(overlay, hex ? "overlay_hex" : "overlay", plat::Color::clear());
+}
+
+plat::Node* squareBoard(plat::Scene& s, plat::Node* parent, const std::string& name, int n, float cellSize) {
+  const float side = n * cellSize;
+  plat::Node* board = ui::box(s, parent, name, {side + 28, side + 28}, {0, kBoardY});
+  ui::image(board, "board_panel");
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      addCell(s, board, r, c, {(c - (n - 1) / 2.0f) * cellSize, ((n - 1) / 2.0f - r) * cellSize}, {cellSize, cellSize},
+              false);
+  auto* bm = board->addComponent<BlockManager>();
+  bm->TotalRows = n;
+  bm->TotalColumns = n;
+  return board;
+}
+
+plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
+  plat::Node* board = ui::box(s, parent, "BlockBoard", {9 * geom::kHexW + 40, 8 * 0.75f * geom::kHexH + geom::kHexH + 40},
+                              {0, kBoardY});
+  ui::image(board, "board_panel_hex");
+  for (int r = 0; r < 9; ++r)
+    for (int c = std::max(0, r - 4); c <= std::min(8, r + 4); ++c)
+      addCell(s, board, r, c, geom::hexCell(float(r), float(c)), {geom::kHexW, geom::kHexH}, true);
+  auto* bm = board->addComponent<BlockManager>();
+  bm->TotalRows = 9;
+  bm->TotalColumns = 9;
+  bm->setHex(true);
+  bm->GemSprites = {"GemBlueHex", "GemDarkHex", "GemGreenHex", "GemPinkHex", "GemYellowHex", "GemRedHex"};
+  return board;
+}
+
+void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  plat::Node* bar = ui::box(s, content, "TopBar", {720, 170});
+  ui::anchorTop(bar, 95);
+  ui::iconButton(s, bar, "PauseButton", "icon_pause", 92, {-290, 0}, [root] { gp(root)->OnPauseButtonPressed(); });
+  plat::Node* best = ui::box(s, bar, "Best", {200, 70}, {250, 20});
+  ui::image(best, "badge", plat::Color{1, 1, 1, 0.9f});
+  plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
+  ui::image(crown, "icon_crown", ui::palette().accent);
+  gp(root)->txtBestScore = ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)
+                               ->ref<plat::Text>();
+  // Drawn at twice the size and shown at half scale, so the count-up can pop it.
+  plat::Text* score = ui::text(s, bar, "txtScore", "0", 200, {600, 220}, {0, -6});
+  score->node().setLocalScale({0.5f, 0.5f, 1});
+  gp(root)->txtScore = score->ref<plat::Text>();
+}
+
+void tray(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  plat::Node* next = ui::box(s, content, "NextBlocks", {720, 240}, {0, -470});
+  ui::image(next, "tray_bar", plat::Color{1, 1, 1, 0.9f});
+  for (int i = 0; i < 3; ++i) {
+    plat::Node* slot = ui::box(s, next, "objcontainer" + std::to_string(i + 1), {220, 220}, {(i - 1) * 225.0f, 0});
+    ui::image(slot, "", plat::Color::clear(), true);
+    slot->addComponent<plat::BoxCollider2D>()->size = {220, 220};
+  }
+  gp(root)->NextBlocks = next->ref();
+  auto* t = root->addComponent<BlockTrayManager>();
+  t->blockContainer = next->ref();
+}
+
+void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  plat::Node* panel = ui::stretch(s, content, "GamePause");
+  panel->addComponent<PausePanel>();
+  plat::Node* dim = ui::stretch(s, panel, "Backdrop");
+  ui::image(dim, "", ui::palette().dim, true);
+  plat::Node* box = ui::box(s, panel, "Panel", {560, 620}, {0, 40});
+  ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
+  ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 220});
+  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 80}, "Continue",
+             [root] { gp(root)->OnContinueButtonPressed(); });
+  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, -50}, "Restart",
+             [root] { gp(root)->OnRestartButtonPressed(); });
+  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -180}, "Home",
+             [root] { gp(root)->OnHomeButtonPressed(); });
+}
+
+plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
+  plat::Node* root = ui::stretch(s, parent, name);
+  root->setActive(false);
+  // The background takes every press that nothing above it takes, so the
+  // screen's controller hears all of them.
+  ui::image(root, "background_dark", plat::Color::white(), true);
+  root->addComponent<GamePlay>();
+  return root;
+}
+
+plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = gameplayRoot(s, parent, "GamePlay");
+  plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
+  topBar(s, content, root);
+  plat::Node* b10 = squareBoard(s, content, "BlockBoard", 10, geom::kCell10);
+  plat::Node* b8 = squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
+  b10->setActive(false);
+  b8->setActive(false);
+  gp(root)->board_10 = b10->ref();
+  gp(root)->board_8 = b8->ref();
+  tray(s, content, root);
+  auto* t = root->getComponent<BlockTrayManager>();
+  t->blockList = catalogues().square;
+  t->templateFolder = "Pieces/square/";
+  pausePanel(s, content, root);
+  return root;
+}
+
+plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = gameplayRoot(s, parent, "GamePlay_hex");
+  plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
+  topBar(s, content, root);
+  hexBoard(s, content);
+  gp(root)->column1List = catalogues().hexLayout.column1List;
+  gp(root)->column2List = catalogues().hexLayout.column2List;
+  tray(s, content, root);
+  auto* t = root->getComponent<BlockTrayManager>();
+  t->blockList = catalogues().hex;
+  t->templateFolder = "Pieces/hex/";
+  pausePanel(s, content, root);
+  return root;
+}
+
+}  // namespace
+
+void registerGameplayScreens(plat::Resources& resources) {
+  resources.registerTemplate("UIScreens/GamePlay", buildSquare);
+  resources.registerTemplate("UIScreens/GamePlay_hex", buildHex);
+}
+
+}  // namespace varnel

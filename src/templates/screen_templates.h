@@ -1,0 +1,18 @@
+#pragma once
+
+namespace plat {
+class Engine;
+class Resources;
+}  // namespace plat
+
+namespace varnel {
+
+void registerGameplayScreens(plat::Resources& resources);
+void registerDialogScreens(plat::Resources& resources);
+void registerMainScreen(plat::Resources& resources);
+void registerEffects(plat::Resources& resources);
+
+// Every template of the game: screens, pieces, effects.
+void registerAllTemplates(plat::Engine& engine);
+
+}  // namespace varnel
