@@ -49,7 +49,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 170}, ui::palette().muted);
   over->txtScore = ui::text(s, panel, "txtScore", "0", 110, {500, 130}, {0, 90})->ref<plat::Text>();
   plat::Node* best = ui::box(s, panel, "Best", {300, 70}, {0, -20});
-  ui::image(best, "badge", plat::Color{1, 1, 1, 0.9f});
+  ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
   plat::Node* crown = ui::box(s, best, "Crown", {44, 44}, {-100, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   over->txtBestScore = ui::text(s, best, "txtBestScore", "0", 38, {200, 60}, {20, 0}, ui::palette().accent)

@@ -81,7 +81,7 @@ void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   ui::anchorTop(bar, 95);
   ui::iconButton(s, bar, "PauseButton", "icon_pause", 92, {-290, 0}, [root] { gp(root)->OnPauseButtonPressed(); });
   plat::Node* best = ui::box(s, bar, "Best", {200, 70}, {250, 20});
-  ui::image(best, "badge", plat::Color{1, 1, 1, 0.9f});
+  ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
   plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   gp(root)->txtBestScore = ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)
@@ -96,7 +96,7 @@ void tray(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* next = ui::box(s, content, "NextBlocks", {720, 240}, {0, -470});
   ui::image(next, "tray_bar", plat::Color{1, 1, 1, 0.9f});
   for (int i = 0; i < 3; ++i) {
-    plat::Node* slot = ui::box(s, next, "objcontainer" + std::to_string(i + 1), {220, 220}, {(i - 1) * 225.0f, 0});
+    plat::Node* slot = ui::box(s, next, "objcontainer" + std::to_string(i + 1), {220, 220}, {(i - 1) * 225.0f, 40});
     ui::image(slot, "", plat::Color::clear(), true);
     slot->addComponent<plat::BoxCollider2D>()->size = {220, 220};
   }

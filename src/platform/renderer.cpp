@@ -1,0 +1,597 @@
+#include "platform/renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <system_error>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/particles.h"
+#include "platform/scene.h"
+#include "platform/sprites.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRegularFont = "DejaVuSans.ttf";
+constexpr const char* kBoldFont = "DejaVuSans-Bold.ttf";
+// Larger labels would make textures bigger than the screen for no gain.
+constexpr int kMaxFontPx = 512;
+// Open font handles, one per face and pixel size, before they are all closed.
+constexpr size_t kMaxOpenFonts = 48;
+// Text layouts not used for this many frames are forgotten.
+constexpr long kLayoutKeepFrames = 300;
+
+Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+std::vector<unsigned char> readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<unsigned char> bytes(size_t(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
+  return bytes;
+}
+
+// The first of the files in the folders that exists; empty folders are skipped.
+fs::path firstExisting(std::initializer_list<fs::path> dirs, const char* file) {
+  std::error_code ec;
+  for (const fs::path& d : dirs)
+    if (!d.empty() && fs::is_regular_file(d / file, ec)) return d / file;
+  return {};
+}
+
+// The part of `box` with the aspect ratio of `natural`, centred.
+Rect fitAspect(Rect box, Vec2 natural) {
+  if (natural.x <= 0 || natural.y <= 0 || box.w == 0 || box.h == 0) return box;
+  float want = natural.x / natural.y;
+  float have = std::fabs(box.w / box.h);
+  if (have > want) {
+    float w = box.w * want / have;
+    return {box.x + (box.w - w) / 2, box.y, w, box.h};
+  }
+  float h = box.h * have / want;
+  return {box.x, box.y + (box.h - h) / 2, box.w, h};
+}
+
+void appendKey(std::string& key, float v) {
+  key += std::to_string(std::lround(v * 100));
+  key += ',';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, const SpriteRegistry& sprites,
+                   const Options& options)
+    : renderer_(renderer),
+      window_(window),
+      surface_(surface),
+      registry_(sprites),
+      options_(options),
+      background_(options.background),
+      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes)),
+      textTextures_(options.textBudgetBytes) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (TTF_Init() == 0)
+    ttfReady_ = true;
+  else
+    Log::error(std::string("Renderer: cannot start the font library: ") + TTF_GetError());
+  loadFonts(options.fontsDir);
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  if (!window) {
+    Log::error("Renderer: no window");
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!r) r = SDL_CreateRenderer(window, -1, 0);  // whatever the system has, software included
+  if (!r) {
+    Log::error(std::string("Renderer: cannot draw into the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(r, window, nullptr, sprites, options));
+}
+
+std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  if (width <= 0 || height <= 0) {
+    Log::error("Renderer: bad offscreen size " + std::to_string(width) + "x" + std::to_string(height));
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+  if (!r) {
+    Log::error(std::string("Renderer: cannot make an offscreen target: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(r, nullptr, s, sprites, options));
+}
+
+Renderer::~Renderer() {
+  // Textures belong to the SDL renderer and go first.
+  sprites_.reset();
+  textTextures_.clear();
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
+  if (ttfReady_) TTF_Quit();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+}
+
+bool Renderer::resizeOffscreen(int width, int height) {
+  if (!surface_ || width <= 0 || height <= 0) return false;
+  if (surface_->w == width && surface_->h == height) return true;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+  if (!r) {
+    Log::error(std::string("Renderer: cannot resize the offscreen target: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return false;
+  }
+  sprites_.reset();
+  textTextures_.clear();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+  renderer_ = r;
+  surface_ = s;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes);
+  return true;
+}
+
+int Renderer::outputWidth() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int Renderer::outputHeight() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+void Renderer::loadFonts(const fs::path& fontsDir) {
+  const fs::path& sys = options_.systemFontsDir;
+  fs::path regular = firstExisting({fontsDir, sys}, kRegularFont);
+  fs::path bold = firstExisting({fontsDir, sys}, kBoldFont);
+  Face r{"", regular.empty() ? std::vector<unsigned char>{} : readFile(regular), false};
+  if (r.bytes.empty()) return;  // hasFont() is false; drawing text logs it once
+  Face b{"", bold.empty() ? std::vector<unsigned char>{} : readFile(bold), false};
+  if (b.bytes.empty()) b = Face{"", r.bytes, true};
+  faces_.push_back(std::move(r));
+  faces_.push_back(std::move(b));
+}
+
+int Renderer::faceFor(const std::string& name, bool bold) {
+  if (name.empty()) return bold ? 1 : 0;
+  // Named fonts come from the fonts folder; bold is drawn by the font library.
+  for (size_t i = 2; i + 1 < faces_.size(); i += 2)
+    if (faces_[i].name == name) return faces_[i].bytes.empty() ? (bold ? 1 : 0) : int(i) + (bold ? 1 : 0);
+  std::vector<unsigned char> bytes;
+  if (!options_.fontsDir.empty()) bytes = readFile(options_.fontsDir / (name + ".ttf"));
+  if (bytes.empty()) Log::error("Renderer: no font \"" + name + "\"; using the default font");
+  faces_.push_back(Face{name, bytes, false});
+  faces_.push_back(Face{name, bytes, true});
+  return faceFor(name, bold);
+}
+
+TTF_Font* Renderer::font(int face, int px) {
+  auto key = std::make_pair(face, px);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  if (fonts_.size() >= kMaxOpenFonts) {
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+  }
+  const Face& f = faces_[size_t(face)];
+  SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), int(f.bytes.size()));
+  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+  if (!font) {
+    Log::error(std::string("Renderer: cannot open a font: ") + TTF_GetError());
+    return nullptr;
+  }
+  if (f.syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  fonts_.emplace(key, font);
+  return font;
+}
+
+// Word-wrapped lines of styled segments, in pixels from the rectangle's top
+// left corner. Cached by everything that shapes them, so a label that does
+// not change is measured once.
+const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect rect) {
+  std::vector<TextRun> runs = text.runs();
+  if (runs.empty()) return nullptr;
+  float boxW = std::fabs(rect.w) * unitPx, boxH = std::fabs(rect.h) * unitPx;
+  auto pxOf = [&](const TextRun& run) {
+    float units = run.size > 0 ? run.size : text.fontSize;
+    return std::clamp(int(std::lround(units * unitPx)), 1, kMaxFontPx);
+  };
+
+  std::string key = text.font;
+  key += '\x1f';
+  appendKey(key, boxW);
+  appendKey(key, boxH);
+  key += char('0' + int(text.hAlign));
+  key += char('0' + int(text.vAlign));
+  for (const TextRun& run : runs) {
+    key += '\x1e';
+    key += run.text;
+    key += '\x1f';
+    SDL_Color c = toSdl(run.color);
+    key += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+    key += run.bold ? "b" : "r";
+    key += std::to_string(pxOf(run));
+  }
+  key += '\x1f';
+  key += std::to_string(int(std::lround(text.fontSize * unitPx)));
+  auto found = layouts_.find(key);
+  if (found != layouts_.end()) {
+    found->second.lastUsed = frame_;
+    return &found->second;
+  }
+
+  struct Piece {
+    std::string text;  // a word with its trailing spaces
+    int face, px;
+    Color color;
+    int wordW = 0, fullW = 0;
+  };
+  std::vector<std::vector<Piece>> lines(1);
+  std::vector<int> lineWidths(1, 0);
+  bool wrap = boxW > 0;
+  auto measure = [&](int face, int px, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty()) return 0;
+    TTF_Font* f = font(face, px);
+    if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+  };
+  for (const TextRun& run : runs) {
+    int face = faceFor(text.font, run.bold);
+    int px = pxOf(run);
+    const std::string& s = run.text;
+    size_t i = 0;
+    while (i < s.size()) {
+      if (s[i] == '\n') {
+        lines.emplace_back();
+        lineWidths.push_back(0);
+        ++i;
+        continue;
+      }
+      size_t wordEnd = s.find_first_of(" \n", i);
+      if (wordEnd == std::string::npos) wordEnd = s.size();
+      size_t end = s.find_first_not_of(' ', wordEnd);
+      if (end == std::string::npos) end = s.size();
+      Piece p{s.substr(i, end - i), face, px, run.color};
+      p.wordW = measure(face, px, s.substr(i, wordEnd - i));
+      p.fullW = end > wordEnd ? measure(face, px, p.text) : p.wordW;
+      if (wrap && !lines.back().empty() && lineWidths.back() + p.wordW > boxW) {
+        lines.emplace_back();
+        lineWidths.push_back(0);
+      }
+      lineWidths.back() += p.fullW;
+      lines.back().push_back(std::move(p));
+      i = end;
+    }
+  }
+
+  // Font handles are fetched where they are used: opening one may close the others.
+  int baseFace = faceFor(text.font, text.bold);
+  int basePx = std::clamp(int(std::lround(text.fontSize * unitPx)), 1, kMaxFontPx);
+  struct LineMetrics {
+    int skip = 0, ascent = 0, width = 0;
+  };
+  std::vector<LineMetrics> metrics;
+  int totalH = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    LineMetrics m;
+    for (const Piece& p : lines[li]) {
+      if (TTF_Font* f = font(p.face, p.px)) {
+        m.skip = std::max(m.skip, TTF_FontLineSkip(f));
+        m.ascent = std::max(m.ascent, TTF_FontAscent(f));
+      }
+    }
+    if (m.skip == 0) {
+      if (TTF_Font* f = font(baseFace, basePx)) {
+        m.skip = TTF_FontLineSkip(f);
+        m.ascent = TTF_FontAscent(f);
+      }
+    }
+    // Trailing spaces do not count for alignment.
+    m.width = lineWidths[li];
+    if (!lines[li].empty()) m.width -= lines[li].back().fullW - lines[li].back().wordW;
+    totalH += m.skip;
+    metrics.push_back(m);
+  }
+
+  Layout layout;
+  layout.lastUsed = frame_;
+  float y = 0;
+  if (text.vAlign == VAlign::Middle) y = (boxH - float(totalH)) / 2;
+  if (text.vAlign == VAlign::Bottom) y = boxH - float(totalH);
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const LineMetrics& m = metrics[li];
+    float x = 0;
+    if (text.hAlign == HAlign::Center) x = (boxW - float(m.width)) / 2;
+    if (text.hAlign == HAlign::Right) x = boxW - float(m.width);
+    Segment* open = nullptr;  // segments never span lines
+    for (const Piece& p : lines[li]) {
+      if (!open || open->face != p.face || open->px != p.px || !(open->color == p.color)) {
+        Segment seg;
+        seg.face = p.face;
+        seg.px = p.px;
+        seg.color = p.color;
+        seg.x = x;
+        TTF_Font* f = font(p.face, p.px);
+        seg.y = y + float(m.ascent - (f ? TTF_FontAscent(f) : m.ascent));  // shared baseline
+        layout.segments.push_back(seg);
+        open = &layout.segments.back();
+      }
+      open->text += p.text;
+      x += float(p.fullW);
+    }
+    y += float(m.skip);
+  }
+  // Whitespace-only segments draw nothing; trailing spaces are trimmed so
+  // the texture is just the ink.
+  std::erase_if(layout.segments, [](Segment& s) {
+    size_t last = s.text.find_last_not_of(' ');
+    if (last == std::string::npos) return true;
+    s.text.resize(last + 1);
+    return false;
+  });
+  for (Segment& s : layout.segments) {
+    if (TTF_Font* f = font(s.face, s.px)) TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
+  }
+  return &layouts_.emplace(std::move(key), std::move(layout)).first->second;
+}
+
+SDL_Texture* Renderer::textTexture(const Segment& seg) {
+  if (SDL_Texture* t = textTextures_.find({seg.text, seg.px, seg.face})) return t;
+  TTF_Font* f = font(seg.face, seg.px);
+  if (!f) return nullptr;
+  // Rendered white: the colour comes from the vertices, so recolouring a
+  // label (fades, theme changes) reuses the same texture.
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    Log::error(std::string("Renderer: cannot render text: ") + TTF_GetError());
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  size_t bytes = size_t(s->w) * size_t(s->h) * 4;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  textTextures_.insert(TextureKey{seg.text, seg.px, seg.face}, t, bytes);
+  return t;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+Vec2 Renderer::toPixels(const Affine& world, Vec2 local) const {
+  Vec2 s = cur_.camera->worldToScreen(world.apply({local.x, local.y, 0}));
+  return {s.x * cur_.sx, s.y * cur_.sy};
+}
+
+float Renderer::pixelsPerUnit(const Affine& world, Vec2 localDir) const {
+  Vec2 v = world.applyVector(localDir);
+  float ppu = cur_.camera->pixelsPerUnit();
+  return std::hypot(v.x * ppu * cur_.sx, v.y * ppu * cur_.sy);
+}
+
+void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+  if (SDL_RenderGeometry(renderer_, texture, v, nv, idx, ni) == 0) ++stats_.geometryCalls;
+}
+
+void Renderer::draw(const Scene& scene, const Camera& camera) {
+  ++frame_;
+  stats_ = {};
+  cur_.camera = &camera;
+  cur_.sx = float(outputWidth()) / float(camera.screenWidth());
+  cur_.sy = float(outputHeight()) / float(camera.screenHeight());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_Color bg = toSdl(background_);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+
+  const Node* root = scene.root();
+  Affine rootWorld = root->localMatrix();
+  for (size_t i = 0; i < root->childCount(); ++i) drawNode(*root->child(i), rootWorld);
+
+  if (frame_ % kLayoutKeepFrames == 0)
+    std::erase_if(layouts_, [&](auto& kv) { return frame_ - kv.second.lastUsed > kLayoutKeepFrames; });
+  cur_.camera = nullptr;
+}
+
+void Renderer::present() {
+  if (window_)
+    SDL_RenderPresent(renderer_);
+  else
+    SDL_RenderFlush(renderer_);
+}
+
+void Renderer::drawNode(const Node& node, const Affine& parentWorld) {
+  if (!node.activeSelf() || node.isDestroyed()) return;
+  Affine world = parentWorld * node.localMatrix();
+  for (const auto& c : node.components()) {
+    if (c->isDestroyed() || !c->enabled()) continue;
+    if (auto* image = dynamic_cast<const Image*>(c.get()))
+      drawImage(*image, node, world);
+    else if (auto* text = dynamic_cast<const Text*>(c.get()))
+      drawText(*text, node, world);
+    else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get()))
+      drawParticles(*ps, world);
+  }
+  for (size_t i = 0; i < node.childCount(); ++i) drawNode(*node.child(i), world);
+}
+
+void Renderer::drawImage(const Image& image, const Node& node, const Affine& world) {
+  Color color = image.drawColor();
+  if (color.a <= 0) return;
+  Rect r = node.localRect();
+  if (r.w == 0 || r.h == 0) return;
+  const std::string& sprite = image.shownSprite();
+  if (!sprite.empty() && image.preserveAspect) r = fitAspect(r, sprites_->naturalSize(sprite));
+  std::vector<Vec2> poly = image.fillPolygon(r);
+  if (poly.size() < 3) return;
+
+  SDL_Texture* texture = nullptr;
+  if (!sprite.empty()) {
+    float pw = pixelsPerUnit(world, {1, 0}) * std::fabs(r.w);
+    float ph = pixelsPerUnit(world, {0, 1}) * std::fabs(r.h);
+    texture = sprites_->get(sprite, pw, ph);  // a missing one is logged once and drawn solid
+  }
+  SDL_Color c = toSdl(color);
+  // Upright whole rectangles take the renderer's rectangle path, which the
+  // software renderer does far faster than triangles.
+  bool upright = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f && world.a > 0 && world.d > 0;
+  if (upright && poly.size() == 4 && image.fillMethod == FillMethod::None && r.w > 0 && r.h > 0) {
+    Vec2 tl = toPixels(world, {r.x, r.y + r.h}), br = toPixels(world, {r.x + r.w, r.y});
+    SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+    if (texture) {
+      SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(texture, c.a);
+      if (SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0) ++stats_.geometryCalls;
+    } else {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      if (SDL_RenderFillRectF(renderer_, &dst) == 0) ++stats_.geometryCalls;
+    }
+    ++stats_.images;
+    return;
+  }
+  verts_.clear();
+  indices_.clear();
+  for (Vec2 p : poly) {
+    Vec2 px = toPixels(world, p);
+    float u = (p.x - r.x) / r.w, v = 1 - (p.y - r.y) / r.h;  // textures run top down
+    verts_.push_back(SDL_Vertex{{px.x, px.y}, c, {u, v}});
+  }
+  // Rectangles and radial fills alike are fans around their first point.
+  for (int i = 1; i + 1 < int(poly.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  geometry(texture, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
+  ++stats_.images;
+}
+
+void Renderer::drawText(const Text& text, const Node& node, const Affine& world) {
+  if (text.text.empty()) return;
+  if (!hasFont()) {
+    if (!fontMissingLogged_) {
+      fontMissingLogged_ = true;
+      Log::error("Renderer: no font found (" + std::string(kRegularFont) + " in " +
+                 (options_.fontsDir.empty() ? std::string() : options_.fontsDir.string() + " or ") +
+                 options_.systemFontsDir.string() + "); text is not drawn");
+    }
+    return;
+  }
+  float unitPx = pixelsPerUnit(world, {0, 1});
+  if (!(unitPx * text.fontSize >= 1)) return;
+  Rect r = node.localRect();
+  const Layout* layout = layoutFor(text, unitPx, r);
+  if (!layout) return;
+  // Unrotated labels are snapped to whole pixels so glyphs stay crisp.
+  bool axisAligned = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f;
+  float top = r.y + r.h, left = r.x;
+  for (const Segment& seg : layout->segments) {
+    SDL_Texture* t = textTexture(seg);
+    if (!t || seg.color.a <= 0) continue;
+    float x0 = left + seg.x / unitPx, y0 = top - seg.y / unitPx;
+    float x1 = x0 + float(seg.w) / unitPx, y1 = y0 - float(seg.h) / unitPx;
+    Vec2 p[4] = {toPixels(world, {x0, y0}), toPixels(world, {x1, y0}), toPixels(world, {x1, y1}),
+                 toPixels(world, {x0, y1})};
+    if (axisAligned) {
+      Vec2 d{std::round(p[0].x) - p[0].x, std::round(p[0].y) - p[0].y};
+      for (Vec2& q : p) q = q + d;
+    }
+    SDL_Color c = toSdl(seg.color);
+    SDL_Vertex v[4] = {{{p[0].x, p[0].y}, c, {0, 0}},
+                       {{p[1].x, p[1].y}, c, {1, 0}},
+                       {{p[2].x, p[2].y}, c, {1, 1}},
+                       {{p[3].x, p[3].y}, c, {0, 1}}};
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    geometry(t, v, 4, kQuad, 6);
+  }
+  ++stats_.texts;
+}
+
+void Renderer::drawParticles(const ParticleSystem& ps, const Affine& world) {
+  const auto& particles = ps.particles();
+  if (particles.empty()) return;
+  SDL_Texture* texture = nullptr;
+  if (!ps.sprite.empty()) {
+    float biggest = 0;
+    for (const Particle& p : particles) biggest = std::max(biggest, ps.sizeOf(p));
+    float px = biggest * pixelsPerUnit(world, {0, 1});
+    texture = sprites_->get(ps.sprite, px, px);
+  }
+  verts_.clear();
+  indices_.clear();
+  constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
+  for (const Particle& p : particles) {
+    Color col = ps.colorOf(p);
+    if (col.a <= 0) continue;
+    float h = ps.sizeOf(p) / 2;
+    float cs = std::cos(p.rotation * kRadians) * h, sn = std::sin(p.rotation * kRadians) * h;
+    // Corners from the top left, clockwise on screen.
+    Vec2 corner[4] = {{-cs - sn, -sn + cs}, {cs - sn, sn + cs}, {cs + sn, sn - cs}, {-cs + sn, -sn - cs}};
+    static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    SDL_Color c = toSdl(col);
+    int base = int(verts_.size());
+    for (int k = 0; k < 4; ++k) {
+      Vec2 px = toPixels(world, p.position + corner[k]);
+      verts_.push_back(SDL_Vertex{{px.x, px.y}, c, {kUv[k][0], kUv[k][1]}});
+    }
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    ++stats_.particles;
+  }
+  if (!verts_.empty()) geometry(texture, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Reading the frame back
+
+SurfacePtr Renderer::capture() const {
+  int w = outputWidth(), h = outputHeight();
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGB888));
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, s->pixels, s->pitch) != 0) return nullptr;
+  return s;
+}
+
+bool Renderer::screenshot(const fs::path& file) const {
+  SurfacePtr s = capture();
+  if (!s) {
+    Log::error(std::string("Screenshot: cannot read the frame: ") + SDL_GetError());
+    return false;
+  }
+  if (IMG_SavePNG(s.get(), file.string().c_str()) != 0) {
+    Log::error("Screenshot: cannot write " + file.string() + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plat
