@@ -18,7 +18,7 @@ struct Cell {
 // which cells hold a gem. The engine's cell records stay the truth for the
 // scene; this mirrors their existence and filled state as bit masks.
 // Positions outside the grid (negative or too large) count as "no cell".
-struct BoardModel {
+class BoardModel {
  public:
   static constexpr int kMaxSide = GridBits::kSide;
 

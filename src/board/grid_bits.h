@@ -5,10 +5,10 @@
 
 namespace varnel {
 
-// 256-bit set over a padded 16 x 16 grid: bit row * 16 + col. Boards use the
-// top-left corner; the unused columns of each row stay zero, so a shape mask
-// shifted onto the grid never reaches a real cell of the next row unless it
-// passes over padding first.
+// 256-bit set over a 16 x 16 grid: bit row * 16 + col. Boards use the
+// top-left corner. A shape mask shifted onto the grid would wrap from the end
+// of one row into the next; the fit test only keeps corners whose box stays
+// inside the grid, so boards may use all 16 columns.
 class GridBits {
  public:
   static constexpr int kStride = 16;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "board/hex_layout.h"
@@ -42,24 +43,37 @@ TEST(HexLayoutTest, ReadsEveryField) {
 
 struct BadLayout {
   const char* label;
-  const char* walk;  // placed in column1List; column2List is empty
-  const char* whole; // replaces the whole document when set
+  const char* walk;   // placed in column1List before a good walk; column2List is empty
+  const char* whole;  // replaces the whole document when set
   const char* expected;
+  friend void PrintTo(const BadLayout& c, std::ostream* os) { *os << c.label; }
 };
+
+constexpr const char* kGoodWalk =
+    "<walk RowStartIndex='0' AddtoRow='1' columnStartIndex='2' AddtoColumn='0' rowLastElement='8' "
+    "columnLastElement='8'/>";
 
 class HexLayoutErrorTest : public testing::TestWithParam<BadLayout> {};
 
-TEST_P(HexLayoutErrorTest, IsRejectedWithAReason) {
+TEST_P(HexLayoutErrorTest, LogsAnErrorAndSkips) {
   const BadLayout& c = GetParam();
   const std::string xml = c.whole ? std::string(c.whole)
-                                  : "<hexBoard><column1List>" + std::string(c.walk) +
+                                  : "<hexBoard><column1List>" + std::string(c.walk) + kGoodWalk +
                                         "</column1List><column2List/></hexBoard>";
   plat::LogCapture log;
   std::string error;
-  EXPECT_FALSE(parseHexLayout(xml, &error, "test.xml"));
+  const auto layout = parseHexLayout(xml, &error, "test.xml");
   EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   EXPECT_NE(error.find("test.xml"), std::string::npos) << error;
   EXPECT_TRUE(log.contains(c.expected));
+  if (c.whole) {
+    EXPECT_FALSE(layout);
+    return;
+  }
+  // The bad walk is left out; the good one after it still loads.
+  ASSERT_TRUE(layout);
+  ASSERT_EQ(layout->column1List.size(), 1u);
+  EXPECT_EQ(layout->column1List[0], (RowColumnData{0, 1, 2, 0, 8, 8}));
 }
 
 #define WALK(rs, ar, cs, ac, rl, cl)                                                                   \

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "board/probability_pool.h"
+#include "platform/random.h"
 
 namespace varnel {
 namespace {
@@ -85,6 +89,74 @@ TEST(ProbabilityPoolTest, ShortListsAskForNoDraw) {
   shuffleGenericList(none, gen);
   EXPECT_EQ(one, std::vector<int>{7});
   EXPECT_TRUE(gen.bounds.empty());
+}
+
+TEST(ProbabilityPoolTest, NormalPlayPoolsTheFirstNineteenKinds) {
+  EXPECT_EQ(poolKindCount(31, false), 19);
+  EXPECT_EQ(poolKindCount(31, true), 31);
+  std::vector<int> weights(25, 1);
+  const auto shapes = weighted(weights);
+  const std::vector<int> normal = fillPool(shapes, poolKindCount(shapes.size(), false));
+  EXPECT_EQ(normal.size(), 19u);
+  EXPECT_EQ(*std::max_element(normal.begin(), normal.end()), 18);
+  EXPECT_EQ(fillPool(shapes, poolKindCount(shapes.size(), true)).size(), 25u);
+}
+
+TEST(ProbabilityPoolTest, DrawReadsTheIndexItIsGiven) {
+  const std::vector<int> pool{4, 4, 9, 2};
+  EXPECT_EQ(drawFromPool(pool, [](int n) { return n - 2; }), 9);
+  EXPECT_EQ(drawFromPool(pool, [](int) { return 0; }), 4);
+  EXPECT_EQ(drawFromPool(std::vector<int>{}, [](int) { return 0; }), -1);
+  // A generator out of contract must not read out of bounds.
+  EXPECT_EQ(drawFromPool(pool, [](int) { return 7; }), 2);
+  EXPECT_EQ(drawFromPool(pool, [](int) { return -1; }), 2);
+}
+
+// Deals from the shipped catalogue follow the weights: a chi-square test over
+// many seeded draws, with a threshold far beyond the 99.9% quantile so the
+// test does not flake yet catches a kind dealt at a wrong rate.
+TEST(ProbabilityPoolTest, DealsFollowTheWeightsOfTheShippedCatalogue) {
+  std::string error;
+  const auto shapes = loadCatalogue(std::filesystem::path(VARNEL_SOURCE_ASSETS) / "pieces" / "square.xml", &error);
+  ASSERT_TRUE(shapes) << error;
+  std::vector<int> pool = fillPool(*shapes, poolKindCount(shapes->size(), false));
+  plat::FreshRandom shuffler(99);
+  shuffleGenericList(pool, shuffler);
+
+  plat::RandomSource dealer(7);
+  constexpr int kDraws = 200000;
+  std::vector<int> dealt(shapes->size(), 0);
+  for (int i = 0; i < kDraws; ++i) ++dealt[drawFromPool(pool, [&](int n) { return dealer.range(0, n); })];
+
+  int total = 0;
+  for (int k = 0; k < kDealtKinds; ++k) total += (*shapes)[k].weight;
+  double chi2 = 0;
+  for (int k = 0; k < kDealtKinds; ++k) {
+    const double expected = kDraws * static_cast<double>((*shapes)[k].weight) / total;
+    chi2 += (dealt[k] - expected) * (dealt[k] - expected) / expected;
+  }
+  // 18 degrees of freedom: the 99.9% quantile is about 42.3.
+  EXPECT_LT(chi2, 60.0);
+  for (std::size_t k = kDealtKinds; k < shapes->size(); ++k) EXPECT_EQ(dealt[k], 0) << (*shapes)[k].name;
+}
+
+// Every order of four elements comes out equally often: a shuffle that draws
+// from a wrong range (e.g. [0, i - 1)) misses orders or favours some.
+TEST(ProbabilityPoolTest, ShuffleMakesEveryOrderEquallyLikely) {
+  plat::FreshRandom gen(2024);
+  std::map<std::vector<int>, int> seen;
+  constexpr int kRuns = 48000;
+  for (int i = 0; i < kRuns; ++i) {
+    std::vector<int> list{0, 1, 2, 3};
+    shuffleGenericList(list, gen);
+    ++seen[list];
+  }
+  ASSERT_EQ(seen.size(), 24u);
+  const double expected = kRuns / 24.0;
+  double chi2 = 0;
+  for (const auto& [order, count] : seen) chi2 += (count - expected) * (count - expected) / expected;
+  // 23 degrees of freedom: the 99.9% quantile is about 49.7.
+  EXPECT_LT(chi2, 70.0);
 }
 
 }  // namespace
