@@ -128,7 +128,7 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   d.pressAt(start);
   Block* b = piece->getComponent<Block>();
   // Let the lift finish so the piece's offset from the pointer is settled.
-  plat::Vec2 p = start + plat::Vec2{0, -4};
+  plat::Vec2 p = start + plat::Vec2{0, -16};
   d.moveTo(p);
   d.frames(30);
   d.moveTo(p);

@@ -53,6 +53,9 @@ class EventSystem {
  public:
   // Off: nothing is dispatched and a press in progress is forgotten.
   bool enabled = true;
+  // Screen pixels the pointer must travel from the press before a drag
+  // begins, so a shaky tap is still a tap.
+  float dragThreshold = 10;
 
   void process(Scene& scene, const Camera& camera, Input& input);
 
@@ -61,13 +64,15 @@ class EventSystem {
   Node* raycast(Scene& scene, const Camera& camera, Vec2 px) const;
 
   bool pressActive() const { return press_.active; }
+  // The object that took the press in progress; nullptr without one.
+  Node* pressObject() const { return press_.active ? press_.receiver.get() : nullptr; }
   // Forgets the press in progress without sending anything.
   void cancelPress() { press_ = {}; }
 
  private:
   struct Press {
     bool active = false;
-    Ref<Node> hit, receiver, drag, up, click;
+    Ref<Node> hit, receiver, drag;
     Vec2 pressPosition, lastPosition;
     bool dragging = false;
   };

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <SDL_scancode.h>
+
 namespace plat {
 
 void Input::pushPointerDown(Vec2 px) {
@@ -22,6 +24,8 @@ void Input::pushPointerUp(Vec2 px) {
 }
 
 void Input::pushBackKey() { backQueued_ = true; }
+
+bool Input::isBackKey(int scancode) { return scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_AC_BACK; }
 
 void Input::beginFrame() {
   heldAtFrameStart_ = heldFrame_;

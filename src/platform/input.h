@@ -37,6 +37,9 @@ class Input {
   void pushPointerMove(Vec2 px);
   void pushPointerUp(Vec2 px);
   void pushBackKey();
+  // Keys the window loop turns into pushBackKey: Escape on the desktop and
+  // the platform's own back key. Takes an SDL scancode.
+  static bool isBackKey(int scancode);
 
   void beginFrame();
 
