@@ -136,6 +136,9 @@ void BlockManager::ClearColorBlock() {
 
 void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
   blockColor = isDarkTheme ? ThemeColors[0] : ThemeColors[1];
+  // The board's own panel: deep blue under the dark theme, plain under the light one.
+  if (auto* panel = node().getComponent<plat::Image>())
+    panel->color = isDarkTheme ? plat::Color{0.22f, 0.25f, 0.45f, 1} : plat::Color::white();
   auto same = [](plat::Color a, plat::Color b) {
     float d = (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b) + (a.a - b.a) * (a.a - b.a);
     return d < 1e-10f;

@@ -24,7 +24,8 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::Ref<MainScreen> r = main->ref<MainScreen>();
   plat::Node* title = ui::box(s, root, "Title", {520, 260}, {0, 380});
   ui::image(title, "title_gems");
-  ui::text(s, root, "TitleText", "Varnel", 110, {600, 130}, {0, 190});
+  plat::Node* logo = ui::box(s, root, "TitleLogo", {560, 150}, {0, 190});
+  ui::image(logo, "title_logo")->preserveAspect = true;
   auto play = [r](GameMode mode, bool large) {
     return [r, mode, large] {
       if (!r) return;
