@@ -28,6 +28,12 @@ int main(int argc, char** argv) {
   plat::Log::info("Preferences: " + config.prefsFile.string());
   varnel::bootGame(engine, {o.play, o.board});
 
+  // What the game wrote without saving becomes durable when the program ends in order.
+  struct SaveOnExit {
+    plat::Engine& engine;
+    ~SaveOnExit() { engine.prefs().save(); }
+  } saveOnExit{engine};
+
   if (!o.headless) {
     plat::WindowOptions wo;
     wo.size = o.screen;

@@ -70,7 +70,7 @@ void removeBomb(XmlDocument& doc, int row, int col) {
 }
 
 void removeAllBombs(XmlDocument& doc) {
-  for (XmlElement e : doc.root().descendants("bomb")) e.parent().removeChild(e);
+  doc.root().removeDescendants("bomb");
 }
 
 XmlElement fixed(const XmlDocument& doc, const char* name) { return doc.root().firstChild(name); }

@@ -13,7 +13,32 @@ void Clock::advance(double dt) {
   ++frameCount_;
 }
 
+namespace {
+
+std::optional<WallClock::TimePoint>& pinned() {
+  static std::optional<WallClock::TimePoint> at;
+  return at;
+}
+
+}  // namespace
+
+WallClock::TimePoint WallClock::now() { return pinned() ? *pinned() : std::chrono::system_clock::now(); }
+
+void WallClock::pin(std::optional<TimePoint> at) { pinned() = at; }
+
+std::chrono::year_month_day WallClock::today() {
+  // Through the C library, which knows the local time zone without the
+  // time zone database that std::chrono::current_zone() needs.
+  const std::time_t now = std::chrono::system_clock::to_time_t(WallClock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
+                                     std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                     std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+}
+
 std::string DateText::format(const std::chrono::year_month_day& date) {
+  if (!date.ok() || static_cast<int>(date.year()) < 0 || static_cast<int>(date.year()) > 9999) return {};
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
@@ -41,14 +66,7 @@ std::optional<std::chrono::year_month_day> DateText::parse(std::string_view text
   return date;
 }
 
-std::chrono::year_month_day DateText::today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
-                                     std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                     std::chrono::day(static_cast<unsigned>(local.tm_mday))};
-}
+std::chrono::year_month_day DateText::today() { return WallClock::today(); }
 
 int DateText::daysBetween(const std::chrono::year_month_day& a, const std::chrono::year_month_day& b) {
   if (!a.ok() || !b.ok()) return 0;

@@ -25,14 +25,27 @@ class Clock {
   int frameCount_ = 0;
 };
 
+// The wall clock. It can be pinned to a fixed instant so that anything that
+// depends on the date (days since the last start) can be tested and scripted.
+class WallClock {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  static TimePoint now();
+  // Pins now() to that instant; std::nullopt goes back to the real clock.
+  static void pin(std::optional<TimePoint> at);
+  // The local calendar date of now().
+  static std::chrono::year_month_day today();
+};
+
 // Calendar dates as ISO 8601 text, "2026-12-22", whatever the locale.
 class DateText {
  public:
-  // Years 0 to 9999.
+  // Years 0 to 9999; "" for an invalid date or a year outside them.
   static std::string format(const std::chrono::year_month_day& date);
   // Exactly YYYY-MM-DD naming a real date; nothing else.
   static std::optional<std::chrono::year_month_day> parse(std::string_view text);
-  // The local date.
+  // WallClock::today().
   static std::chrono::year_month_day today();
   // Whole days from a to b, negative when b is earlier; 0 if either is not a valid date.
   static int daysBetween(const std::chrono::year_month_day& a, const std::chrono::year_month_day& b);

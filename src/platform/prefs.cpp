@@ -121,7 +121,9 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   std::error_code ec;
   const fs::file_status status = fs::status(file_, ec);
   const bool existed = fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) return {OpenStatus::Unusable, "not a regular file"};
+  // A directory or anything else in the file's place is moved aside like a
+  // damaged file; opening a FIFO would even block.
+  if (existed && !fs::is_regular_file(status)) return {OpenStatus::Damaged, "not a regular file"};
   if (existed && ::access(file_.c_str(), R_OK) != 0) {
     return {OpenStatus::Damaged, std::string("cannot be read: ") + std::strerror(errno)};
   }
@@ -183,22 +185,8 @@ PrefStore::OpenResult PrefStore::tryOpen() {
     }
   }
 
-  const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
-  if (readOnly && !hasTable) return {OpenStatus::Unusable, "read-only and empty"};
-  if (!readOnly) {
-    // WAL with full sync: a commit is on disk when save() returns.
-    Statement journal(raw, "PRAGMA journal_mode = WAL");
-    if (!journal.ok()) return failure(journal.code());
-    rc = journal.step();
-    if (rc != SQLITE_ROW) return failure(rc);
-    if (sqlite3_exec(raw, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return failure(sqlite3_errcode(raw));
-    }
-    if (!hasTable && sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return failure(sqlite3_errcode(raw));
-    }
-  }
-
+  // Every row is checked before anything is written, so a file that turns
+  // out not to be ours is moved aside exactly as it was found.
   std::map<std::string, Value> loaded;
   if (hasTable) {
     Statement rows(raw, "SELECT key, value FROM prefs");
@@ -216,6 +204,22 @@ PrefStore::OpenResult PrefStore::tryOpen() {
       }
     }
     if (rc != SQLITE_DONE) return failure(rc);
+  }
+
+  const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
+  if (readOnly && !hasTable) return {OpenStatus::Unusable, "read-only and empty"};
+  if (!readOnly) {
+    // WAL with full sync: a commit is on disk when save() returns.
+    Statement journal(raw, "PRAGMA journal_mode = WAL");
+    if (!journal.ok()) return failure(journal.code());
+    rc = journal.step();
+    if (rc != SQLITE_ROW) return failure(rc);
+    if (sqlite3_exec(raw, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return failure(sqlite3_errcode(raw));
+    }
+    if (!hasTable && sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return failure(sqlite3_errcode(raw));
+    }
   }
 
   values_ = std::move(loaded);

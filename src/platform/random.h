@@ -14,7 +14,7 @@ class RandomSource {
   int range(int min, int maxExclusive);
   // [0, 1], both ends included.
   float value();
-  // [min, max]
+  // [min, max]; either order.
   float range(float min, float max);
 
  private:
@@ -48,6 +48,7 @@ class FreshRandom {
   int next(int n) { return source_.range(0, n); }
   int range(int min, int maxExclusive) { return source_.range(min, maxExclusive); }
   float value() { return source_.value(); }
+  float range(float min, float max) { return source_.range(min, max); }
 
  private:
   RandomSource source_;

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <sstream>
 
 namespace plat {
@@ -17,9 +18,48 @@ bool matches(const pugi::xml_node& node, std::string_view name) {
 void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (name == child.name()) out.push_back(child);
+    if (matches(child, name)) out.push_back(child);
     collect(child, name, out);
   }
+}
+
+// pugixml accepts a few things XML forbids; these would otherwise come back
+// as a document that silently differs from the text.
+struct Fault {
+  std::ptrdiff_t offset;
+  std::string what;
+};
+
+std::optional<Fault> findDuplicateAttribute(const pugi::xml_node& node) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+      if (std::string_view(a.name()) == b.name()) {
+        return Fault{node.offset_debug() - 1, std::string("Duplicate attribute '") + a.name() + "'"};
+      }
+    }
+  }
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (auto fault = findDuplicateAttribute(child)) return fault;
+  }
+  return std::nullopt;
+}
+
+std::optional<Fault> findTopLevelFault(const pugi::xml_document& doc) {
+  bool first = true;
+  bool sawRoot = false;
+  for (pugi::xml_node node : doc.children()) {
+    // offset_debug points past the "<" or "<?".
+    if (node.type() == pugi::node_declaration && !first) {
+      return Fault{node.offset_debug() - 2, "XML declaration not at the start"};
+    }
+    if (node.type() == pugi::node_element) {
+      if (sawRoot) return Fault{node.offset_debug() - 1, "More than one root element"};
+      sawRoot = true;
+    }
+    first = false;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -29,6 +69,10 @@ std::string XmlElement::name() const { return valid() ? wrap(node_).name() : std
 std::string XmlElement::attribute(std::string_view name) const {
   if (!valid()) return {};
   return wrap(node_).attribute(std::string(name).c_str()).value();
+}
+
+bool XmlElement::removeAttribute(std::string_view name) {
+  return valid() && wrap(node_).remove_attribute(std::string(name).c_str());
 }
 
 bool XmlElement::hasAttribute(std::string_view name) const {
@@ -87,6 +131,28 @@ bool XmlElement::removeChild(XmlElement child) {
   return wrap(node_).remove_child(wrap(child.node_));
 }
 
+int XmlElement::removeDescendants(std::string_view name) {
+  if (!valid()) return 0;
+  // Children of a removed element go with it, so its subtree is not entered.
+  std::vector<pugi::xml_node> doomed;
+  std::vector<pugi::xml_node> pending{wrap(node_)};
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      if (matches(child, name)) {
+        doomed.push_back(child);
+      } else {
+        pending.push_back(child);
+      }
+    }
+  }
+  int count = 0;
+  for (pugi::xml_node node : doomed) count += node.parent().remove_child(node) ? 1 : 0;
+  return count;
+}
+
 XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
 XmlDocument::~XmlDocument() = default;
 
@@ -115,16 +181,18 @@ XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
   const pugi::xml_parse_result parsed =
       doc.doc_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
                             pugi::encoding_utf8);
-  if (!parsed) {
-    result.error = "offset " + std::to_string(parsed.offset) + ": " + parsed.description();
+  auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
+    result.offset = static_cast<long>(offset < 0 ? 0 : offset);
+    result.error = "offset " + std::to_string(result.offset) + ": " + what;
     doc.doc_->reset();
-    return result;
-  }
+    return std::move(result);
+  };
+  if (!parsed) return fail(parsed.offset, parsed.description());
   if (!doc.doc_->document_element()) {
-    result.error = "offset 0: No document element found";
-    doc.doc_->reset();
-    return result;
+    return fail(static_cast<std::ptrdiff_t>(text.size()), "No document element found");
   }
+  if (auto fault = findTopLevelFault(*doc.doc_)) return fail(fault->offset, fault->what);
+  if (auto fault = findDuplicateAttribute(doc.doc_->document_element())) return fail(fault->offset, fault->what);
   // Keep the declaration beside the tree, so writing never repeats it.
   for (pugi::xml_node node = doc.doc_->first_child(); node;) {
     pugi::xml_node next = node.next_sibling();

@@ -28,19 +28,28 @@ class XmlElement {
   bool hasAttribute(std::string_view name) const;
   // Changes the value in place, or appends the attribute after the others.
   void setAttribute(std::string_view name, std::string_view value);
+  // False when there was no such attribute.
+  bool removeAttribute(std::string_view name);
 
   // Child elements with that name, or all of them when name is empty. The
   // list is a snapshot, so removing children while looping over it is safe.
   std::vector<XmlElement> children(std::string_view name = {}) const;
   XmlElement firstChild(std::string_view name = {}) const;
-  // Every element below this one with that name, at any depth, in document order.
-  std::vector<XmlElement> descendants(std::string_view name) const;
+  // Every element below this one with that name (any name when empty), at
+  // any depth, in document order. A snapshot, like children().
+  std::vector<XmlElement> descendants(std::string_view name = {}) const;
   XmlElement parent() const;
 
   // Appends a new last child element.
   XmlElement appendChild(std::string_view name);
   // Removes a direct child with everything below it; false if it is not one.
+  // Handles to anything removed dangle: when removing from a descendants()
+  // list, go from its back, or use removeDescendants.
   bool removeChild(XmlElement child);
+  // Removes every element below this one with that name (any name when
+  // empty), with everything below them. Returns how many were removed; a
+  // match nested in another goes with it and is not counted.
+  int removeDescendants(std::string_view name);
 
   friend bool operator==(XmlElement a, XmlElement b) { return a.node_ == b.node_; }
 
@@ -72,7 +81,9 @@ class XmlDocument {
   XmlDocument& operator=(XmlDocument&& other) noexcept;
 
   static XmlDocument create(std::string_view rootName);
-  // A declaration in the text is kept in declaration(), not in the tree.
+  // UTF-8 text with exactly one root element; a declaration may only come
+  // first and is kept in declaration(), not in the tree. Comments and
+  // processing instructions are dropped.
   static ParseResult parse(std::string_view text);
 
   XmlElement root() const;
@@ -93,6 +104,8 @@ struct XmlDocument::ParseResult {
   bool ok = false;
   // Where and why parsing stopped, e.g. "offset 12: Start-end tags mismatch".
   std::string error;
+  // Byte offset into the text of the fault; -1 when ok.
+  long offset = -1;
   // Empty when ok is false.
   XmlDocument document;
 };

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Collects error lines only, so a test can tell a warning from silence.
+class ErrorLines {
+ public:
+  ErrorLines()
+      : id_(Log::addSink([this](LogLevel level, const std::string& line) {
+          if (level == LogLevel::Error) lines.push_back(line);
+        })) {}
+  ~ErrorLines() { Log::removeSink(id_); }
+  ErrorLines(const ErrorLines&) = delete;
+  ErrorLines& operator=(const ErrorLines&) = delete;
+  std::vector<std::string> lines;
+
+ private:
+  int id_;
+};
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void runSql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  const std::string error = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << error;
+}
+
+class PrefFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    file = dir / "prefs.sqlite";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Everything the store moved aside, oldest name first.
+  std::vector<fs::path> setAside() const {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("prefs.sqlite.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos && name.find("-journal") == std::string::npos) {
+        out.push_back(entry.path());
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir;
+  fs::path file;
+};
+
+TEST(PrefStoreMemory, ReadsFollowWritesAndTypesDoNotMix) {
+  PrefStore prefs;
+  EXPECT_EQ(prefs.getInt("missing"), 0);
+  EXPECT_EQ(prefs.getInt("missing", 2), 2);
+  EXPECT_EQ(prefs.getString("missing"), "");
+  EXPECT_EQ(prefs.getString("missing", "today"), "today");
+  EXPECT_FALSE(prefs.hasKey("missing"));
+  EXPECT_FALSE(prefs.value("missing"));
+
+  prefs.setString("lastOpenedDate", "12");
+  prefs.setInt("GameMode", 3);
+  // A key holding the other type reads as missing, but it exists.
+  EXPECT_EQ(prefs.getInt("lastOpenedDate", -1), -1);
+  EXPECT_EQ(prefs.getString("GameMode", "none"), "none");
+  EXPECT_TRUE(prefs.hasKey("lastOpenedDate"));
+  EXPECT_EQ(prefs.value("GameMode"), PrefStore::Value(std::int32_t{3}));
+
+  // Setting the other type replaces the value and its type.
+  prefs.setInt("lastOpenedDate", 7);
+  EXPECT_EQ(prefs.getInt("lastOpenedDate"), 7);
+  EXPECT_EQ(prefs.getString("lastOpenedDate", "gone"), "gone");
+
+  // Keys are case-sensitive.
+  EXPECT_FALSE(prefs.hasKey("gamemode"));
+
+  prefs.deleteKey("GameMode");
+  EXPECT_FALSE(prefs.hasKey("GameMode"));
+  EXPECT_EQ(prefs.getInt("GameMode", 5), 5);
+
+  EXPECT_FALSE(prefs.persistent());
+  EXPECT_TRUE(prefs.hasUnsavedChanges());
+  EXPECT_TRUE(prefs.save());
+  EXPECT_FALSE(prefs.hasUnsavedChanges());
+  EXPECT_EQ(prefs.keys(), std::vector<std::string>{"lastOpenedDate"});
+}
+
+TEST_F(PrefFileTest, SavedValuesOfEveryShapeComeBackExactly) {
+  struct Case {
+    std::string key;
+    PrefStore::Value value;
+  };
+  const std::vector<Case> cases = {
+      {"bestscoreclassic", std::int32_t{0}},
+      {"min", std::numeric_limits<std::int32_t>::min()},
+      {"max", std::numeric_limits<std::int32_t>::max()},
+      {"empty text", std::string()},
+      {"numeric text", std::string("12")},
+      {"unicode \xc3\xa9\xe2\x98\x83", std::string("\xf0\x9f\x90\x9d bee")},
+      {std::string("nul\0key", 7), std::string("a\0b", 3)},
+      {"'); DROP TABLE prefs; --", std::string("\"quoted\" 'and' ?1 :name")},
+      {"", std::int32_t{-1}},
+      {"Key", std::int32_t{1}},
+      {"key", std::int32_t{2}},
+  };
+  {
+    PrefStore prefs(file);
+    ASSERT_TRUE(prefs.persistent());
+    for (const Case& c : cases) {
+      if (const auto* number = std::get_if<std::int32_t>(&c.value)) {
+        prefs.setInt(c.key, *number);
+      } else {
+        prefs.setString(c.key, std::get<std::string>(c.value));
+      }
+    }
+    ASSERT_TRUE(prefs.save());
+  }
+  PrefStore reopened(file);
+  EXPECT_EQ(reopened.keys().size(), cases.size());
+  for (const Case& c : cases) EXPECT_EQ(reopened.value(c.key), c.value) << "key '" << c.key << "'";
+}
+
+TEST_F(PrefFileTest, OnlySaveReachesTheFileAndDeletionsPersistToo) {
+  {
+    PrefStore prefs(file);
+    prefs.setInt("GameMode", 2);
+    prefs.setInt("Rowboom", 1);
+    prefs.setString("GameDataclassic", "<resources />");
+    ASSERT_TRUE(prefs.save());
+    prefs.deleteKey("GameDataclassic");
+    prefs.setInt("Rowboom", 0);
+    prefs.setInt("RateUs", 1);
+    // Gone without save().
+  }
+  {
+    PrefStore prefs(file);
+    EXPECT_EQ(prefs.getInt("GameMode"), 2);
+    EXPECT_EQ(prefs.getInt("Rowboom"), 1);
+    EXPECT_EQ(prefs.getString("GameDataclassic"), "<resources />");
+    EXPECT_FALSE(prefs.hasKey("RateUs"));
+    EXPECT_FALSE(prefs.hasUnsavedChanges());
+
+    prefs.deleteKey("GameDataclassic");
+    ASSERT_TRUE(prefs.save());
+  }
+  {
+    PrefStore prefs(file);
+    EXPECT_FALSE(prefs.hasKey("GameDataclassic"));
+    EXPECT_EQ(prefs.getInt("GameMode"), 2);
+
+    // A wipe followed by a new value keeps just that value.
+    prefs.deleteAll();
+    prefs.setInt("LaunchCount", 1);
+    ASSERT_TRUE(prefs.save());
+  }
+  EXPECT_EQ(PrefStore(file).keys(), std::vector<std::string>{"LaunchCount"});
+}
+
+TEST_F(PrefFileTest, CreatesMissingDirectories) {
+  const fs::path nested = dir / "a" / "b" / "prefs.sqlite";
+  {
+    PrefStore prefs(nested);
+    ASSERT_TRUE(prefs.persistent());
+    prefs.setInt("LaunchCount", 4);
+    ASSERT_TRUE(prefs.save());
+  }
+  EXPECT_TRUE(fs::is_regular_file(nested));
+  EXPECT_EQ(PrefStore(nested).getInt("LaunchCount"), 4);
+}
+
+// The child saves, changes more without saving, then dies without any
+// cleanup: what save() returned for must be on disk, the rest must not.
+TEST_F(PrefFileTest, SavedValuesSurviveTheProcessBeingKilled) {
+  struct Case {
+    const char* name;
+    std::function<void()> die;
+  };
+  const std::vector<Case> cases = {
+      {"SIGKILL", [] { std::raise(SIGKILL); }},
+      {"_exit", [] { _exit(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PrefStore prefs(file);
+      prefs.setInt("bestscoreclassic", 1234);
+      prefs.setString("lastOpenedDate", "2026-12-22");
+      if (!prefs.save()) _exit(3);
+      prefs.setInt("bestscoreclassic", 9999);
+      prefs.setInt("RateUs", 1);
+      c.die();
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not save";
+    }
+
+    ErrorLines errors;
+    PrefStore prefs(file);
+    EXPECT_TRUE(prefs.persistent());
+    EXPECT_EQ(prefs.getInt("bestscoreclassic"), 1234);
+    EXPECT_EQ(prefs.getString("lastOpenedDate"), "2026-12-22");
+    EXPECT_FALSE(prefs.hasKey("RateUs"));
+    EXPECT_TRUE(errors.lines.empty());
+  }
+}
+
+TEST_F(PrefFileTest, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
+  writeAll(file, "");
+  ErrorLines errors;
+  PrefStore prefs(file);
+  EXPECT_TRUE(prefs.persistent());
+  EXPECT_TRUE(prefs.keys().empty());
+  EXPECT_TRUE(errors.lines.empty());
+  EXPECT_TRUE(setAside().empty());
+}
+
+// Anything in the file's place that is not our store is renamed, never
+// overwritten or deleted, and the store starts over empty in a new file.
+TEST_F(PrefFileTest, DamagedOrForeignFilesAreMovedAsideAndTheStoreStartsEmpty) {
+  const auto sqlFile = [this](const std::string& sql) { return [this, sql] { runSql(file, sql); }; };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"garbage bytes", [this] { writeAll(file, std::string(3000, '\x5a') + "not a database"); }},
+      {"a few bytes", [this] { writeAll(file, "{\"GameMode\": 2}"); }},
+      {"SQLite header then garbage",
+       [this] { writeAll(file, std::string("SQLite format 3\0", 16) + std::string(8192, '\xee')); }},
+      {"damaged page of a real store",
+       [this] {
+         {
+           PrefStore prefs(file);
+           for (int i = 0; i < 400; ++i) prefs.setString("key" + std::to_string(i), std::string(40, 'v'));
+           ASSERT_TRUE(prefs.save());
+         }
+         std::string bytes = readAll(file);
+         ASSERT_GT(bytes.size(), 3 * 4096u);
+         for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(i * 7);
+         writeAll(file, bytes);
+       }},
+      {"another program's database", sqlFile("CREATE TABLE scores (name TEXT, points INTEGER)")},
+      {"prefs table of another layout", sqlFile("CREATE TABLE prefs (id INTEGER PRIMARY KEY, key TEXT, value)")},
+      {"integer beyond 32 bits",
+       sqlFile("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+               "INSERT INTO prefs VALUES ('bestscoreclassic', 8589934592)")},
+      {"a real value", sqlFile("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                               "INSERT INTO prefs VALUES ('fill', 0.5)")},
+      {"a directory",
+       [this] {
+         fs::create_directories(file);
+         writeAll(file / "keep.txt", "player data");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    c.make();
+    if (HasFatalFailure()) return;
+    const bool wasDirectory = fs::is_directory(file);
+    const std::string before = wasDirectory ? std::string() : readAll(file);
+
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_TRUE(prefs.keys().empty());
+      EXPECT_EQ(prefs.getInt("bestscoreclassic", -1), -1);
+
+      const std::vector<fs::path> aside = setAside();
+      ASSERT_EQ(aside.size(), 1u);
+      if (wasDirectory) {
+        EXPECT_EQ(readAll(aside[0] / "keep.txt"), "player data");
+      } else {
+        EXPECT_TRUE(readAll(aside[0]) == before) << "the moved copy differs from the original";
+      }
+      ASSERT_EQ(errors.lines.size(), 1u);
+      EXPECT_NE(errors.lines[0].find(file.string() + " "), std::string::npos) << errors.lines[0];
+      EXPECT_NE(errors.lines[0].find(aside[0].string()), std::string::npos) << errors.lines[0];
+
+      prefs.setInt("bestscoreclassic", 10);
+      EXPECT_TRUE(prefs.save());
+    }
+    errors.lines.clear();
+    PrefStore reopened(file);
+    EXPECT_EQ(reopened.getInt("bestscoreclassic"), 10);
+    EXPECT_TRUE(errors.lines.empty());
+    EXPECT_EQ(setAside().size(), 1u);
+  }
+}
+
+TEST_F(PrefFileTest, RepeatedDamageKeepsEveryEarlierCopy) {
+  // Within the same second the timestamps collide; no copy may be lost.
+  for (int i = 0; i < 3; ++i) {
+    writeAll(file, "garbage " + std::to_string(i));
+    PrefStore prefs(file);
+    EXPECT_TRUE(prefs.persistent());
+  }
+  std::vector<std::string> contents;
+  for (const fs::path& p : setAside()) contents.push_back(readAll(p));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
+}
+
+TEST_F(PrefFileTest, WithoutAUsableFolderTheStoreWorksInMemoryAndSaveFails) {
+  // A plain file where the folder should be: nothing of it may change.
+  const fs::path blocker = dir / "data";
+  writeAll(blocker, "not a folder");
+  const fs::path inside = blocker / "prefs.sqlite";
+
+  ErrorLines errors;
+  PrefStore prefs(inside);
+  EXPECT_FALSE(prefs.persistent());
+  ASSERT_FALSE(errors.lines.empty());
+  EXPECT_NE(errors.lines[0].find(inside.string()), std::string::npos) << errors.lines[0];
+
+  prefs.setInt("GameMode", 1);
+  EXPECT_EQ(prefs.getInt("GameMode"), 1);
+  errors.lines.clear();
+  EXPECT_FALSE(prefs.save());
+  EXPECT_EQ(errors.lines.size(), 1u);
+  EXPECT_TRUE(prefs.hasUnsavedChanges());
+  EXPECT_EQ(readAll(blocker), "not a folder");
+}
+
+TEST_F(PrefFileTest, MovingAStoreKeepsItsFileAndValues) {
+  PrefStore first(file);
+  first.setInt("LaunchCount", 3);
+  PrefStore second = std::move(first);
+  EXPECT_EQ(second.getInt("LaunchCount"), 3);
+  EXPECT_TRUE(second.persistent());
+  ASSERT_TRUE(second.save());
+  EXPECT_EQ(PrefStore(file).getInt("LaunchCount"), 3);
+}
+
+}  // namespace
