@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/headless_runner.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/window_loop.h"
 #include "shell/boot.h"
