@@ -20,6 +20,8 @@ Engine::Engine(const Config& config)
       services_(std::make_unique<PlatformServices>()),
       assets_(Assets::locate()) {
   scene_->setEngine(this);
+  // Headless runs report misspelled clip names too.
+  if (assets_.found()) audio_ = std::make_unique<SilentAudio>(assets_);
   resize(config.width, config.height);
   if (assets_.found()) sprites_.scan(assets_.path("art"));
 
