@@ -219,9 +219,9 @@ TTF_Font* Renderer::font(int face, int px) {
 
 // Word-wrapped lines of styled segments, in pixels from the rectangle's top
 // left corner. Cached by everything that shapes them, so a label that does
-// not change is measured once.
-const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect rect) {
-  std::vector<TextRun> runs = text.runs();
+// not change is measured once; colours are not among them, so fades reuse it.
+const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<TextRun>& runs, float unitPx,
+                                            Rect rect) {
   if (runs.empty()) return nullptr;
   float boxW = std::fabs(rect.w) * unitPx, boxH = std::fabs(rect.h) * unitPx;
   auto pxOf = [&](const TextRun& run) {
@@ -239,8 +239,6 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect
     key += '\x1e';
     key += run.text;
     key += '\x1f';
-    SDL_Color c = toSdl(run.color);
-    key += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
     key += run.bold ? "b" : "r";
     key += std::to_string(pxOf(run));
   }
@@ -255,7 +253,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect
   struct Piece {
     std::string text;  // a word with its trailing spaces
     int face, px;
-    Color color;
+    int run;
     int wordW = 0, fullW = 0;
   };
   std::vector<std::vector<Piece>> lines(1);
@@ -268,7 +266,8 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect
     if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
   };
-  for (const TextRun& run : runs) {
+  for (size_t ri = 0; ri < runs.size(); ++ri) {
+    const TextRun& run = runs[ri];
     int face = faceFor(text.font, run.bold);
     int px = pxOf(run);
     const std::string& s = run.text;
@@ -284,7 +283,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect
       if (wordEnd == std::string::npos) wordEnd = s.size();
       size_t end = s.find_first_not_of(' ', wordEnd);
       if (end == std::string::npos) end = s.size();
-      Piece p{s.substr(i, end - i), face, px, run.color};
+      Piece p{s.substr(i, end - i), face, px, int(ri)};
       p.wordW = measure(face, px, s.substr(i, wordEnd - i));
       p.fullW = end > wordEnd ? measure(face, px, p.text) : p.wordW;
       if (wrap && !lines.back().empty() && lineWidths.back() + p.wordW > boxW) {
@@ -338,11 +337,11 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, float unitPx, Rect
     if (text.hAlign == HAlign::Right) x = boxW - float(m.width);
     Segment* open = nullptr;  // segments never span lines
     for (const Piece& p : lines[li]) {
-      if (!open || open->face != p.face || open->px != p.px || !(open->color == p.color)) {
+      if (!open || open->run != p.run) {
         Segment seg;
         seg.face = p.face;
         seg.px = p.px;
-        seg.color = p.color;
+        seg.run = p.run;
         seg.x = x;
         TTF_Font* f = font(p.face, p.px);
         seg.y = y + float(m.ascent - (f ? TTF_FontAscent(f) : m.ascent));  // shared baseline
@@ -404,6 +403,11 @@ float Renderer::pixelsPerUnit(const Affine& world, Vec2 localDir) const {
 }
 
 void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+  // The vertices carry the colour; clear what the rectangle path left on the texture.
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
   if (SDL_RenderGeometry(renderer_, texture, v, nv, idx, ni) == 0) ++stats_.geometryCalls;
 }
 
@@ -510,14 +514,17 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
   float unitPx = pixelsPerUnit(world, {0, 1});
   if (!(unitPx * text.fontSize >= 1)) return;
   Rect r = node.localRect();
-  const Layout* layout = layoutFor(text, unitPx, r);
+  std::vector<TextRun> runs = text.runs();
+  const Layout* layout = layoutFor(text, runs, unitPx, r);
   if (!layout) return;
   // Unrotated labels are snapped to whole pixels so glyphs stay crisp.
   bool axisAligned = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f;
   float top = r.y + r.h, left = r.x;
   for (const Segment& seg : layout->segments) {
+    Color color = runs[size_t(seg.run)].color;
+    if (color.a <= 0) continue;
     SDL_Texture* t = textTexture(seg);
-    if (!t || seg.color.a <= 0) continue;
+    if (!t) continue;
     float x0 = left + seg.x / unitPx, y0 = top - seg.y / unitPx;
     float x1 = x0 + float(seg.w) / unitPx, y1 = y0 - float(seg.h) / unitPx;
     Vec2 p[4] = {toPixels(world, {x0, y0}), toPixels(world, {x1, y0}), toPixels(world, {x1, y1}),
@@ -526,7 +533,7 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       Vec2 d{std::round(p[0].x) - p[0].x, std::round(p[0].y) - p[0].y};
       for (Vec2& q : p) q = q + d;
     }
-    SDL_Color c = toSdl(seg.color);
+    SDL_Color c = toSdl(color);
     SDL_Vertex v[4] = {{{p[0].x, p[0].y}, c, {0, 0}},
                        {{p[1].x, p[1].y}, c, {1, 0}},
                        {{p[2].x, p[2].y}, c, {1, 1}},

@@ -15,8 +15,18 @@ SpriteTextureCache::SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegis
     : renderer_(renderer), sprites_(sprites), textures_(budgetBytes) {}
 
 int SpriteTextureCache::bucket(float px) {
-  int side = int(std::ceil(std::max(px, 1.0f) / kStep)) * kStep;
-  return std::min(side, kMaxSide);
+  // Geometric steps keep the raster within 9% of the drawn size at every
+  // scale, and a grow animation from nothing to full screen needs a few dozen.
+  float want = std::min(std::max(px, 1.0f), float(kMaxSide));
+  for (int k = 0;; ++k) {
+    int side = std::min(int(std::lround(kMinSide * std::exp2(k / 8.0))), kMaxSide);
+    if (float(side) >= want) return side;
+  }
+}
+
+Vec2 SpriteTextureCache::naturalSize(std::string_view name) const {
+  const SpriteInfo* info = sprites_.find(name);
+  return info ? info->size : Vec2{};
 }
 
 void SpriteTextureCache::failOnce(std::string_view name, const std::string& why) {

@@ -13,10 +13,11 @@ namespace plat {
 
 // Sprite textures for one SDL_Renderer. Vector pictures are rasterized at the
 // size they are drawn at, rounded up to a size step so that resizing or a
-// scale animation does not rasterize every frame.
+// scale animation does not rasterize every frame; least recently used
+// rasters go once the byte budget is spent.
 class SpriteTextureCache {
  public:
-  static constexpr int kStep = 16;
+  static constexpr int kMinSide = 16;
   static constexpr int kMaxSide = 2048;
 
   SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegistry& sprites, size_t budgetBytes = 96u << 20);
@@ -27,8 +28,11 @@ class SpriteTextureCache {
   // name is unknown or the file does not load (logged once per name).
   SDL_Texture* get(std::string_view name, float pixelW, float pixelH);
 
-  // The rasterized size of the longer side for a drawn size of px.
+  // The rasterized size of the longer side for a drawn size of px: the next
+  // step of a geometric series (about 9% apart) from kMinSide to kMaxSide.
   static int bucket(float px);
+  // Natural size of a registered sprite; zero when unknown.
+  Vec2 naturalSize(std::string_view name) const;
 
   size_t bytes() const { return textures_.bytes(); }
   size_t count() const { return textures_.size(); }

@@ -1,0 +1,63 @@
+// Frame drawing cost of a full board screen in software, the slowest target
+// the game draws to. The window loop has about 16 ms per frame for everything.
+#include <benchmark/benchmark.h>
+
+#include "platform/camera.h"
+#include "platform/canvas.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/sprites.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+using namespace plat;
+
+namespace {
+
+struct BoardScreen {
+  SpriteRegistry sprites;
+  Scene scene;
+  Camera camera;
+  std::unique_ptr<Renderer> renderer;
+
+  explicit BoardScreen(int cells) {
+    sprites.scan(std::filesystem::path(VARNEL_SOURCE_ASSETS) / "art");
+    Node* root = scene.createNode("Canvas");
+    root->addComponent<Canvas>()->layout(camera);
+    auto image = [&](const char* sprite, Vec2 pos, Vec2 size) {
+      Node* n = scene.createNode(sprite, root);
+      n->rect().sizeDelta = size;
+      n->setAnchoredPosition(pos);
+      n->addComponent<Image>()->sprite = sprite;
+    };
+    image("background_dark", {0, 0}, {720, 1280});
+    image("board_panel", {0, 0}, {680, 680});
+    float step = 640.0f / float(cells);
+    for (int r = 0; r < cells; ++r)
+      for (int c = 0; c < cells; ++c) {
+        Vec2 p{-320 + step * (float(c) + 0.5f), 320 - step * (float(r) + 0.5f)};
+        image("cell", p, {step, step});
+        if ((r + c) % 3) image("GemBlue", p, {step - 2, step - 2});
+      }
+    Node* label = scene.createNode("score", root);
+    label->rect().sizeDelta = {400, 80};
+    label->setAnchoredPosition({0, 450});
+    auto* text = label->addComponent<Text>();
+    text->text = "Score <b>12345</b>";
+    text->fontSize = 48;
+    renderer = Renderer::offscreen(camera.screenWidth(), camera.screenHeight(), sprites, {});
+    renderer->draw(scene, camera);  // rasterizes and measures once
+  }
+};
+
+void BM_DrawBoardScreen(benchmark::State& state) {
+  BoardScreen screen(int(state.range(0)));
+  for (auto _ : state) {
+    screen.renderer->draw(screen.scene, screen.camera);
+    screen.renderer->present();
+  }
+  state.counters["images"] = screen.renderer->stats().images;
+}
+BENCHMARK(BM_DrawBoardScreen)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

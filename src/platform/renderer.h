@@ -1,0 +1,153 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/math.h"
+#include "platform/sprite_cache.h"
+#include "platform/texture_lru.h"
+#include "platform/transform2d.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace plat {
+
+class Camera;
+class Image;
+class Node;
+class ParticleSystem;
+class Scene;
+class SpriteRegistry;
+class Text;
+struct TextRun;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Draws the scene's pictures, labels and particles with SDL, into a window or
+// into a surface of its own. One frame: draw(), then screenshot() if wanted,
+// then present() for a window.
+class Renderer {
+ public:
+  struct Options {
+    // DejaVuSans.ttf and DejaVuSans-Bold.ttf are looked for here first, then
+    // in the system folder; named fonts (Text::font) come from fontsDir only.
+    std::filesystem::path fontsDir;
+    std::filesystem::path systemFontsDir = "/usr/share/fonts/truetype/dejavu";
+    Color background{0, 0, 0, 1};
+    size_t spriteBudgetBytes = 96u << 20;
+    size_t textBudgetBytes = 16u << 20;
+  };
+
+  // nullptr (logged) when SDL cannot make a renderer for the window.
+  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, const SpriteRegistry& sprites,
+                                             const Options& options);
+  // Software drawing into a width x height surface; needs no video subsystem.
+  static std::unique_ptr<Renderer> offscreen(int width, int height, const SpriteRegistry& sprites,
+                                             const Options& options);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  // The target in pixels: the window's drawable size (larger than its logical
+  // size on high-density displays) or the surface size.
+  int outputWidth() const;
+  int outputHeight() const;
+  // Offscreen only: a new surface of that size (caches start over).
+  bool resizeOffscreen(int width, int height);
+
+  Color background() const { return background_; }
+  void setBackground(Color c) { background_ = c; }
+
+  // Clears and draws every active object of the scene in tree order: parents
+  // before children, siblings and top-level objects in order. The camera's
+  // screen size is the logical size; it is stretched over the whole output.
+  void draw(const Scene& scene, const Camera& camera);
+  // Shows the frame in the window; nothing for offscreen targets.
+  void present();
+
+  // The frame drawn last, before present(), as a new surface (RGB888).
+  SurfacePtr capture() const;
+  // Writes the frame drawn last as a PNG; false, logged, when it cannot.
+  bool screenshot(const std::filesystem::path& file) const;
+
+  // Counters of the last frame.
+  struct Stats {
+    int images = 0;
+    int texts = 0;
+    int particles = 0;
+    int geometryCalls = 0;
+  };
+  const Stats& stats() const { return stats_; }
+  bool hasFont() const { return !faces_.empty() && !faces_[0].bytes.empty(); }
+  SpriteTextureCache& spriteCache() { return *sprites_; }
+  size_t textTextureCount() const { return textTextures_.size(); }
+
+ private:
+  struct Face {
+    std::string name;  // "" for the default font
+    std::vector<unsigned char> bytes;
+    bool syntheticBold = false;
+  };
+  struct Segment {
+    std::string text;
+    int face = 0;
+    int px = 0;
+    int run = 0;  // index of the text run it shows
+    float x = 0, y = 0;  // pixels from the rectangle's top left corner
+    int w = 0, h = 0;
+  };
+  struct Layout {
+    std::vector<Segment> segments;
+    long lastUsed = 0;
+  };
+  struct Frame {
+    const Camera* camera = nullptr;
+    float sx = 1, sy = 1;  // output pixels per camera pixel
+  };
+
+  Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, const SpriteRegistry& sprites,
+           const Options& options);
+  void loadFonts(const std::filesystem::path& fontsDir);
+  int faceFor(const std::string& name, bool bold);
+  TTF_Font* font(int face, int px);
+  const Layout* layoutFor(const Text& text, const std::vector<TextRun>& runs, float unitPx, Rect rect);
+
+  void drawNode(const Node& node, const Affine& parentWorld);
+  void drawImage(const Image& image, const Node& node, const Affine& world);
+  void drawText(const Text& text, const Node& node, const Affine& world);
+  void drawParticles(const ParticleSystem& ps, const Affine& world);
+  SDL_Texture* textTexture(const Segment& seg);
+  Vec2 toPixels(const Affine& world, Vec2 local) const;
+  float pixelsPerUnit(const Affine& world, Vec2 localDir) const;
+  void geometry(SDL_Texture* texture, const SDL_Vertex* v, int nv, const int* idx, int ni);
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // offscreen target, owned
+  const SpriteRegistry& registry_;
+  Options options_;
+  Color background_;
+  std::unique_ptr<SpriteTextureCache> sprites_;
+  TextureLru textTextures_;
+  std::vector<Face> faces_;
+  std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  std::unordered_map<std::string, Layout> layouts_;
+  bool fontMissingLogged_ = false;
+  bool ttfReady_ = false;
+  long frame_ = 0;
+  Frame cur_;
+  Stats stats_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+};
+
+}  // namespace plat
