@@ -95,12 +95,7 @@ void Driver::releaseAt(Vec2 px) {
 }
 
 Vec2 Driver::screenPointOf(const plat::Node& node) const {
-  plat::Vec3 centre = node.worldPosition();
-  if (node.hasRect()) {
-    plat::Rect r = node.localRect();
-    centre = node.worldMatrix().apply(plat::Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
-  }
-  return engine_.camera().worldToScreen(centre);
+  return engine_.camera().worldToScreen(node.worldCentre());
 }
 
 nlohmann::json Driver::dump() {

@@ -17,11 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-plat::Vec3 worldCentre(const plat::Node& n) {
-  if (!n.hasRect()) return n.worldPosition();
-  plat::Rect r = n.localRect();
-  return n.worldMatrix().apply(plat::Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
-}
 
 json gridOf(const BlockManager& board) {
   json rows = json::array();
@@ -112,15 +107,15 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   plat::Vec2 target;
   plat::Node* cell = board->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col));
   if (cell) {
-    target = cam.worldToScreen(worldCentre(*cell));
+    target = cam.worldToScreen(cell->worldCentre());
   } else {
     plat::Node* origin = board->node().findChild("Block_0_0");
     plat::Node* right = board->node().findChild("Block_0_1");
     plat::Node* down = board->node().findChild("Block_1_0");
     if (!origin || !right || !down) return Driver::Answer::error("cannot locate cell " + std::to_string(row) + "," + std::to_string(col));
-    plat::Vec2 o = cam.worldToScreen(worldCentre(*origin));
-    plat::Vec2 dc = cam.worldToScreen(worldCentre(*right)) - o;
-    plat::Vec2 dr = cam.worldToScreen(worldCentre(*down)) - o;
+    plat::Vec2 o = cam.worldToScreen(origin->worldCentre());
+    plat::Vec2 dc = cam.worldToScreen(right->worldCentre()) - o;
+    plat::Vec2 dr = cam.worldToScreen(down->worldCentre()) - o;
     target = o + dc * float(col) + dr * float(row);
   }
 
@@ -135,7 +130,7 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   d.frames(1);
   plat::Node* anchor = (b && !piece->isDestroyed()) ? b->ObjectDetails.ColliderObject.get() : nullptr;
   if (!anchor) return Driver::Answer::error("the piece in slot " + std::to_string(slot) + " cannot be picked up");
-  plat::Vec2 offset = cam.worldToScreen(worldCentre(*anchor)) - p;
+  plat::Vec2 offset = cam.worldToScreen(anchor->worldCentre()) - p;
   plat::Vec2 goal = target - offset;
   const int steps = 8;
   for (int i = 1; i <= steps; ++i) d.moveTo(p + (goal - p) * (float(i) / steps));

@@ -32,12 +32,6 @@ bool nameHas(const plat::Node* n, const char* text) { return n && n->name().find
 
 Block* blockOf(plat::Node* piece) { return piece ? piece->getComponent<Block>() : nullptr; }
 
-// Centre of an object's rectangle in world units.
-plat::Vec3 worldCentre(const plat::Node& n) {
-  if (!n.hasRect()) return n.worldPosition();
-  plat::Rect r = n.localRect();
-  return n.worldMatrix().apply(plat::Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
-}
 }  // namespace
 
 GamePlay* GamePlay::instance() { return g_instance.get(); }
@@ -87,7 +81,7 @@ plat::Node* GamePlay::targetCell(plat::Node* piece) const {
   if (!b || !engine) return nullptr;
   plat::Node* anchor = b->ObjectDetails.ColliderObject.get();
   if (!anchor) return nullptr;
-  plat::Collider2D* hit = engine->physics().overlapPoint(scene(), worldCentre(*anchor).xy());
+  plat::Collider2D* hit = engine->physics().overlapPoint(scene(), anchor->worldCentre().xy());
   if (!hit) return nullptr;
   plat::Node* n = &hit->node();
   return nameHas(n, "Block_") ? n : nullptr;

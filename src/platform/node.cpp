@@ -204,3 +204,13 @@ void Node::attachComponent(std::shared_ptr<Component> c) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+Vec3 Node::worldCentre() const {
+  if (!hasRect()) return worldPosition();
+  Rect r = localRect();
+  return worldMatrix().apply(Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
+}
+
+}  // namespace plat

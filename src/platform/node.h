@@ -70,6 +70,8 @@ class Node : public std::enable_shared_from_this<Node> {
   Affine localMatrix() const;
   Affine worldMatrix() const;
   Vec3 worldPosition() const;
+  // Centre of the layout rectangle in world units (the position without one).
+  Vec3 worldCentre() const;
   void setWorldPosition(Vec3 p);
   Vec2 worldScale() const { return worldMatrix().scale(); }
 

@@ -185,12 +185,12 @@ TEST(SoundAssetsTest, EveryGameClipIsAShortWav) {
     SCOPED_TRACE(name);
     fs::path file = shippedAssets().path("sounds/" + name + ".wav");
     ASSERT_TRUE(fs::is_regular_file(file));
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len), nullptr) << SDL_GetError();
-    int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    double seconds = double(len) / frameBytes / spec.freq;
+    ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &format, &buf, &len), nullptr) << SDL_GetError();
+    int frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels;
+    double seconds = double(len) / frameBytes / format.freq;
     SDL_FreeWAV(buf);
     EXPECT_GT(seconds, 0.02);
     EXPECT_LT(seconds, 3.0);  // effects, not music
