@@ -4,6 +4,10 @@
 
 #include "platform/log.h"
 
+// The system's D-Bus library, which SDL's video and audio start-up load,
+// keeps allocations until the process ends; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // The game logs a lot; keep test output readable unless asked.

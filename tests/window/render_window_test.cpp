@@ -17,10 +17,6 @@
 using namespace plat;
 namespace fs = std::filesystem;
 
-// The desktop bus library that SDL's video subsystem loads keeps a buffer it
-// never frees; the leak checker of sanitized builds must not blame us for it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 class WindowRenderTest : public ::testing::Test {
