@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "platform/audio.h"
+#include "platform/draw_signature.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
@@ -83,6 +84,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 
   bool focused = true;
+  // Frames whose picture would not change are not drawn again.
+  std::uint64_t lastSignature = 0;
+  bool mustDraw = true;
   auto loseFocus = [&] {
     if (focused) engine.notifyFocus(false);
     focused = false;
@@ -114,6 +118,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
               engine.resize(ev.window.data1, ev.window.data2);
+              mustDraw = true;
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+              mustDraw = true;
               break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -143,8 +151,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     const double dt = std::min(0.1, double(now - last) / freq);
     last = now;
     engine.step(dt);
-    renderer->draw(engine.scene(), engine.camera());
-    renderer->present();
+    const std::uint64_t signature = drawSignature(engine.scene(), engine.camera());
+    if (mustDraw || signature != lastSignature) {
+      renderer->draw(engine.scene(), engine.camera());
+      renderer->present();
+      lastSignature = signature;
+      mustDraw = false;
+    }
 
     // Pace to the frame rate the game asks for; sleeping keeps the CPU idle.
     const double target = 1.0 / std::max(1, engine.targetFrameRate);

@@ -1,0 +1,75 @@
+#include "platform/draw_signature.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/camera.h"
+#include "platform/node.h"
+#include "platform/particles.h"
+#include "platform/scene.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace plat {
+
+namespace {
+
+// FNV-1a over raw bytes.
+struct Hasher {
+  std::uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    auto* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  }
+  void f(float v) { bytes(&v, sizeof v); }
+  void i(long v) { bytes(&v, sizeof v); }
+  void s(std::string_view v) {
+    i(long(v.size()));
+    bytes(v.data(), v.size());
+  }
+  void color(Color c) { f(c.r), f(c.g), f(c.b), f(c.a); }
+};
+
+void visit(const Node& node, Hasher& h) {
+  if (!node.activeSelf() || node.isDestroyed()) return;
+  bool drawsSomething = false;
+  for (const auto& c : node.components()) {
+    if (c->isDestroyed() || !c->enabled()) continue;
+    if (auto* img = dynamic_cast<const Image*>(c.get())) {
+      drawsSomething = true;
+      h.s(img->shownSprite());
+      h.color(img->drawColor());
+      h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
+      h.i(img->preserveAspect);
+    } else if (auto* t = dynamic_cast<const Text*>(c.get())) {
+      drawsSomething = true;
+      h.s(t->text), h.s(t->font);
+      h.color(t->color);
+      h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
+    } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      drawsSomething = true;
+      for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
+      h.i(long(ps->particles().size()));
+    }
+  }
+  if (drawsSomething) {
+    Affine m = node.worldMatrix();
+    h.f(m.a), h.f(m.b), h.f(m.c), h.f(m.d), h.f(m.tx), h.f(m.ty);
+    Rect r = node.localRect();
+    h.f(r.x), h.f(r.y), h.f(r.w), h.f(r.h);
+  }
+  h.i(long(node.childCount()));
+  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), h);
+}
+
+}  // namespace
+
+std::uint64_t drawSignature(const Scene& scene, const Camera& camera) {
+  Hasher h;
+  h.i(camera.screenWidth()), h.i(camera.screenHeight()), h.f(camera.orthoSize());
+  h.f(camera.position().x), h.f(camera.position().y);
+  visit(*scene.root(), h);
+  return h.h;
+}
+
+}  // namespace plat
