@@ -1,0 +1,141 @@
+// Starts the real program in a window on the test display, looks at what it
+// shows, clicks through the mouse like a player and ends it with SIGTERM.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (run("command -v xdotool").empty() || run("command -v import").empty()) GTEST_SKIP() << "xdotool or import missing";
+    dir = fs::temp_directory_path() / ("varnel-window-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    log = dir / "stderr.txt";
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void start() {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Sanitized builds: the system libraries SDL loads keep memory to the end.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      FILE* err = freopen(log.c_str(), "w", stderr);
+      (void)err;
+      execl(VARNEL_BINARY, VARNEL_BINARY, "--screen", "360x640", "--seed", "5", "--data-dir", dir.c_str(), nullptr);
+      _exit(127);
+    }
+  }
+  std::string waitForWindow() {
+    for (int i = 0; i < 100; ++i) {
+      std::string id = run("xdotool search --name '^Varnel$' 2>/dev/null | head -1");
+      if (!id.empty()) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+  // Average colour of a capture and how many distinct colours it has.
+  SDL_Surface* capture(const std::string& window) {
+    fs::path png = dir / "shot.png";
+    run("import -window " + window + " " + png.string());
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    if (!s) return nullptr;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(s);
+    return rgb;
+  }
+  std::string logText() {
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  fs::path dir, log;
+  pid_t pid = -1;
+};
+
+TEST_F(GameWindow, OpensDrawsTheMainScreenPlaysAndEndsCleanlyOnSigterm) {
+  start();
+  std::string window = waitForWindow();
+  ASSERT_FALSE(window.empty()) << logText();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(run("xdotool getwindowgeometry " + window + " | grep Geometry | awk '{print $2}'"), "360x640");
+
+  SDL_Surface* before = capture(window);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->w, 360);
+  EXPECT_EQ(before->h, 640);
+  // The main screen's background is a deep blue, not the black of an empty window.
+  Uint32 px = static_cast<Uint32*>(before->pixels)[(before->h / 8) * (before->pitch / 4) + before->w / 2];
+  Uint8 r, g, b;
+  SDL_GetRGB(px, before->format, &r, &g, &b);
+  EXPECT_GT(b, 40) << "r" << int(r) << " g" << int(g) << " b" << int(b);
+  EXPECT_GT(b, r);
+
+  // The first mode button sits just above the middle of the window; a click
+  // opens the game, which changes much of the picture.
+  run("xdotool mousemove --window " + window + " 180 317 click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  SDL_Surface* after = capture(window);
+  ASSERT_NE(after, nullptr);
+  int changed = 0, total = 0;
+  for (int y = 0; y < after->h && y < before->h; y += 4)
+    for (int x = 0; x < after->w && x < before->w; x += 4, ++total) {
+      Uint32 a = static_cast<Uint32*>(before->pixels)[y * (before->pitch / 4) + x];
+      Uint32 c = static_cast<Uint32*>(after->pixels)[y * (after->pitch / 4) + x];
+      if (a != c) ++changed;
+    }
+  SDL_FreeSurface(before);
+  SDL_FreeSurface(after);
+  EXPECT_GT(changed, total / 5) << "the click did not open a game";
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pid_t done = waitpid(pid, &status, WNOHANG);
+  if (done == 0) FAIL() << "did not end after SIGTERM";
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(logText().find("Focus lost"), std::string::npos);
+}
+
+}  // namespace
