@@ -58,7 +58,8 @@ class GameWindow : public ::testing::Test {
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       FILE* err = freopen(log.c_str(), "w", stderr);
       (void)err;
-      execl(VARNEL_BINARY, VARNEL_BINARY, "--screen", "360x640", "--seed", "5", "--data-dir", dir.c_str(), nullptr);
+      execl(VARNEL_BINARY, VARNEL_BINARY, "--screen", "360x640", "--seed", "5", "--data-dir", dir.c_str(), "--play",
+            "classic", nullptr);
       _exit(127);
     }
   }
@@ -91,7 +92,7 @@ class GameWindow : public ::testing::Test {
   pid_t pid = -1;
 };
 
-TEST_F(GameWindow, OpensDrawsTheMainScreenPlaysAndEndsCleanlyOnSigterm) {
+TEST_F(GameWindow, OpensDrawsAGameTakesADragAndEndsCleanlyOnSigterm) {
   start();
   std::string window = waitForWindow();
   ASSERT_FALSE(window.empty()) << logText();
@@ -102,29 +103,34 @@ TEST_F(GameWindow, OpensDrawsTheMainScreenPlaysAndEndsCleanlyOnSigterm) {
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(before->w, 360);
   EXPECT_EQ(before->h, 640);
-  // The main screen's background is a deep blue, not the black of an empty window.
+  // The game's background is a deep blue, not the black of an empty window.
   Uint32 px = static_cast<Uint32*>(before->pixels)[(before->h / 8) * (before->pitch / 4) + before->w / 2];
   Uint8 r, g, b;
   SDL_GetRGB(px, before->format, &r, &g, &b);
   EXPECT_GT(b, 40) << "r" << int(r) << " g" << int(g) << " b" << int(b);
   EXPECT_GT(b, r);
 
-  // The first mode button sits just above the middle of the window; a click
-  // opens the game, which changes much of the picture.
-  run("xdotool mousemove --window " + window + " 180 317 click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // Drag the first tray piece (bottom left) to the middle of the board.
+  run("xdotool mousemove --window " + window + " 68 535 mousedown 1");
+  for (int i = 1; i <= 12; ++i) {
+    run("xdotool mousemove --window " + window + " " + std::to_string(68 + i * 9) + " " + std::to_string(535 - i * 22));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  run("xdotool mouseup 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   SDL_Surface* after = capture(window);
   ASSERT_NE(after, nullptr);
+  // Only the board's middle and the tray may change.
   int changed = 0, total = 0;
-  for (int y = 0; y < after->h && y < before->h; y += 4)
-    for (int x = 0; x < after->w && x < before->w; x += 4, ++total) {
+  for (int y = 200; y < 300; y += 2)
+    for (int x = 100; x < 260; x += 2, ++total) {
       Uint32 a = static_cast<Uint32*>(before->pixels)[y * (before->pitch / 4) + x];
       Uint32 c = static_cast<Uint32*>(after->pixels)[y * (after->pitch / 4) + x];
       if (a != c) ++changed;
     }
   SDL_FreeSurface(before);
   SDL_FreeSurface(after);
-  EXPECT_GT(changed, total / 5) << "the click did not open a game";
+  EXPECT_GT(changed, total / 20) << "the dragged piece did not land on the board";
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
