@@ -7,9 +7,15 @@
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/audio.h"
 #include "platform/node.h"
+#include "platform/ui_image.h"
+#include "presentation/theme_manager.h"
 #include "shell/game_controller.h"
+#include "shell/main_screen.h"
 
 namespace varnel {
 
@@ -87,7 +93,8 @@ void fillDump(json& j) {
 }
 
 // Presses on a slot, drags so the piece's anchor ends over a cell's centre
-// and releases: the same events a player's hand makes.
+// and, for `place`, releases: the same events a player's hand makes. `drag`
+// leaves the piece held there.
 Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   int slot = 0, row = 0, col = 0;
   if (a.size() != 4 || !parseInt(a[1], slot) || !parseInt(a[2], row) || !parseInt(a[3], col))
@@ -100,6 +107,8 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   plat::Node* piece = BlockTrayManager::pieceIn(slots[slot]);
   if (!piece) return Driver::Answer::error("slot " + std::to_string(slot) + " is empty");
   plat::Engine& e = d.engine();
+  // A second press would let go of the held piece wherever it is.
+  if (!release && e.input().pointerHeld()) return Driver::Answer::error("a piece is already held; drop it first");
   const plat::Camera& cam = e.camera();
 
   // The target: the cell's centre, or where it would be for a cell the
@@ -135,15 +144,97 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   const int steps = 8;
   for (int i = 1; i <= steps; ++i) d.moveTo(p + (goal - p) * (float(i) / steps));
   d.moveTo(goal);
-  if (release) d.releaseAt(goal);
+  if (release) {
+    d.releaseAt(goal);
+  } else {
+    // A drag step finds the cell under the piece where the previous frame
+    // left it: one more step (the input drops a move to the same spot) lets
+    // the hint catch up with the piece.
+    d.moveTo(goal + plat::Vec2{0.5f, 0});
+    d.moveTo(goal);
+  }
   return {};
+}
+
+// The hint's cells and the cells whose preview overlay is lit, as
+// [row, col] pairs in board order.
+void fillHintDump(json& j) {
+  GamePlay* gp = GamePlay::instance();
+  BlockManager* board = BlockManager::instance();
+  if (!gp || !board) {
+    j["hint"] = nullptr;
+    j["lit"] = nullptr;
+    return;
+  }
+  json hint = json::array();
+  json lit = json::array();
+  for (const BlockData& d : board->BlockList) {
+    const plat::Image* img = d.block.get();
+    if (!img) continue;
+    for (const auto& h : gp->hintColorBlocks)
+      if (h.get() == img) {
+        hint.push_back({d.rowId, d.columnId});
+        break;
+      }
+    const plat::Node* first = img->node().child(0);
+    const auto* overlay = first ? first->getComponent<plat::Image>() : nullptr;
+    if (overlay && overlay->color.a > 0) lit.push_back({d.rowId, d.columnId});
+  }
+  j["hint"] = hint;
+  j["lit"] = lit;
+}
+
+// Lets go of a held piece wherever the pointer is.
+Driver::Answer drop(Driver& d, const Driver::Args& a) {
+  if (a.size() != 1) return Driver::Answer::error("usage: drop");
+  const plat::Input& input = d.engine().input();
+  if (!input.pointerHeld()) return Driver::Answer::error("the pointer is not pressed");
+  d.releaseAt(input.pointerPosition());
+  return {};
+}
+
+// Per mode, whether a play would resume a stored game.
+void fillSavedDump(json& j) {
+  json saved = json::object();
+  GameDataManager* data = GameDataManager::instance();
+  for (GameMode m : {GameMode::classic, GameMode::hexa, GameMode::boom, GameMode::time})
+    saved[modeName(m)] = data && data->hasStoredGame(m);
+  j["saved"] = saved;
+}
+
+// The main screen's board-size label and highlighted mode; null without one.
+void fillMainScreenDump(json& j) {
+  j["board_size_label"] = nullptr;
+  j["selected_mode"] = nullptr;
+  auto* gc = GameController::instance();
+  if (!gc) return;
+  for (auto& w : gc->WindowStack) {
+    plat::Node* n = w.get();
+    MainScreen* ms = n ? n->getComponent<MainScreen>() : nullptr;
+    if (!ms) continue;
+    j["board_size_label"] = ms->boardLabelText();
+    if (ButtonSwitchMainScreen* sw = ms->buttonSwitch.get())
+      if (auto mode = MainScreen::modeOfButton(sw->currentButton)) j["selected_mode"] = modeName(*mode);
+  }
+}
+
+// The music as heard and the theme shown.
+void fillFeelDump(Driver& d, json& j) {
+  j["music"] = d.engine().audio().isMusicPlaying();
+  j["theme"] = currentThemeIsDark() ? "dark" : "light";
 }
 
 }  // namespace
 
 void addGameCommands(Driver& driver) {
+  driver.addDumpField(fillMainScreenDump);
+  driver.addDumpField(fillSavedDump);
   driver.addDumpField(fillDump);
+  driver.addDumpField([&driver](json& j) { fillFeelDump(driver, j); });
   driver.addCommand("place", [](Driver& d, const Driver::Args& a) { return place(d, a, true); });
+  driver.addDumpField(fillHintDump);
+  driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
+  driver.addCommand("drop", drop);
 }
 
 }  // namespace varnel

@@ -3,6 +3,7 @@
 #include "gameplay/game_play.h"
 #include "platform/node.h"
 #include "platform/ui_image.h"
+#include "presentation/theme_manager.h"
 
 namespace varnel {
 
@@ -66,6 +67,15 @@ void Block::applyGem() {
 }
 
 void Block::ThemeManager_OnThemeChangedEvent(bool) { applyGem(); }
+
+void Block::onEnable() {
+  plat::Ref<Block> self = ref<Block>();
+  themeSubscription_ = ThemeManager::OnThemeChangedEvent.add([self](bool dark) {
+    if (Block* b = self.get()) b->ThemeManager_OnThemeChangedEvent(dark);
+  });
+}
+
+void Block::onDisable() { ThemeManager::OnThemeChangedEvent.remove(themeSubscription_); }
 
 void Block::ResetScaling() {
   if (plat::Node* container = node().findChild("blocksContainer")) container->setLocalScale(OrigionalScale);

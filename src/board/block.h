@@ -62,9 +62,13 @@ class Block : public plat::Component {
  protected:
   void awake() override;
   void update() override;
+  // Listens to the theme while enabled.
+  void onEnable() override;
+  void onDisable() override;
 
  private:
   void gatherBlocks();
+  int themeSubscription_ = 0;
   bool gathered_ = false;
 };
 

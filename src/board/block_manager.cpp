@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/theme_manager.h"
 
 namespace varnel {
 
@@ -21,6 +22,7 @@ std::string cellName(int r, int c) { return "Block_" + std::to_string(r) + "_" +
 }  // namespace
 
 bool darkThemeOn(plat::Scene& scene) {
+  if (ThemeManager* theme = ThemeManager::instance()) return theme->isDarkTheme;
   if (!scene.engine()) return true;
   return scene.engine()->prefs().getInt("isDarkTheme", 0) == 0;
 }
@@ -33,6 +35,15 @@ void BlockManager::awake() {
   OnThemeChangedEvent(darkThemeOn(scene()));
   InitializeBlocks();
 }
+
+void BlockManager::onEnable() {
+  plat::Ref<BlockManager> self = ref<BlockManager>();
+  themeSubscription_ = ThemeManager::OnThemeChangedEvent.add([self](bool dark) {
+    if (BlockManager* b = self.get()) b->OnThemeChangedEvent(dark);
+  });
+}
+
+void BlockManager::onDisable() { ThemeManager::OnThemeChangedEvent.remove(themeSubscription_); }
 
 void BlockManager::onDestroy() {
   if (g_instance.get() == this) g_instance.reset();
@@ -69,6 +80,7 @@ void BlockManager::InitializeBlocks() {
   BlockList.clear();
   auto* data = GameDataManager::instance();
   const bool resume = data && data->PlayFromLastStatus;
+  int repaired = 0;
   for (int i = 0; i < TotalRows; ++i) {
     for (int j = 0; j < TotalColumns; ++j) {
       plat::Image* img = cellImage(i, j);
@@ -78,15 +90,20 @@ void BlockManager::InitializeBlocks() {
       if (resume) {
         plat::XmlElement e = gamedoc::findCell(data->GameDoc, i, j);
         if (e) {
-          int gem = 0;
-          auto parsed = parseIntText(e.firstChild("image").attribute("id"));
-          if (parsed) gem = *parsed;
-          if (gem >= 1 && gem <= 6) {
+          const std::string idText = e.firstChild("image").attribute("id");
+          auto parsed = parseIntText(idText);
+          int gem = parsed.value_or(0);
+          if (!parsed || gem < 0 || gem > 6) {
+            plat::Log::error("Stored cell " + cellName(i, j) + " has gem id '" + idText + "'; taken as empty");
+            gem = 0;
+            data->createBlockElement(i, j, 0);
+            ++repaired;
+          }
+          if (gem >= 1) {
             img->color = plat::Color::white();
             img->sprite = GemSprites[gem - 1];
             BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
           } else {
-            if (gem != 0) plat::Log::error("Saved cell " + cellName(i, j) + " has an unknown gem id; taken as empty");
             img->color = plat::Color{1, 1, 1, 0};
             img->sprite.clear();
             BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
@@ -102,11 +119,22 @@ void BlockManager::InitializeBlocks() {
     }
   }
   if (resume) {
+    int offBoard = 0;
+    for (plat::XmlElement e : data->GameDoc.root().children("block")) {
+      auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+      if (!r || !c || !findBlock(*r, *c)) ++offBoard;
+    }
+    if (offBoard > 0)
+      plat::Log::error(std::to_string(offBoard) + " stored cells are not cells of this board; ignored");
     if (auto* gp = GamePlay::instance()) {
       auto score = parseIntText(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score"));
       gp->Score = score.value_or(0);
       gp->showScore(gp->Score);
     }
+    data->restoreModeState(*this);
+    // The stored copy stays until the next save replaces it; only what
+    // could not be read is put right in it now.
+    if (repaired > 0) data->storeRepaired();
   } else if (data) {
     data->currentMoveData = data->GameDoc.toText();
   }
@@ -132,6 +160,30 @@ void BlockManager::ReInitializeBlocks() {
 void BlockManager::ClearColorBlock() {
   for (BlockData& b : BlockList)
     if (auto* img = b.block.get()) img->color = plat::Color::clear();
+}
+
+const std::vector<PreviewLine>& BlockManager::previewLines() {
+  const std::array<int, 4> shape{hex_ ? 1 : 0, TotalRows, TotalColumns, int(BlockList.size())};
+  if (shape != previewShape_) {
+    previewShape_ = shape;
+    previewLines_ = hex_ ? hexPreviewLines() : squarePreviewLines(TotalRows, TotalColumns, int(BlockList.size()));
+  }
+  return previewLines_;
+}
+
+void BlockManager::CheckCanDestroyBlock() {
+  std::vector<bool> occupied(BlockList.size(), false);
+  std::vector<plat::Image*> overlays(BlockList.size(), nullptr);
+  for (std::size_t i = 0; i < BlockList.size(); ++i) {
+    plat::Image* img = BlockList[i].block.get();
+    if (!img) continue;
+    occupied[i] = img->color.a != 0;
+    if (plat::Node* first = img->node().child(0)) overlays[i] = first->getComponent<plat::Image>();
+    if (overlays[i]) overlays[i]->color = plat::Color::clear();
+  }
+  for (const PreviewLine* line : completeLines(previewLines(), occupied))
+    for (int position : line->positions)
+      if (plat::Image* overlay = overlays[std::size_t(position)]) overlay->color = plat::Color::white();
 }
 
 void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board_model.h"
+#include "board/preview_lines.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -51,6 +52,11 @@ class BlockManager : public plat::Component {
   void ReInitializeBlocks();
   void ClearColorBlock();
   void OnThemeChangedEvent(bool isDarkTheme);
+  // Lights the overlay of every cell of each line that is complete when
+  // every cell whose image isn't fully transparent counts as occupied (so
+  // the hint counts); every other overlay goes transparent. Run every frame
+  // of a drag.
+  void CheckCanDestroyBlock();
 
   // First record at (row, col), or nullptr.
   BlockData* findBlock(int row, int col);
@@ -63,13 +69,22 @@ class BlockManager : public plat::Component {
  protected:
   void awake() override;
   void onDestroy() override;
+  // Listens to the theme while enabled.
+  void onEnable() override;
+  void onDisable() override;
 
  private:
+  int themeSubscription_ = 0;
   plat::Image* cellImage(int row, int col) const;
+  const std::vector<PreviewLine>& previewLines();
   bool hex_ = false;
+  // The preview's lines, rebuilt when the board's shape changes.
+  std::vector<PreviewLine> previewLines_;
+  std::array<int, 4> previewShape_{-1, -1, -1, -1};
 };
 
-// The dark theme is the default; the stored switch is inverted (0 = dark).
+// The theme the board takes when it is created: ThemeManager's, or the
+// stored switch (inverted, 0 = dark) when there is none.
 bool darkThemeOn(plat::Scene& scene);
 
 }  // namespace varnel

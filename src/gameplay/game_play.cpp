@@ -15,6 +15,8 @@
 #include "platform/prefs.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "platform/random.h"
+#include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
 #include "rewards/game_over.h"
 #include "shell/extention_methods.h"
@@ -62,6 +64,7 @@ void GamePlay::start() {
 void GamePlay::update() {
   if (IsDragging) {
     if (plat::Node* piece = SelectedObject.get()) piece->setWorldPosition({Pos.x, Pos.y + dstBlock, Pos.z});
+    if (BlockManager* board = BlockManager::instance()) board->CheckCanDestroyBlock();
   }
 }
 
@@ -247,6 +250,7 @@ void GamePlay::SaveBoardData() {
   data->GameDoc.root().firstChild("currentScore").setAttribute("score", std::to_string(Score));
   data->lastMoveData = data->currentMoveData;
   data->currentMoveData = data->GameDoc.toText();
+  data->SaveAfterMove();
 }
 
 int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromSpriteName(SpriteName); }
@@ -284,6 +288,11 @@ plat::Sequence GamePlay::CheckForRowColumn() {
         BlockManager* live = BlockManager::instance();
         BlockData* d = live ? live->findBlock(c.row, c.col) : nullptr;
         if (!d) continue;
+        // The cell breaks into fragments of the colour it shows.
+        if (plat::Image* shown = d->block.get())
+          if (EffectManager* fx = EffectManager::instance())
+            if (plat::Node* effect = fx->OpenBlockBreak(shown->node().worldCentre()))
+              if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(shown->sprite);
         plat::Log::info("Destroy Block");
         d->isFilled = false;
         d->sprite.clear();
@@ -367,20 +376,111 @@ void GamePlay::CheckForRestObjectPlacing() {
 }
 
 plat::Sequence GamePlay::LoadGameOver() {
+  isGamePaused = true;
+  // Boom mode removes its bombs and may offer a second chance here once it exists.
+  std::vector<BlockData> cells;
+  if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
+  plat::FreshRandom random;
+  for (size_t n = cells.size(); n >= 2; --n) std::swap(cells[size_t(random.next(int(n)))], cells[n - 1]);
+  for (const BlockData& d : cells) {
+    plat::Image* img = d.block.get();
+    if (!img || img->color.a == 0) continue;
+    img->node().addComponent<ColorTransition>()->MakeTransition();
+    co_await plat::Wait{0.05};
+  }
   GameController* gc = GameController::instance();
   if (!gc || gc->isGameOver) co_return;
   gc->isGameOver = true;
-  isGamePaused = true;
-  co_await plat::Wait{1.0};
-  if (!(gc = GameController::instance())) co_return;
   plat::Node* screen = gc->SpawnUIScreen("GameOver", true);
   if (screen)
     if (auto* over = screen->getComponent<GameOver>()) over->setScore(Score, BestScore);
+  playSfx(scene(), SFX_GameOver);
 }
 
-void GamePlay::CheckForHintBlocks(plat::Node*) {}
+// ---- The hint ------------------------------------------------------------------
 
-void GamePlay::ResetBlockColor() { hintColorBlocks.clear(); }
+void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
+  for (auto& h : hintColorBlocks)
+    if (auto* img = h.get()) img->sprite.clear();
+  ResetBlockColor();
+
+  if (!BlockToCheck) return;
+  auto parts = ExtentionMethods::Split(BlockToCheck->name(), '_');
+  if (parts.size() < 3) return;
+  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
+  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
+  if (row == -1 || col == -1) return;
+  BlockManager* board = BlockManager::instance();
+  Block* piece = blockOf(SelectedObject.get());
+  if (!board || !piece) return;
+  const BlockData* anchor = board->findBlock(row, col);
+  if (!anchor || anchor->isFilled) return;
+  for (const BlockShapeDetails& off : piece->ObjectDetails.objectBlocksids) {
+    const BlockData* d = board->findBlock(row + off.rowID, col + off.columnId);
+    if (!d || d->isFilled || !d->block) {
+      hintColorBlocks.clear();
+      return;
+    }
+    hintColorBlocks.push_back(d->block);
+  }
+  if (hintColorBlocks.empty()) return;
+
+  // The drop is tried on a copy, so the board's records stay the truth.
+  std::vector<BlockData> copy = board->BlockList;
+  const std::string& gem = piece->ObjectDetails.MyGemSprite;
+  for (auto& h : hintColorBlocks) {
+    plat::Image* img = h.get();
+    if (!img) continue;
+    img->color = plat::Color{1, 1, 1, 0.5f};
+    img->sprite = gem;
+    for (BlockData& d : copy)
+      if (d.block.get() == img) {
+        d.isFilled = true;
+        break;
+      }
+  }
+
+  // Rows and columns the drop would complete show the piece's gem. The
+  // loops cover the largest board whatever this one's size.
+  std::vector<BlockData*> line;
+  auto highlight = [&] {
+    if (line.empty()) return;
+    for (const BlockData* d : line)
+      if (!d->isFilled) return;
+    for (BlockData* d : line)
+      if (auto* img = d->block.get()) img->sprite = gem;
+  };
+  for (int i = 0; i <= 9; ++i) {
+    line.clear();
+    for (BlockData& d : copy)
+      if (d.columnId == i && d.rowId <= 10) line.push_back(&d);
+    highlight();
+  }
+  for (int i = 0; i <= 9; ++i) {
+    line.clear();
+    for (BlockData& d : copy)
+      if (d.rowId == i && d.columnId <= 10) line.push_back(&d);
+    highlight();
+  }
+}
+
+void GamePlay::ResetBlockColor() {
+  for (auto& h : hintColorBlocks)
+    if (auto* img = h.get()) img->color = plat::Color{1, 1, 1, 0};
+  hintColorBlocks.clear();
+  BlockManager* board = BlockManager::instance();
+  if (!board) return;
+  for (BlockData& d : board->BlockList) {
+    plat::Image* img = d.block.get();
+    if (!img) continue;
+    if (d.sprite.empty()) {
+      img->color = plat::Color{1, 1, 1, 0};
+    } else {
+      img->color = plat::Color::white();
+      img->sprite = d.sprite;
+    }
+  }
+}
 
 // ---- Buttons -----------------------------------------------------------------
 
@@ -403,9 +503,11 @@ void GamePlay::OnRestartButtonPressed() {
   closePause();
   ResetGame();
   if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
+  if (auto* data = GameDataManager::instance()) data->ResetGameData();
 }
 
 void GamePlay::OnHomeButtonPressed() {
+  if (auto* data = GameDataManager::instance()) data->SaveData();
   GameController* gc = GameController::instance();
   if (gc) gc->isGameOver = false;
   ResetGame();

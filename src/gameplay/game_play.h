@@ -37,6 +37,8 @@ class GamePlay : public plat::Component,
   plat::Ref<plat::Text> txtScore, txtBestScore;
   plat::Ref<plat::Node> NextBlocks;
   std::array<std::string, 3> Effects{"Effects/TwoLines", "Effects/ThreeLines", "Effects/FourLines"};
+  // The controller's own clip for the end of a game.
+  std::string SFX_GameOver = "SFX_GameOver";
   std::vector<RowColumnData> column1List, column2List;
   UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
   float dstBlock = 1.0f;
@@ -75,7 +77,10 @@ class GamePlay : public plat::Component,
   void CheckForRestObjectPlacing();
   plat::Sequence LoadGameOver();
 
-  // The hint and its reset; the hint itself is drawn by a later layer.
+  // Shows where the held piece would land with its anchor on `cell` (its gem
+  // at half alpha) and the rows and columns the drop would complete (its gem
+  // on their cells); nothing when it doesn't fit there. The reset shows
+  // every cell as its record says again.
   void CheckForHintBlocks(plat::Node* cell);
   void ResetBlockColor();
 

@@ -1,14 +1,66 @@
 #include "persistence/game_data_manager.h"
 
+#include <algorithm>
+
+#include "board/block_manager.h"
+#include "board/block_tray_manager.h"
+#include "board/xml_input.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
 #include "persistence/game_doc.h"
+#include "persistence/mode_state.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
+#include "shell/game_controller.h"
+#include "shell/main_screen.h"
 
 namespace varnel {
 
 namespace {
 plat::Ref<GameDataManager> g_instance;
+
+const char* const kSaveScreens[] = {"GamePlay",     "GamePlayTime",             "GamePlayBoom",
+                                    "GamePlay_hex", "Settings-Screen-GamePlay", "Quit-Confirm-Play"};
+
+// The board size of the game in progress: the live board, else the main
+// screen's switch.
+bool largeBoard() {
+  if (BlockManager* b = BlockManager::instance(); b && !b->isHex()) return b->TotalRows == 10;
+  return MainScreen::isboardFill;
 }
+
+std::string screenFor(GameMode mode) {
+  switch (mode) {
+    case GameMode::hexa: return "GamePlay_hex";
+    case GameMode::boom: return "GamePlayBoom";
+    case GameMode::time: return "GamePlayTime";
+    case GameMode::classic: break;
+  }
+  return "GamePlay";
+}
+
+// The score of a stored document, when it is one a player can go on with.
+bool resumable(const plat::XmlDocument& doc) {
+  auto score = parseIntText(gamedoc::fixed(doc, "currentScore").attribute("score"));
+  return score.value_or(0) >= 1 && doc.root().firstChild("block");
+}
+
+// Documents without the board size (older saves) tell it by their cells.
+std::optional<bool> storedBoardIsLarge(const plat::XmlDocument& doc) {
+  const std::string board = gamedoc::fixed(doc, "currentMode").attribute("board");
+  if (board == "10") return true;
+  if (board == "8") return false;
+  for (plat::XmlElement e : doc.root().children("block")) {
+    const int r = parseIntText(e.attribute("row")).value_or(0), c = parseIntText(e.attribute("col")).value_or(0);
+    if (r >= 8 || c >= 8) return true;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 GameDataManager* GameDataManager::instance() { return g_instance.get(); }
 
@@ -19,9 +71,17 @@ void GameDataManager::awake() {
   }
   g_instance = ref<GameDataManager>();
   GameDoc = gamedoc::fresh();
+  if (plat::Engine* engine = scene().engine()) {
+    plat::Ref<GameDataManager> self = ref<GameDataManager>();
+    focusListener_ = engine->addFocusListener([self](bool hasFocus) {
+      if (GameDataManager* d = self.get(); d && !hasFocus) d->SaveData();
+    });
+  }
 }
 
 void GameDataManager::onDestroy() {
+  if (plat::Engine* engine = scene().engine(); engine && focusListener_) engine->removeFocusListener(focusListener_);
+  focusListener_ = 0;
   if (g_instance.get() == this) g_instance.reset();
 }
 
@@ -32,5 +92,196 @@ void GameDataManager::createBlockElement(int row, int col, int id) { gamedoc::wr
 void GameDataManager::createBombElement(int row, int col, int number) { gamedoc::writeBomb(GameDoc, row, col, number); }
 
 void GameDataManager::removeBombNode(int row, int col) { gamedoc::removeBomb(GameDoc, row, col); }
+
+std::string GameDataManager::gameDataKey(GameMode mode) { return "GameData" + modeName(mode); }
+
+bool GameDataManager::saveAllowedOn(std::string_view topScreen) {
+  return std::any_of(std::begin(kSaveScreens), std::end(kSaveScreens), [&](const char* n) { return topScreen == n; });
+}
+
+bool GameDataManager::hasStoredGame(GameMode mode) const {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return false;
+  const std::string text = engine->prefs().getString(gameDataKey(mode), "");
+  if (text.empty()) return false;
+  auto parsed = plat::XmlDocument::parse(text);
+  return parsed.ok && parsed.document.root() && resumable(parsed.document);
+}
+
+// ---- Saving ------------------------------------------------------------------
+
+bool GameDataManager::SaveData() { return store(true); }
+
+bool GameDataManager::SaveAfterMove() { return store(false); }
+
+bool GameDataManager::store(bool logDocument) {
+  plat::Engine* engine = scene().engine();
+  GameController* gc = GameController::instance();
+  GamePlay* gp = GamePlay::instance();
+  if (!engine || !gc || !gp || gc->WindowStack.empty()) return false;
+  plat::Node* top = gc->WindowStack.back().get();
+  if (!top || !saveAllowedOn(top->name())) return false;
+  plat::XmlElement root = GameDoc.root();
+  if (!root) return false;
+
+  const GameMode mode = GamePlay::GamePlayMode;
+  const bool large = largeBoard();
+  gamedoc::fixed(GameDoc, "totalScore").setAttribute("score", std::to_string(gp->BestScore));
+  // The score and the tray as they are now: a save between a drop and the
+  // move's record still stores a game that agrees with itself.
+  gamedoc::fixed(GameDoc, "currentScore").setAttribute("score", std::to_string(gp->Score));
+  plat::XmlElement modeElement = gamedoc::fixed(GameDoc, "currentMode");
+  modeElement.setAttribute("modeId", std::to_string(int(mode)));
+  // The document has no other record of the board size it was played on.
+  if (mode == GameMode::hexa)
+    modeElement.removeAttribute("board");
+  else
+    modeElement.setAttribute("board", large ? "10" : "8");
+  gamedoc::fixed(GameDoc, "timerValue").setAttribute("time", std::to_string(gp->TimerValue));
+  if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->writeTrayNames(GameDoc);
+
+  plat::PrefStore& prefs = engine->prefs();
+  if (mode == GameMode::boom) {
+    if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true))
+      prefs.setString(companionKey(Constants::boomModeKey, large), formatBoomState(boom->boomState()));
+  } else if (mode == GameMode::time) {
+    if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true))
+      prefs.setString(companionKey(Constants::timeModeKey, large), formatNumber(timer->timeFill()));
+  }
+
+  const std::string text = GameDoc.toText();
+  if (logDocument) plat::Log::info(text);
+  prefs.setString(gameDataKey(mode), text);
+  prefs.setString("lastMoveData", lastMoveData);
+  prefs.save();
+  return true;
+}
+
+void GameDataManager::ResetGameData() {
+  GameDoc = gamedoc::fresh();
+  lastMoveData.clear();
+  currentMoveData.clear();
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
+  engine->prefs().deleteKey("lastMoveData");
+  // A finished or abandoned game must not come back after a crash.
+  engine->prefs().save();
+}
+
+// ---- Resuming ----------------------------------------------------------------
+
+bool GameDataManager::CheckForLastStatus() {
+  ActivingLastSession = false;
+  plat::Engine* engine = scene().engine();
+  if (!engine) return false;
+  plat::PrefStore& prefs = engine->prefs();
+  const std::string key = gameDataKey(GamePlay::GamePlayMode);
+  const std::string text = prefs.getString(key, "");
+  if (text.empty()) return false;
+
+  auto parsed = plat::XmlDocument::parse(text);
+  if (!parsed.ok || !parsed.document.root() || parsed.document.root().name() != "resources") {
+    plat::Log::error("Stored game " + key + " cannot be read (" +
+                     (parsed.ok ? std::string("no resources root") : parsed.error) + "); a fresh game starts");
+    ResetGameData();
+    return false;
+  }
+  GameDoc = std::move(parsed.document);
+  GameDoc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
+
+  const std::string scoreText = gamedoc::fixed(GameDoc, "currentScore").attribute("score");
+  if (!parseIntText(scoreText))
+    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is not a number; a fresh game starts");
+  if (!resumable(GameDoc)) {
+    ResetGameData();
+    return false;
+  }
+
+  PlayFromLastStatus = true;
+  if (auto id = parseIntText(gamedoc::fixed(GameDoc, "currentMode").attribute("modeId"))) {
+    if (*id == int(GameMode::classic)) GamePlay::GamePlayMode = GameMode::classic;
+    if (*id == int(GameMode::hexa)) GamePlay::GamePlayMode = GameMode::hexa;
+    if (*id == int(GameMode::boom)) GamePlay::GamePlayMode = GameMode::boom;
+  }
+  const GameMode mode = GamePlay::GamePlayMode;
+  // Resume on the board the game was played on, whatever the switch says now.
+  if (mode != GameMode::hexa)
+    if (auto large = storedBoardIsLarge(GameDoc); large && *large != MainScreen::isboardFill) {
+      plat::Log::info(std::string("The stored game was played on the ") + (*large ? "10x10" : "8x8") + " board");
+      MainScreen::isboardFill = *large;
+    }
+
+  GameController* gc = GameController::instance();
+  const std::string screenName = screenFor(mode);
+  plat::Node* screen = gc ? gc->SpawnUIScreen(screenName, true) : nullptr;
+  if (!screen) {
+    // Keep the stored game for a build that has the screen.
+    plat::Log::error("No screen " + screenName + " to resume the stored game on");
+    PlayFromLastStatus = false;
+    GameDoc = gamedoc::fresh();
+    return false;
+  }
+  if (mode == GameMode::hexa) screen->setName("GamePlay");
+  screen->setActive(true);
+
+  lastMoveData = prefs.getString("lastMoveData", "");
+  if (!lastMoveData.empty() && !plat::XmlDocument::parse(lastMoveData).ok) {
+    plat::Log::error("Stored lastMoveData cannot be read; there is no move to undo");
+    lastMoveData.clear();
+    prefs.deleteKey("lastMoveData");
+    prefs.save();
+  }
+  currentMoveData = GameDoc.toText();
+  ActivingLastSession = true;
+  return true;
+}
+
+void GameDataManager::restoreModeState(const BlockManager& board) {
+  plat::Engine* engine = scene().engine();
+  GamePlay* gp = GamePlay::instance();
+  if (!engine || !gp) return;
+  plat::PrefStore& prefs = engine->prefs();
+  const bool large = !board.isHex() && board.TotalRows == 10;
+
+  if (GamePlay::GamePlayMode == GameMode::boom) {
+    const std::string key = companionKey(Constants::boomModeKey, large);
+    const std::string text = prefs.getString(key, "");
+    BoomStateRead read = readBoomState(text);
+    std::erase_if(read.state.bombs, [&](const BombRecord& b) {
+      auto cell = parseCellName(b.name);
+      if (cell && board.findBlock(cell->row, cell->col)) return false;
+      read.problems.push_back("bomb on " + b.name + " is not on this board");
+      return true;
+    });
+    if (!read.intact()) {
+      for (const std::string& p : read.problems) plat::Log::error("Stored " + key + ": " + p + "; left out");
+      prefs.setString(key, formatBoomState(read.state));
+      prefs.save();
+    }
+    if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true)) boom->restoreBoomState(read.state);
+    return;
+  }
+  if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true)) {
+    const std::string key = companionKey(Constants::timeModeKey, large);
+    const std::string text = prefs.getString(key, "");
+    if (text.empty()) return;
+    if (auto fill = readTimeFill(text)) {
+      timer->restoreTimeFill(*fill);
+    } else {
+      plat::Log::error("Stored " + key + " '" + text + "' is not a fill from 0 to 1; the bar starts empty");
+      prefs.setString(key, "");
+      prefs.save();
+    }
+  }
+}
+
+void GameDataManager::storeRepaired() {
+  currentMoveData = GameDoc.toText();
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  engine->prefs().setString(gameDataKey(GamePlay::GamePlayMode), currentMoveData);
+  engine->prefs().save();
+}
 
 }  // namespace varnel

@@ -1,12 +1,18 @@
 #pragma once
 #include <string>
+#include <string_view>
 
+#include "gameplay/game_mode.h"
 #include "platform/component.h"
 #include "platform/xml.h"
 
 namespace varnel {
 
-// Owns the saved game document and the two move snapshots for the whole run.
+class BlockManager;
+
+// Owns the saved game document and the two move snapshots for the whole run,
+// and keeps the game in progress in the preference store: on focus loss, on
+// leaving a game through its home button and after every recorded move.
 class GameDataManager : public plat::Component {
  public:
   static GameDataManager* instance();
@@ -26,9 +32,40 @@ class GameDataManager : public plat::Component {
   void newDocument();
   std::string documentText() const { return GameDoc.toText(); }
 
+  // Resumes the stored game of the current mode: opens its gameplay screen
+  // and tells the board and tray to restore. False when there is none (or it
+  // cannot be used); the caller then starts a fresh game.
+  bool CheckForLastStatus();
+  // Forgets the stored game of the current mode and both move snapshots.
+  void ResetGameData();
+  // Stores the game in progress now, as on focus loss. False when nothing
+  // was stored: no game screen, or a top screen that allows no save.
+  bool SaveData();
+  // The same after every recorded move, so that a killed process loses at
+  // most the move in progress; the document is not logged.
+  bool SaveAfterMove();
+
+  // Top screens over which the game in progress may be stored.
+  static bool saveAllowedOn(std::string_view topScreen);
+  // "GameDataclassic", ...
+  static std::string gameDataKey(GameMode mode);
+  // A stored game of that mode that CheckForLastStatus would resume.
+  bool hasStoredGame(GameMode mode) const;
+
+  // Called by the board while it restores: the score is set; this brings
+  // back the mode's state stored beside the document (bombs, time bar).
+  void restoreModeState(const BlockManager& board);
+  // Puts the repaired document back in place of a stored text that had
+  // unreadable parts, so they are not read again.
+  void storeRepaired();
+
  protected:
   void awake() override;
   void onDestroy() override;
+
+ private:
+  bool store(bool logDocument);
+  int focusListener_ = 0;
 };
 
 }  // namespace varnel

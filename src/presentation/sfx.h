@@ -7,7 +7,8 @@ class Scene;
 
 namespace varnel {
 
-// Plays a sound effect by clip name through the run's audio player.
+// Plays a sound effect by clip name through AudioManager, so the sound
+// switch silences it.
 void playSfx(plat::Scene& scene, const std::string& clip);
 
 }  // namespace varnel

@@ -1,41 +1,151 @@
 #include "rewards/game_over.h"
 
+#include "board/block_manager.h"
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
 #include "shell/game_controller.h"
+#include "shell/input_manager.h"
 
 namespace varnel {
+
+namespace {
+const char* leaderboardOfMode() {
+  return GamePlay::GamePlayMode == GameMode::hexa ? GameOver::kLeaderboardHexa : GameOver::kLeaderboardClassic;
+}
+}  // namespace
+
+void GameOver::onEnable() {
+  // The finished game can no longer be resumed.
+  if (auto* data = GameDataManager::instance()) data->ResetGameData();
+}
+
+void GameOver::start() { playSfx(scene(), "SFX_GameOver"); }
 
 void GameOver::setScore(int score, int best) {
   if (auto* t = txtScore.get()) t->text = std::to_string(score);
   if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
+  if (plat::Engine* engine = scene().engine()) {
+    plat::PlatformServices& services = engine->services();
+    if (services.isSignedIn()) services.reportScore(leaderboardOfMode(), best);
+  }
+}
+
+bool GameOver::canInput() {
+  InputManager* gate = InputManager::instance();
+  return !gate || gate->canInput(0.5f, true);
+}
+
+// The cells greyed by the end of the game stop being held grey.
+void GameOver::clearFade() {
+  BlockManager* board = BlockManager::instance();
+  if (!board) return;
+  for (BlockData& d : board->BlockList)
+    if (plat::Image* img = d.block.get())
+      while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
 }
 
 void GameOver::OnRetryButtonPressed() {
+  if (!canInput()) return;
   playSfx(scene(), "SFX_ButtonClick");
+  clearFade();
+  if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
   if (auto* gc = GameController::instance()) gc->RestartGamePlay();
   if (GamePlay* gp = GamePlay::instance()) {
     gp->isGamePaused = false;
     gp->ResetGame();
   }
-  if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
 }
 
 void GameOver::OnHomeButtonPressed() {
+  if (!canInput()) return;
   playSfx(scene(), "SFX_ButtonClick");
-  auto* gc = GameController::instance();
+  GameController* gc = GameController::instance();
   if (!gc) return;
-  gc->RestartGamePlay();
-  if (GamePlay* gp = GamePlay::instance()) {
-    // The finished game is not kept: the tray's reset forgets it.
-    if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
-    gp->OnHomeButtonPressed();
-  } else {
-    gc->SpawnUIScreen("MainScreen", true);
+  clearFade();
+  // The back action closes this screen and the game beneath it and opens the
+  // main screen; that one is then opened afresh.
+  gc->OnBackButtonPressed();
+  if (plat::Node* top = gc->popTop()) scene().destroy(top);
+  if (GamePlay* gp = GamePlay::instance()) gp->ResetGame();
+  gc->isGameOver = false;
+  for (const char* name : {"MainScreen", "GamePlayBoom", "GamePlayTime"})
+    while (plat::Node* n = scene().find(name)) scene().destroy(n);
+  gc->SpawnUIScreen("MainScreen", true);
+}
+
+void GameOver::OnCloseButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  if (auto* gc = GameController::instance()) gc->OnBackButtonPressed();
+}
+
+void GameOver::OnShareButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  const std::string best = txtBestScore ? txtBestScore->text : "0";
+  const std::string text = "Hey! Can you beat my Highscore " + best + " in Block game in " +
+                           modeName(GamePlay::GamePlayMode) + " mode?\n" + kStoreLink;
+  plat::Log::info("Android Social Share");
+  if (!engine->services().shareText("Varnel", text)) showNotice("Sharing is not available here");
+}
+
+void GameOver::OnRateButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  showNotice(engine->services().openLink(kStoreLink) ? "Thank you!" : "The store is not available here");
+}
+
+void GameOver::OnLeaderboardButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  plat::PlatformServices& services = engine->services();
+  if (services.isSignedIn()) {
+    services.showLeaderboard(leaderboardOfMode());
+    return;
   }
+  plat::Ref<GameOver> self = ref<GameOver>();
+  services.signIn([self](bool ok) {
+    plat::Log::info(ok ? "Authentication successful" : "Authentication failed");
+    if (GameOver* g = self.get()) g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
+  });
+}
+
+void GameOver::showNotice(const std::string& line) {
+  plat::Text* t = txtNotice.get();
+  plat::Engine* engine = scene().engine();
+  if (!t || !engine) return;
+  t->text = line;
+  plat::Node& n = t->node();
+  n.setActive(true);
+  engine->tweens().stopAll(&n);
+  plat::Ref<plat::Text> r = t->ref<plat::Text>();
+  auto get = [r] { return r ? r->color : plat::Color::clear(); };
+  auto set = [r](plat::Color c) {
+    if (r) r->color = c;
+  };
+  plat::Color c = t->color;
+  c.a = 0;
+  t->color = c;
+  c.a = 1;
+  engine->tweens().color(&n, get, set, c, 0.2).setEase(plat::Ease::OutQuad);
+  c.a = 0;
+  engine->tweens().color(&n, get, set, c, 0.4).setDelay(1.8).setEase(plat::Ease::InQuad);
 }
 
 }  // namespace varnel

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/component.h"
 #include "platform/ref.h"
 
@@ -8,14 +10,36 @@ class Text;
 
 namespace varnel {
 
-// The game over screen: score, best score, retry and home.
+// The game over screen: score and best score, retry, home, close, share,
+// rate and leaderboard.
 class GameOver : public plat::Component {
  public:
+  // The store listing and the leaderboards of the square and hexagonal games.
+  static constexpr const char* kStoreLink = "https://play.google.com/store/apps/details?id=com.varnel.blocks";
+  static constexpr const char* kLeaderboardClassic = "varnel_best_classic";
+  static constexpr const char* kLeaderboardHexa = "varnel_best_hexa";
+
   plat::Ref<plat::Text> txtScore, txtBestScore;
+  // A short line that appears over the buttons, for answers of the platform.
+  plat::Ref<plat::Text> txtNotice;
 
   void setScore(int score, int best);
   void OnRetryButtonPressed();
   void OnHomeButtonPressed();
+  void OnCloseButtonPressed();
+  void OnShareButtonPressed();
+  void OnRateButtonPressed();
+  void OnLeaderboardButtonPressed();
+  void showNotice(const std::string& text);
+
+ protected:
+  void onEnable() override;
+  void start() override;
+
+ private:
+  // The input gate with its 0.5 s lock.
+  bool canInput();
+  void clearFade();
 };
 
 }  // namespace varnel

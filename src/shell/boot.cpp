@@ -1,16 +1,76 @@
 #include "shell/boot.h"
 
+#include <string>
+
 #include "board/game_block_colors.h"
 #include "gameplay/game_play.h"
+#include "persistence/date_time_manager.h"
 #include "persistence/game_data_manager.h"
 #include "platform/canvas.h"
 #include "platform/engine.h"
+#include "platform/headless_runner.h"
+#include "platform/log.h"
 #include "platform/node.h"
+#include "presentation/audio_manager.h"
+#include "presentation/effect_manager.h"
+#include "presentation/theme_manager.h"
 #include "shell/game_controller.h"
+#include "shell/input_manager.h"
 #include "shell/main_screen.h"
 #include "templates/screen_templates.h"
 
 namespace varnel {
+
+namespace {
+
+const char* const kModeButtonNames[MainScreen::kModeButtons] = {"ClassicButton", "BoomButton", "TimeButton",
+                                                                "HexaButton"};
+
+void stepFrames(plat::Engine& engine, int n) {
+  for (int i = 0; i < n; ++i) engine.step(plat::HeadlessRunner::kFrameTime);
+}
+
+// A press and a release on the middle of a live object, as a finger does.
+bool tap(plat::Engine& engine, const std::string& name) {
+  plat::Node* n = engine.scene().find(name);
+  if (!n) {
+    plat::Log::error("--play: the main screen has no " + name);
+    return false;
+  }
+  const plat::Vec2 p = engine.camera().worldToScreen(n->worldCentre());
+  engine.input().pushPointerDown(p);
+  stepFrames(engine, 1);
+  engine.input().pushPointerUp(p);
+  stepFrames(engine, 1);
+  return true;
+}
+
+bool hasStoredGame(GameMode mode) {
+  GameDataManager* data = GameDataManager::instance();
+  return data && data->hasStoredGame(mode);
+}
+
+// --play: choose the mode and the board on the main screen and press play.
+// The board-size switch throws away the stored game of the selected mode,
+// so it is pressed while a mode without a stored game is selected, and the
+// requested mode's game can still be resumed.
+void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large) {
+  stepFrames(engine, 1);  // the main screen starts and restores its mode
+  const int wanted = MainScreen::buttonOfMode(mode).value_or(0);
+  if (mode != GameMode::hexa && large != MainScreen::isboardFill) {
+    int park = -1;
+    for (int i = 0; i < MainScreen::kModeButtons && park < 0; ++i)
+      if (i != wanted && !hasStoredGame(*MainScreen::modeOfButton(i))) park = i;
+    if (park >= 0) tap(engine, kModeButtonNames[park]);
+    tap(engine, "BoardSizeButton");
+  }
+  tap(engine, kModeButtonNames[wanted]);
+  tap(engine, "PlayButton");
+  // The play button closes input for a moment; the run starts once it is open.
+  for (int i = 0; i < 120 && !InputManager::isTouchAvailable; ++i) stepFrames(engine, 1);
+}
+
+}  // namespace
 
 void bootGame(plat::Engine& engine, const BootOptions& options) {
   registerAllTemplates(engine);
@@ -22,17 +82,24 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   plat::Node* main = scene.createNode("GameManagers");
   auto* controller = main->addComponent<GameController>();
   controller->UICanvas = canvasNode->ref();
+  main->addComponent<InputManager>();
   main->addComponent<GameDataManager>();
+  main->addComponent<DateTimeManager>();
   main->addComponent<GameBlockColors>();
+  main->addComponent<AudioManager>();
+  main->addComponent<BackgroundMusic>();
+  // A fresh install starts in the dark theme.
+  main->addComponent<ThemeManager>(true);
+  // Effects fly over every screen: a canvas of their own, drawn after the UI.
+  plat::Node* effects = scene.createNode("EffectCanvas");
+  effects->addComponent<plat::Canvas>();
+  effects->addComponent<EffectManager>();
   engine.resize(engine.screen().width(), engine.screen().height());
 
-  if (options.play) {
-    GamePlay::GamePlayMode = modeFromName(*options.play).value_or(GameMode::classic);
-    MainScreen::isboardFill = options.board.value_or(8) == 10;
-    controller->SpawnUIScreen(GamePlay::GamePlayMode == GameMode::hexa ? "GamePlay_hex" : "GamePlay", true);
-  } else {
-    controller->SpawnUIScreen("MainScreen", true);
-  }
+  controller->SpawnUIScreen("MainScreen", true);
+  if (options.play)
+    playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic),
+                       options.board.value_or(8) == 10);
 }
 
 }  // namespace varnel

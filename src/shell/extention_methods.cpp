@@ -2,10 +2,15 @@
 
 #include <charconv>
 
+#include "platform/node.h"
+#include "shell/window_transition.h"
+
 namespace varnel {
 
 int ExtentionMethods::TryParseInt(std::string_view text, int defaultValue) {
   if (text.empty()) return defaultValue;
+  // from_chars takes a minus but not a plus sign.
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   int value = 0;
   const char* b = text.data();
   const char* e = b + text.size();
@@ -25,8 +30,18 @@ std::vector<std::string> ExtentionMethods::Split(std::string_view text, char sep
   return parts;
 }
 
-// Screens have no transitions yet: they appear and go at once.
-void ExtentionMethods::OnWindowLoad(plat::Node*) {}
-bool ExtentionMethods::OnWindowRemove(plat::Node*) { return false; }
+bool ExtentionMethods::OnWindowLoad(plat::Node* screen) {
+  WindowTransition* t = screen ? screen->getComponent<WindowTransition>() : nullptr;
+  if (!t) return false;
+  t->OnWindowAdded();
+  return true;
+}
+
+bool ExtentionMethods::OnWindowRemove(plat::Node* screen) {
+  WindowTransition* t = screen ? screen->getComponent<WindowTransition>() : nullptr;
+  if (!t) return false;
+  t->OnWindowRemove();
+  return true;
+}
 
 }  // namespace varnel

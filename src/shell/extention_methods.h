@@ -13,9 +13,10 @@ struct ExtentionMethods {
   // Whole text as a decimal integer, else the default.
   static int TryParseInt(std::string_view text, int defaultValue);
   static std::vector<std::string> Split(std::string_view text, char separator);
-  // Start a screen's entry transition, or its exit; OnWindowRemove is true
-  // when a transition takes the screen away and destroys it itself.
-  static void OnWindowLoad(plat::Node* screen);
+  // Start a screen's entry transition, or its exit, when it has a
+  // WindowTransition; true when it has. After a true OnWindowRemove the
+  // transition destroys the screen itself.
+  static bool OnWindowLoad(plat::Node* screen);
   static bool OnWindowRemove(plat::Node* screen);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/tween.h"
 #include "shell/extention_methods.h"
+#include "shell/input_manager.h"
 #include "shell/main_screen.h"
 
 namespace varnel {
@@ -47,11 +48,9 @@ void GameController::start() {
 void GameController::update() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
-  // One back press per 0.5 s, and input rests for that time.
-  if (engine->input().backPressed() && scene().time() >= backGateUntil_) {
-    backGateUntil_ = scene().time() + 0.5;
-    OnBackButtonPressed();
-  }
+  // The back key passes the same gate as the buttons, so a double press
+  // cannot pop two screens.
+  if (engine->input().backPressed() && InputManager::gate(0.5f)) OnBackButtonPressed();
   auto overs = scene().findWithTag("GameOver");
   if (overs.size() == 2) scene().destroy(overs.front());
 }
@@ -139,7 +138,6 @@ std::vector<std::string> GameController::stackNames() const {
 }
 
 void GameController::OnBackButtonPressed() {
-  plat::Engine* engine = scene().engine();
   if (!WindowStack.empty()) {
     plat::Node* top = WindowStack.back().get();
     if (top) {
@@ -166,13 +164,7 @@ void GameController::OnBackButtonPressed() {
       WindowStack.pop_back();
     }
   }
-  if (engine) {
-    engine->events().enabled = false;
-    cancelInvoke("EnableTouch");
-    invoke("EnableTouch", 0.5, [this] {
-      if (plat::Engine* e = scene().engine()) e->events().enabled = true;
-    });
-  }
+  if (InputManager* im = InputManager::instance()) im->DisableTouchForDelay(0.5f);
 }
 
 void GameController::RestartGamePlay() {
@@ -195,7 +187,7 @@ void GameController::OnQuitPlayConfirmed() {
   // Close the dialog, then leave the game as its home button does.
   if (plat::Node* top = PeekWindow(); top && top->name() == "Quit-Confirm-Play") {
     popTop();
-    scene().destroy(top);
+    if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
   }
   if (GamePlay* gp = GamePlay::instance()) {
     gp->OnHomeButtonPressed();

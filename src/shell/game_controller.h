@@ -46,10 +46,6 @@ class GameController : public plat::Component {
   void start() override;
   void update() override;
   void onDestroy() override;
-
- private:
-  double backGateUntil_ = -1;
-  double touchBlockedUntil_ = -1;
 };
 
 }  // namespace varnel

@@ -1,25 +1,233 @@
 #include "shell/main_screen.h"
 
 #include "gameplay/game_play.h"
+#include "persistence/constants.h"
 #include "persistence/game_data_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/node.h"
-#include "presentation/sfx.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "platform/ui_text.h"
+#include "shell/common_dialog.h"
 #include "shell/game_controller.h"
+#include "shell/input_manager.h"
 
 namespace varnel {
 
+namespace {
+
+const char* const kStoreLink = Constants::OneLinkURL;
+const char* const kLeaderboardClassic = Constants::LeaderboardScoreIDClassic;
+const char* const kLeaderboardHexa = Constants::LeaderboardScoreIDHexa;
+constexpr double kNoticeSeconds = 2.0;
+
+const GameMode kButtonModes[MainScreen::kModeButtons] = {GameMode::classic, GameMode::boom, GameMode::time,
+                                                         GameMode::hexa};
+
+}  // namespace
+
+// ButtonSwitchMainScreen ----------------------------------------------------
+
+void ButtonSwitchMainScreen::VisibleHighlight(bool visible) {
+  for (auto& h : HighLight)
+    if (plat::Node* n = h.get()) n->setActive(visible);
+}
+
+void ButtonSwitchMainScreen::SwitchButton(int position) {
+  if (position < 0 || position >= int(HighLight.size())) return;
+  currentButton = position;
+  VisibleHighlight(false);
+  if (plat::Node* n = HighLight[size_t(position)].get()) n->setActive(true);
+  if (plat::Engine* e = scene().engine()) e->prefs().setInt(kGameModeKey, position);
+}
+
+void ButtonSwitchMainScreen::ActiveButtonModeFollowBoard(int, int) {
+  VisibleHighlight(false);
+  if (currentButton >= 0 && currentButton < int(HighLight.size()))
+    if (plat::Node* n = HighLight[size_t(currentButton)].get()) n->setActive(true);
+}
+
+// MainScreen ----------------------------------------------------------------
+
 bool MainScreen::isboardFill = false;
+
+std::optional<GameMode> MainScreen::modeOfButton(int index) {
+  if (index < 0 || index >= kModeButtons) return std::nullopt;
+  return kButtonModes[index];
+}
+
+std::optional<int> MainScreen::buttonOfMode(GameMode mode) {
+  for (int i = 0; i < kModeButtons; ++i)
+    if (kButtonModes[i] == mode) return i;
+  return std::nullopt;
+}
+
+std::string MainScreen::boardLabel(bool large, bool atStart) {
+  if (large) return "<color=#FFD54D>Board</color> 10x10";
+  return atStart ? "<color=#FFD54D>Board</color> 8x8  " : "<color=#FFD54D>Board</color> 8x8";
+}
+
+std::string MainScreen::shareText() {
+  return std::string("Hey! Varnel is a great game! Would you like to play?\n") + kStoreLink;
+}
+
+std::string MainScreen::boardLabelText() const {
+  plat::Text* t = _text.get();
+  return t ? t->text : std::string();
+}
+
+void MainScreen::setLabel(bool atStart) {
+  if (plat::Text* t = _text.get()) t->text = boardLabel(isboardFill, atStart);
+}
 
 void MainScreen::start() {
   if (auto* gc = GameController::instance()) gc->PushWindow(&node());
+  setLabel(true);
+  if (auto* sw = node().getComponent<ButtonSwitchMainScreen>()) buttonSwitch = sw->ref<ButtonSwitchMainScreen>();
+  plat::Engine* e = scene().engine();
+  SelectGameMode(e ? e->prefs().getInt(ButtonSwitchMainScreen::kGameModeKey, 0) : 0);
+}
+
+void MainScreen::SelectGameMode(int IndexButtonSwitch) {
+  playButtonClick(scene());
+  if (auto mode = modeOfButton(IndexButtonSwitch)) GamePlay::GamePlayMode = *mode;
+  if (ButtonSwitchMainScreen* sw = buttonSwitch.get()) sw->SwitchButton(IndexButtonSwitch);
+  showBestScore();
+}
+
+void MainScreen::showBestScore() {
+  plat::Text* t = txtBestScore.get();
+  plat::Engine* e = scene().engine();
+  if (!t || !e) return;
+  t->text = std::to_string(e->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0));
+}
+
+void MainScreen::OnNextButton() {
+  isboardFill = !isboardFill;
+  if (auto* data = GameDataManager::instance()) data->ResetGameData();
+  setLabel(false);
+}
+
+bool MainScreen::hasScreen(const std::string& name) const {
+  plat::Engine* e = scene().engine();
+  return e && e->resources().has("UIScreens/" + name);
 }
 
 void MainScreen::OnPlayGamePressed() {
-  playSfx(scene(), "SFX_ButtonClick");
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  switch (GamePlay::GamePlayMode) {
+    case GameMode::classic:
+      firstPlay("Classic_playedBefore", "GamePlay_help", "GamePlay");
+      break;
+    case GameMode::hexa:
+      firstPlay("Hex_playedBefore", "GamePlay_hex_help", "GamePlay_hex");
+      break;
+    case GameMode::boom:
+      OpenScreen("GamePlayBoom");
+      break;
+    case GameMode::time:
+      OpenScreen("GamePlayTime");
+      break;
+  }
+}
+
+void MainScreen::firstPlay(const char* playedKey, const std::string& helpScreen, const std::string& gameScreen) {
+  plat::Engine* e = scene().engine();
+  auto* gc = GameController::instance();
+  if (!e || !gc) return;
+  if (e->prefs().getInt(playedKey, 0) != 0) {
+    OpenScreen(gameScreen);
+    return;
+  }
+  e->prefs().setInt(playedKey, 1);
+  e->prefs().save();
+  auto* data = GameDataManager::instance();
+  // The first game starts fresh, without looking for a stored one.
+  if (hasScreen(helpScreen)) {
+    if (data) data->isHelpRunning = 1;
+    plat::Node* help = gc->SpawnUIScreen(helpScreen, true);
+    if (help && helpScreen == "GamePlay_hex_help") help->setName("GamePlay_help");
+    return;
+  }
+  if (data) data->newDocument();
+  gc->SpawnUIScreen(gameScreen, true);
+}
+
+void MainScreen::OpenScreen(const std::string& nameScene) {
   auto* gc = GameController::instance();
   if (!gc) return;
-  if (auto* data = GameDataManager::instance()) data->newDocument();
-  gc->SpawnUIScreen(GamePlay::GamePlayMode == GameMode::hexa ? "GamePlay_hex" : "GamePlay", true);
+  // Opening a game replaces this screen; a mode without its screen yet must
+  // not leave the player on an empty stack.
+  if (!hasScreen(nameScene)) {
+    showNotice(GamePlay::GamePlayMode == GameMode::boom ? "Boom mode is coming soon" : "Time mode is coming soon");
+    return;
+  }
+  auto* data = GameDataManager::instance();
+  if (data && data->CheckForLastStatus()) return;
+  if (data) data->newDocument();
+  gc->SpawnUIScreen(nameScene, true);
+}
+
+void MainScreen::OnShareButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  plat::Log::info("Android Social Share");
+  if (!e->services().shareText("Varnel", shareText())) showNotice("Sharing isn't available here");
+}
+
+void MainScreen::OnLeaderboardButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  plat::PlatformServices& services = e->services();
+  if (services.isSignedIn()) {
+    services.showLeaderboard(GamePlay::GamePlayMode == GameMode::hexa ? kLeaderboardHexa : kLeaderboardClassic);
+    return;
+  }
+  // Signed out: sign in (and report), but open no view; a second press does.
+  plat::Ref<MainScreen> self = ref<MainScreen>();
+  services.signIn([self](bool ok) {
+    MainScreen* ms = self.get();
+    if (!ms) return;
+    plat::Engine* en = ms->scene().engine();
+    if (!en) return;
+    if (!ok) {
+      plat::Log::info("Authentication failed");
+      ms->showNotice("No leaderboard on this device");
+      return;
+    }
+    plat::Log::info("Authentication successful");
+    en->prefs().setInt("LoggedInLeaderboard", 1);
+    en->prefs().save();
+    const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+    en->services().reportScore(hexa ? kLeaderboardHexa : kLeaderboardClassic,
+                               long(en->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0)));
+  });
+}
+
+void MainScreen::OnRateButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  if (!e->services().openLink(kStoreLink)) showNotice("The store can't be opened here");
+}
+
+void MainScreen::showNotice(const std::string& message) {
+  plat::Log::info("Notice: " + message);
+  plat::Node* box = Notice.get();
+  if (plat::Text* t = txtNotice.get()) t->text = message;
+  if (!box) return;
+  box->setActive(true);
+  cancelInvoke("HideNotice");
+  invoke("HideNotice", kNoticeSeconds, [r = Notice] {
+    if (plat::Node* n = r.get()) n->setActive(false);
+  });
 }
 
 }  // namespace varnel

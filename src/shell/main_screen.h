@@ -1,18 +1,84 @@
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gameplay/game_mode.h"
+#include "persistence/constants.h"
 #include "platform/component.h"
+#include "platform/ref.h"
+
+namespace plat {
+class Node;
+class Text;
+}  // namespace plat
 
 namespace varnel {
 
-// The home screen: pushes itself on the window stack when it starts.
+// Shows which mode button is selected and remembers it in "GameMode".
+class ButtonSwitchMainScreen : public plat::Component {
+ public:
+  static constexpr const char* kGameModeKey = Constants::gameModeKey;
+
+  std::vector<plat::Ref<plat::Node>> HighLight;  // one per mode button, in button order
+  int currentButton = 0;
+  // Filled in by the template; nothing reads them.
+  std::vector<plat::Ref<plat::Node>> button;
+  std::vector<std::string> SpriteOn, SpriteOff;
+
+  void VisibleHighlight(bool visible);
+  // Highlights button `position` and stores it; other indexes do nothing.
+  void SwitchButton(int position);
+  void ActiveButtonModeFollowBoard(int position, int length);
+};
+
+// The menu the game opens on: four mode buttons, the board-size switch,
+// play, share, leaderboard and rate.
 class MainScreen : public plat::Component {
  public:
-  // The board-size switch: true for 10x10.
+  // The board size of the square modes: true for 10x10. Not stored; every
+  // launch starts on 8x8.
   static bool isboardFill;
+  static constexpr int kModeButtons = 4;
 
+  plat::Ref<plat::Text> _text;  // the board-size label
+  plat::Ref<ButtonSwitchMainScreen> buttonSwitch;
+  plat::Ref<plat::Text> txtBestScore;  // best score of the selected mode
+  // A short message, such as a service being unavailable; hides itself.
+  plat::Ref<plat::Node> Notice;
+  plat::Ref<plat::Text> txtNotice;
+
+  // Mode of a mode button: 0 classic, 1 boom, 2 time, 3 hexa.
+  static std::optional<GameMode> modeOfButton(int index);
+  static std::optional<int> buttonOfMode(GameMode mode);
+  // The label text; the start of the screen writes 8x8 with two trailing blanks.
+  static std::string boardLabel(bool large, bool atStart);
+  static std::string shareText();
+
+  void SelectGameMode(int IndexButtonSwitch);
+  void OnPlayClassicButtonPressed() { SelectGameMode(0); }
+  void OnPlayBoomButtonPressed() { SelectGameMode(1); }
+  void OnPlayTimeButtonPressed() { SelectGameMode(2); }
+  void OnPlayHexaButtonPressed() { SelectGameMode(3); }
+  void OnNextButton();
   void OnPlayGamePressed();
+  void OpenScreen(const std::string& nameScene);
+  void OnShareButtonPressed();
+  void OnLeaderboardButtonPressed();
+  void OnRateButtonPressed();
+
+  void showNotice(const std::string& message);
+  std::string boardLabelText() const;
 
  protected:
   void start() override;
+
+ private:
+  void setLabel(bool atStart);
+  void showBestScore();
+  // The first game of classic or hexa: the guided game when there is one.
+  void firstPlay(const char* playedKey, const std::string& helpScreen, const std::string& gameScreen);
+  bool hasScreen(const std::string& name) const;
 };
 
 }  // namespace varnel

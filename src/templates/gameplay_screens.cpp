@@ -5,6 +5,7 @@
 #include "gameplay/game_play.h"
 #include "gameplay/pause_panel.h"
 #include "platform/button.h"
+#include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/physics2d.h"
 #include "platform/resources.h"
@@ -13,7 +14,10 @@
 #include "platform/ui_text.h"
 #include "templates/catalogues.h"
 #include "templates/geometry.h"
+#include "presentation/theme_manager.h"
+#include "shell/screen_safe_helper.h"
 #include "templates/screen_templates.h"
+#include "templates/switch_buttons.h"
 #include "templates/ui_builder.h"
 
 namespace varnel {
@@ -79,22 +83,33 @@ plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
 void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* bar = ui::box(s, content, "TopBar", {720, 170});
   ui::anchorTop(bar, 95);
-  ui::iconButton(s, bar, "PauseButton", "icon_pause", 92, {-290, 0}, [root] { gp(root)->OnPauseButtonPressed(); });
+  // Below a notch, when the screen has one.
+  auto* safe = bar->addComponent<ScreenSafeHelper>();
+  safe->tallScreen = true;
+  if (plat::Engine* e = s.engine())
+    safe->ratio = ScreenSafeHelper::pixelsPerCanvasUnit(e->screen().width(), e->screen().height());
+  plat::Button* pause =
+      ui::iconButton(s, bar, "PauseButton", "icon_pause", 92, {-290, 0}, [root] { gp(root)->OnPauseButtonPressed(); });
+  themeImage(&pause->node(), plat::Color{0.25f, 0.30f, 0.55f, 1}, plat::Color{0.36f, 0.46f, 0.82f, 1});
   plat::Node* best = ui::box(s, bar, "Best", {200, 70}, {250, 20});
   ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
+  themeImage(best, plat::Color{0.08f, 0.10f, 0.24f, 0.75f}, plat::Color{1, 1, 1, 0.9f});
   plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   gp(root)->txtBestScore = ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)
                                ->ref<plat::Text>();
+  themeText(&gp(root)->txtBestScore->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   // Drawn at twice the size and shown at half scale, so the count-up can pop it.
   plat::Text* score = ui::text(s, bar, "txtScore", "0", 200, {600, 220}, {0, -6});
   score->node().setLocalScale({0.5f, 0.5f, 1});
+  themeText(&score->node(), plat::Color::white(), plat::Color{0.16f, 0.20f, 0.40f, 1});
   gp(root)->txtScore = score->ref<plat::Text>();
 }
 
 void tray(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* next = ui::box(s, content, "NextBlocks", {720, 240}, {0, -470});
   ui::image(next, "tray_bar", plat::Color{1, 1, 1, 0.9f});
+  themeImage(next, plat::Color{1, 1, 1, 0.9f}, plat::Color{0.50f, 0.58f, 0.86f, 0.55f});
   for (int i = 0; i < 3; ++i) {
     plat::Node* slot = ui::box(s, next, "objcontainer" + std::to_string(i + 1), {220, 220}, {(i - 1) * 225.0f, 40});
     ui::image(slot, "", plat::Color::clear(), true);
@@ -110,15 +125,16 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   panel->addComponent<PausePanel>();
   plat::Node* dim = ui::stretch(s, panel, "Backdrop");
   ui::image(dim, "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, panel, "Panel", {560, 620}, {0, 40});
+  plat::Node* box = ui::box(s, panel, "Panel", {560, 760}, {0, 40});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
-  ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 220});
-  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 80}, "Continue",
+  ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290});
+  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150}, "Continue",
              [root] { gp(root)->OnContinueButtonPressed(); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, -50}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20}, "Restart",
              [root] { gp(root)->OnRestartButtonPressed(); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -180}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110}, "Home",
              [root] { gp(root)->OnHomeButtonPressed(); });
+  switchButtons(s, box, {0, -255});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -127,6 +143,7 @@ plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& 
   // The background takes every press that nothing above it takes, so the
   // screen's controller hears all of them.
   ui::image(root, "background_dark", plat::Color::white(), true);
+  themeImage(root, plat::Color::white(), plat::Color::white(), "background_dark", "background_light");
   root->addComponent<GamePlay>();
   return root;
 }

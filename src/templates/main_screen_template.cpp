@@ -6,7 +6,10 @@
 #include "platform/scene.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/theme_manager.h"
 #include "shell/main_screen.h"
+#include "shell/screen_safe_helper.h"
+#include "shell/space_ipx.h"
 #include "templates/catalogues.h"
 #include "templates/piece_templates.h"
 #include "templates/screen_templates.h"
@@ -16,53 +19,119 @@ namespace varnel {
 
 namespace {
 
+struct ModeCard {
+  const char* name;
+  const char* label;
+  const char* icon;
+  plat::Color tint;
+  plat::Vec2 pos;
+  const char* screen;  // the gameplay screen the mode opens
+};
+
+// Button order 0 classic, 1 boom, 2 time, 3 hexa; the playable two on top.
+const ModeCard kCards[MainScreen::kModeButtons] = {
+    {"ClassicButton", "Classic", "icon_mode_classic", {0.24f, 0.50f, 0.96f, 1}, {-118, 55}, "GamePlay"},
+    {"BoomButton", "Boom", "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, {-118, -165}, "GamePlayBoom"},
+    {"TimeButton", "Time", "icon_mode_time", {0.97f, 0.60f, 0.18f, 1}, {118, -165}, "GamePlayTime"},
+    {"HexaButton", "Hexa", "icon_mode_hexa", {0.60f, 0.36f, 0.92f, 1}, {118, 55}, "GamePlay_hex"},
+};
+
 plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = ui::stretch(s, parent, "MainScreen");
   root->setActive(false);
   ui::image(root, "background_dark", plat::Color::white(), true);
+  themeImage(root, plat::Color::white(), plat::Color::white(), "background_dark", "background_light");
   auto* main = root->addComponent<MainScreen>();
+  auto* modes = root->addComponent<ButtonSwitchMainScreen>();
   plat::Ref<MainScreen> r = main->ref<MainScreen>();
-  plat::Node* title = ui::box(s, root, "Title", {520, 260}, {0, 380});
-  ui::image(title, "title_gems");
-  plat::Node* logo = ui::box(s, root, "TitleLogo", {560, 150}, {0, 190});
-  ui::image(logo, "title_logo")->preserveAspect = true;
-  auto play = [r](GameMode mode, bool large) {
-    return [r, mode, large] {
-      if (!r) return;
-      GamePlay::GamePlayMode = mode;
-      MainScreen::isboardFill = large;
-      r->OnPlayGamePressed();
-    };
-  };
-  ui::button(s, root, "ClassicButton", "button_pill_blue", {460, 110}, {0, 10}, "Classic 8x8",
-             play(GameMode::classic, false));
-  ui::button(s, root, "Classic10Button", "button_pill_green", {460, 110}, {0, -130}, "Classic 10x10",
-             play(GameMode::classic, true));
-  ui::button(s, root, "HexaButton", "button_pill_orange", {460, 110}, {0, -270}, "Hexa", play(GameMode::hexa, false));
-  return root;
-}
+  const plat::Resources* res = s.engine() ? &s.engine()->resources() : nullptr;
 
-// A banner that grows in when several lines clear at once.
-plat::Node* banner(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& words) {
-  plat::Node* root = ui::box(s, parent, name, {640, 160}, {0, 60});
-  root->setActive(false);
-  ui::image(root, "badge", plat::Color{0.10f, 0.12f, 0.26f, 0.85f});
-  ui::text(s, root, "Text", words, 80, {620, 150}, {}, ui::palette().accent);
+  // The title keeps to the top edge, clear of a notch; on taller screens
+  // the room that gives goes between it and the mode cards.
+  plat::Node* top = ui::box(s, root, "Top", {720, 420});
+  ui::anchorTop(top, 240);
+  auto* safe = top->addComponent<ScreenSafeHelper>();
+  safe->tallScreen = true;
+  if (plat::Engine* e = s.engine())
+    safe->ratio = ScreenSafeHelper::pixelsPerCanvasUnit(e->screen().width(), e->screen().height());
+  plat::Node* gems = ui::box(s, top, "Title", {440, 176}, {0, 100});
+  ui::image(gems, "title_gems")->preserveAspect = true;
+  plat::Node* logo = ui::box(s, top, "TitleLogo", {570, 190}, {0, -45});
+  ui::image(logo, "title_logo")->preserveAspect = true;
+  plat::Node* best = ui::box(s, top, "Best", {300, 84}, {0, -175});
+  ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
+  plat::Node* crown = ui::box(s, best, "Crown", {48, 48}, {-96, 2});
+  ui::image(crown, "icon_crown", ui::palette().accent);
+  main->txtBestScore =
+      ui::text(s, best, "txtBestScore", "0", 44, {200, 70}, {28, 0}, ui::palette().accent)->ref<plat::Text>();
+
+  // The four mode cards, each with its highlight frame.
+  plat::Node* grid = ui::box(s, root, "Modes", {480, 420});
+  for (int i = 0; i < MainScreen::kModeButtons; ++i) {
+    const ModeCard& m = kCards[i];
+    plat::Node* card = ui::box(s, grid, m.name, {200, 200}, m.pos);
+    ui::image(card, "mode_card", m.tint, true);
+    auto* b = card->addComponent<plat::Button>();
+    b->addOnClick([r, i] {
+      if (r) r->SelectGameMode(i);
+    });
+    plat::Node* icon = ui::box(s, card, "Icon", {104, 104}, {0, 22});
+    ui::image(icon, m.icon);
+    ui::text(s, card, "Label", m.label, 34, {190, 50}, {0, -62});
+    if (res && !res->has(std::string("UIScreens/") + m.screen)) {
+      plat::Node* soon = ui::box(s, card, "Soon", {92, 38}, {58, 86});
+      ui::image(soon, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.8f});
+      ui::text(s, soon, "Label", "Soon", 22, {90, 36}, {}, ui::palette().accent);
+    }
+    plat::Node* frame = ui::box(s, card, "Highlight", {240, 240});
+    ui::image(frame, "mode_highlight", ui::palette().accent);
+    frame->setActive(i == 0);
+    modes->HighLight.push_back(frame->ref());
+    modes->button.push_back(card->ref());
+  }
+
+  // Board size: the label says which board the square modes use.
+  plat::Button* size = ui::button(s, root, "BoardSizeButton", "button_pill", {400, 96}, {0, -335}, "",
+                                  [r] {
+                                    if (r) r->OnNextButton();
+                                  },
+                                  plat::Color{0.20f, 0.24f, 0.46f, 1});
+  main->_text = ui::text(s, &size->node(), "txtBoardSize", MainScreen::boardLabel(false, true), 40, {380, 90}, {0, 2})
+                    ->ref<plat::Text>();
+
+  ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
+    if (r) r->OnPlayGamePressed();
+  });
+
+  plat::Node* bottom = ui::box(s, root, "Bottom", {520, 110});
+  ui::anchorBottom(bottom, 65);
+  bottom->addComponent<SpaceIPX>()->tallScreen = true;
+  ui::iconButton(s, bottom, "ShareButton", "icon_share", 96, {-150, 0}, [r] {
+    if (r) r->OnShareButtonPressed();
+  });
+  ui::iconButton(s, bottom, "LeaderboardButton", "icon_leaderboard", 96, {0, 0}, [r] {
+    if (r) r->OnLeaderboardButtonPressed();
+  });
+  ui::iconButton(s, bottom, "RateButton", "icon_rate", 96, {150, 0}, [r] {
+    if (r) r->OnRateButtonPressed();
+  });
+
+  // Drawn over everything and hidden until a message comes.
+  // A notice covers the row of service buttons for a moment.
+  plat::Node* notice = ui::box(s, root, "Notice", {640, 96});
+  ui::anchorBottom(notice, 65);
+  ui::image(notice, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.92f});
+  main->txtNotice = ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center,
+                             false)
+                        ->ref<plat::Text>();
+  main->Notice = notice->ref();
+  notice->setActive(false);
   return root;
 }
 
 }  // namespace
 
 void registerMainScreen(plat::Resources& resources) { resources.registerTemplate("UIScreens/MainScreen", buildMain); }
-
-void registerEffects(plat::Resources& resources) {
-  resources.registerTemplate("Effects/TwoLines",
-                             [](plat::Scene& s, plat::Node* p) { return banner(s, p, "TwoLines", "Double!"); });
-  resources.registerTemplate("Effects/ThreeLines",
-                             [](plat::Scene& s, plat::Node* p) { return banner(s, p, "ThreeLines", "Triple!"); });
-  resources.registerTemplate("Effects/FourLines",
-                             [](plat::Scene& s, plat::Node* p) { return banner(s, p, "FourLines", "Amazing!"); });
-}
 
 void registerAllTemplates(plat::Engine& engine) {
   const Catalogues& c = loadCatalogues(engine.assets());
@@ -72,6 +141,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerDialogScreens(engine.resources());
   registerMainScreen(engine.resources());
   registerEffects(engine.resources());
+  registerGameOverScreen(engine.resources());
 }
 
 }  // namespace varnel

@@ -11,6 +11,7 @@ void registerGameplayScreens(plat::Resources& resources);
 void registerDialogScreens(plat::Resources& resources);
 void registerMainScreen(plat::Resources& resources);
 void registerEffects(plat::Resources& resources);
+void registerGameOverScreen(plat::Resources& resources);
 
 // Every template of the game: screens, pieces, effects.
 void registerAllTemplates(plat::Engine& engine);

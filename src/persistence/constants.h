@@ -1,0 +1,21 @@
+#pragma once
+
+namespace varnel {
+
+// Key stems and identifiers shared by several components.
+struct Constants {
+  static constexpr const char* gameModeKey = "GameMode";
+  static constexpr const char* boomModeKey = "DataBoomMode";
+  static constexpr const char* timeModeKey = "DataTimeMode";
+  static constexpr const char* boosterBoomKey = "Boom";
+  static constexpr const char* boosterVideoKey = "Video";
+  static constexpr const char* boosterClearColumnKey = "Column";
+  static constexpr const char* boosterClearRowKey = "Row";
+
+  // Settings: the store listing and the two leaderboards.
+  static constexpr const char* OneLinkURL = "https://varnel.example.org/get";
+  static constexpr const char* LeaderboardScoreIDClassic = "varnel.leaderboard.classic";
+  static constexpr const char* LeaderboardScoreIDHexa = "varnel.leaderboard.hexa";
+};
+
+}  // namespace varnel

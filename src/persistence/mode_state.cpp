@@ -1,0 +1,109 @@
+#include "persistence/mode_state.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace varnel {
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
+std::optional<int> parseWhole(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc{} || p != end) return std::nullopt;
+  return value;
+}
+
+std::string quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+std::string formatNumber(float value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  auto [p, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
+  if (ec != std::errc{}) return "0";
+  return std::string(text, p);
+}
+
+std::optional<float> parseNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  float value = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (ec != std::errc{} || p != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string formatBoomState(const BoomState& state) {
+  std::string out = std::to_string(state.countPlaceBlock) + "*" + std::to_string(state.bombs.size());
+  for (const BombRecord& b : state.bombs)
+    out += "*" + formatNumber(b.x) + "*" + formatNumber(b.y) + "*" + std::to_string(b.counter) + "*" + b.name;
+  return out;
+}
+
+std::optional<CellName> parseCellName(std::string_view name) {
+  auto parts = split(name, '_');
+  if (parts.size() != 3 || parts[0] != "Block") return std::nullopt;
+  auto r = parseWhole(parts[1]), c = parseWhole(parts[2]);
+  if (!r || !c || *r < 0 || *c < 0) return std::nullopt;
+  return CellName{*r, *c};
+}
+
+BoomStateRead readBoomState(std::string_view text) {
+  BoomStateRead out;
+  if (text.empty()) return out;
+  auto fields = split(text, '*');
+  if (auto count = parseWhole(fields[0]); count && *count >= 0)
+    out.state.countPlaceBlock = *count;
+  else
+    out.problems.push_back("placement counter " + quote(fields[0]) + " is not a number");
+  std::optional<int> n = fields.size() > 1 ? parseWhole(fields[1]) : std::nullopt;
+  if (!n || *n < 0) {
+    out.problems.push_back(fields.size() > 1 ? "bomb count " + quote(fields[1]) + " is not a number"
+                                             : std::string("bomb count is missing"));
+    return out;
+  }
+  const size_t expected = 2 + 4 * size_t(*n);
+  if (fields.size() != expected) {
+    out.problems.push_back(std::to_string(fields.size()) + " fields where " + std::to_string(*n) + " bombs need " +
+                           std::to_string(expected));
+    return out;
+  }
+  for (int k = 0; k < *n; ++k) {
+    const size_t at = 2 + 4 * size_t(k);
+    auto x = parseNumber(fields[at]), y = parseNumber(fields[at + 1]);
+    auto counter = parseWhole(fields[at + 2]);
+    auto cell = parseCellName(fields[at + 3]);
+    if (!x || !y || !counter || !cell) {
+      out.problems.push_back("bomb " + std::to_string(k) + " (" + quote(fields[at]) + ", " + quote(fields[at + 1]) +
+                             ", " + quote(fields[at + 2]) + ", " + quote(fields[at + 3]) + ") cannot be read");
+      continue;
+    }
+    out.state.bombs.push_back({*x, *y, *counter, std::string(fields[at + 3])});
+  }
+  return out;
+}
+
+std::optional<float> readTimeFill(std::string_view text) {
+  auto v = parseNumber(text);
+  if (!v || *v < 0 || *v > 1) return std::nullopt;
+  return v;
+}
+
+std::string companionKey(const char* stem, bool largeBoard) { return std::string(stem) + (largeBoard ? "_10" : "_8"); }
+
+}  // namespace varnel

@@ -1,0 +1,60 @@
+#include "persistence/pref_registry.h"
+
+#include "gameplay/game_mode.h"
+#include "persistence/constants.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr GameMode kModes[] = {GameMode::classic, GameMode::hexa, GameMode::boom, GameMode::time};
+
+PrefKey intKey(std::string key, std::optional<int> def, const char* writer, bool flushed) {
+  return PrefKey{std::move(key), PrefType::Int, def, std::nullopt, writer, flushed, false};
+}
+
+PrefKey stringKey(std::string key, std::optional<std::string> def, const char* writer, bool flushed,
+                  bool deletable = false) {
+  return PrefKey{std::move(key), PrefType::String, std::nullopt, std::move(def), writer, flushed, deletable};
+}
+
+std::vector<PrefKey> build() {
+  std::vector<PrefKey> r;
+  r.push_back(intKey(Constants::gameModeKey, 0, "main screen mode switch", false));
+  r.push_back(intKey("isSoundEnabled", 0, "sound switch", true));
+  r.push_back(intKey("isMusicEnabled", 0, "music switch", true));
+  r.push_back(intKey("isDarkTheme", std::nullopt, "theme switch", true));
+  r.push_back(intKey("Classic_playedBefore", 0, "main screen, first classic game", true));
+  r.push_back(intKey("Hex_playedBefore", 0, "main screen, first hexa game", true));
+  for (GameMode m : kModes) r.push_back(intKey("bestscore" + modeName(m), 0, "score count-up", true));
+  for (GameMode m : kModes) r.push_back(intKey("lastscore_" + modeName(m), 0, "score count-up", true));
+  for (const char* stem : {Constants::boosterClearRowKey, Constants::boosterClearColumnKey, Constants::boosterBoomKey,
+                           Constants::boosterVideoKey})
+    for (GameMode m : kModes) r.push_back(intKey(stem + modeName(m), 2, "booster manager", false));
+  r.push_back(intKey("LaunchCount", 0, "application controller at start", true));
+  r.push_back(intKey("LoggedInLeaderboard", std::nullopt, "leaderboard sign-in", true));
+  r.push_back(intKey("RateUs", 0, "rate-us prompt", false));
+  r.push_back(intKey("HasReviewedApp", 0, "review dialog", true));
+  r.push_back(stringKey("firstOpenedDate", "", "date manager, first start", true));
+  r.push_back(stringKey("lastOpenedDate", std::nullopt, "date manager at every start", true));
+  for (GameMode m : kModes) r.push_back(stringKey("GameData" + modeName(m), "", "saved game", true, true));
+  r.push_back(stringKey("lastMoveData", "", "saved game", true, true));
+  for (const char* stem : {Constants::boomModeKey, Constants::timeModeKey})
+    for (const char* size : {"_8", "_10"}) r.push_back(stringKey(std::string(stem) + size, "", "saved game", true));
+  return r;
+}
+
+}  // namespace
+
+const std::vector<PrefKey>& prefRegistry() {
+  static const std::vector<PrefKey> registry = build();
+  return registry;
+}
+
+const PrefKey* findPrefKey(std::string_view key) {
+  for (const PrefKey& k : prefRegistry())
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+}  // namespace varnel

@@ -1,0 +1,65 @@
+#include "presentation/banner.h"
+
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/particles.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace varnel {
+
+namespace {
+
+void fadeImage(plat::Engine& e, plat::Image* img, double delay, double length) {
+  if (!img) return;
+  plat::Ref<plat::Image> r = img->ref<plat::Image>();
+  plat::Color to = img->color;
+  to.a = 0;
+  e.tweens()
+      .color(
+          &img->node(), [r] { return r ? r->color : plat::Color::clear(); },
+          [r](plat::Color c) {
+            if (r) r->color = c;
+          },
+          to, length)
+      .setDelay(delay)
+      .setEase(plat::Ease::InQuad);
+}
+
+void fadeText(plat::Engine& e, plat::Text* t, double delay, double length) {
+  if (!t) return;
+  plat::Ref<plat::Text> r = t->ref<plat::Text>();
+  plat::Color to = t->color;
+  to.a = 0;
+  e.tweens()
+      .color(
+          &t->node(), [r] { return r ? r->color : plat::Color::clear(); },
+          [r](plat::Color c) {
+            if (r) r->color = c;
+          },
+          to, length)
+      .setDelay(delay)
+      .setEase(plat::Ease::InQuad);
+}
+
+}  // namespace
+
+void BannerFx::onEnable() {
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  if (plat::Node* words = node().findChild("Text")) {
+    words->setLocalScale({1.5f, 1.5f, 1});
+    e->tweens().scale(words, {1, 1, 1}, 0.45).setEase(plat::Ease::OutBack);
+    fadeText(*e, words->getComponent<plat::Text>(), holdTime, fadeTime);
+  }
+  if (plat::Node* glow = node().findChild("Glow")) {
+    glow->setLocalScale({0.5f, 0.5f, 1});
+    e->tweens().scale(glow, {1.2f, 1.2f, 1}, 0.6).setEase(plat::Ease::OutQuad);
+    fadeImage(*e, glow->getComponent<plat::Image>(), holdTime * 0.7, fadeTime + holdTime * 0.3);
+  }
+  for (const char* part : {"Rim", "Face"})
+    if (plat::Node* n = node().findChild(part)) fadeImage(*e, n->getComponent<plat::Image>(), holdTime, fadeTime);
+  for (plat::ParticleSystem* ps : node().getComponentsInChildren<plat::ParticleSystem>()) ps->play();
+}
+
+}  // namespace varnel

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/component.h"
+
+namespace varnel {
+
+// The life of a multi-line banner once it is shown: the words pop, the glow
+// behind them swells, sparks fly, and everything fades before the banner goes.
+class BannerFx : public plat::Component {
+ public:
+  // Seconds from showing to the start of the fade, and the fade's length.
+  float holdTime = 1.0f;
+  float fadeTime = 0.4f;
+
+ protected:
+  void onEnable() override;
+};
+
+}  // namespace varnel

@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace varnel {
+
+// Moves its layout element, once when it starts, by the difference between
+// the screen and the safe area the platform reports.
+class ScreenSafeHelper : public plat::Component {
+ public:
+  bool tallScreen = false;
+  bool wideScreen = false;
+  float ratio = 1.0f;
+  float addDistanceAndroid = 0.0f;
+  bool testInEditor = false;
+  float valueDistanceTest = 100.0f;  // not used
+  float addDistanceIOS = 0.0f;       // not used
+  plat::Vec2 originPosition{};
+
+  // The shifted anchored positions (they also clear testInEditor).
+  plat::Vec2 GetTallScreenSafe(float screenHeight, float safeHeight);
+  plat::Vec2 GetWideScreenSafe(float screenWidth, float safeWidth);
+  // ratio - addDistanceAndroid, or 1 when that is not above 0.
+  float divisor() const;
+  // Screen pixels per unit of a canvas of the default reference size: as a
+  // ratio it turns the pixel shift into layout units.
+  static float pixelsPerCanvasUnit(int screenWidth, int screenHeight);
+
+ protected:
+  void start() override;
+};
+
+}  // namespace varnel

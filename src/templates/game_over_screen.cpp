@@ -1,0 +1,68 @@
+#include "platform/button.h"
+#include "platform/node.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "rewards/game_over.h"
+#include "shell/window_transition.h"
+#include "templates/screen_templates.h"
+#include "templates/switch_buttons.h"
+#include "templates/ui_builder.h"
+
+namespace varnel {
+
+namespace {
+
+plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = ui::stretch(s, parent, "GameOver");
+  root->setActive(false);
+  root->setTag("GameOver");
+  // The backdrop keeps presses away from the finished game beneath.
+  plat::Image* backdrop = ui::image(root, "", ui::palette().dim, true);
+  plat::Node* panel = ui::box(s, root, "Panel", {620, 940}, {0, 20});
+  ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
+  WindowTransition::attach(root, backdrop, panel);
+  auto* over = root->addComponent<GameOver>();
+  plat::Ref<GameOver> r = over->ref<GameOver>();
+  auto call = [r](void (GameOver::*fn)()) {
+    return [r, fn] {
+      if (GameOver* g = r.get()) (g->*fn)();
+    };
+  };
+
+  ui::text(s, panel, "Title", "Game Over", 64, {420, 100}, {-10, 380});
+  ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
+                 plat::Color{0.78f, 0.26f, 0.32f, 1});
+  ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted);
+  over->txtScore = ui::text(s, panel, "txtScore", "0", 120, {520, 140}, {0, 210})->ref<plat::Text>();
+  plat::Node* best = ui::box(s, panel, "Best", {300, 72}, {0, 100});
+  ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
+  plat::Node* crown = ui::box(s, best, "Crown", {44, 44}, {-100, 0});
+  ui::image(crown, "icon_crown", ui::palette().accent);
+  over->txtBestScore =
+      ui::text(s, best, "txtBestScore", "0", 38, {200, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
+
+  ui::button(s, panel, "RetryButton", "button_pill_green", {420, 110}, {0, -20}, "Play again",
+             call(&GameOver::OnRetryButtonPressed));
+  ui::button(s, panel, "HomeButton", "button_pill_blue", {420, 110}, {0, -145}, "Home",
+             call(&GameOver::OnHomeButtonPressed));
+  ui::iconButton(s, panel, "ShareButton", "icon_share", 96, {-128, -270}, call(&GameOver::OnShareButtonPressed),
+                 plat::Color{0.20f, 0.62f, 0.55f, 1});
+  ui::iconButton(s, panel, "RateButton", "icon_rate", 96, {0, -270}, call(&GameOver::OnRateButtonPressed),
+                 plat::Color{0.90f, 0.58f, 0.16f, 1});
+  ui::iconButton(s, panel, "LeaderboardButton", "icon_leaderboard", 96, {128, -270},
+                 call(&GameOver::OnLeaderboardButtonPressed), plat::Color{0.52f, 0.34f, 0.80f, 1});
+  switchButtons(s, panel, {0, -385});
+  plat::Text* notice = ui::text(s, panel, "Notice", "", 28, {560, 44}, {0, -452}, ui::palette().muted,
+                                plat::HAlign::Center, false);
+  notice->color.a = 0;
+  over->txtNotice = notice->ref<plat::Text>();
+  return root;
+}
+
+}  // namespace
+
+void registerGameOverScreen(plat::Resources& resources) { resources.registerTemplate("UIScreens/GameOver", gameOver); }
+
+}  // namespace varnel

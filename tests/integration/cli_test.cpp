@@ -1,0 +1,133 @@
+// The built program run as a separate process: options, scripts, exit codes
+// and what outlives a run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  struct Run {
+    int code = -1;
+    std::string out, err;
+  };
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / ("varnel-cli-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Run run(const std::string& args) {
+    const fs::path out = dir / "stdout", err = dir / "stderr";
+    const std::string cmd = quoted(VARNEL_BINARY) + " " + args + " >" + quoted(out.string()) + " 2>" +
+                            quoted(err.string()) + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    Run r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readAll(out);
+    r.err = readAll(err);
+    return r;
+  }
+  // A headless run of a script, with this test's own preference store.
+  Run script(const std::string& text, const std::string& extra = "") {
+    const fs::path file = dir / "script.txt";
+    std::ofstream(file) << text;
+    return run("--headless --seed 4 --data-dir " + quoted((dir / "data").string()) + " --script " +
+               quoted(file.string()) + (extra.empty() ? "" : " " + extra));
+  }
+
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Cli, HelpPrintsUsageAndSucceeds) {
+  Run r = run("--help");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, BadCommandLinesExitWithTwo) {
+  for (const char* args : {"--no-such-option", "--board 9 --play classic", "--screen 12by34", "--board 8"}) {
+    Run r = run(args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
+  }
+}
+
+TEST_F(Cli, ScriptAnswersOkThenOneJsonLine) {
+  Run r = script("frames 10\n# a comment\n\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_EQ(out[0], "ok");
+  auto j = nlohmann::json::parse(out[1], nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << out[1];
+  ASSERT_TRUE(j.contains("t"));
+  EXPECT_NEAR(j["t"].get<double>(), 10 / 60.0, 0.01);
+  EXPECT_EQ(j["stack"], nlohmann::json::array({"MainScreen"}));
+}
+
+TEST_F(Cli, AnUnknownCommandStopsTheScriptAndNamesItsLine) {
+  Run r = script("frames 1\n\nbogus 3\nframes 1\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bogus"), std::string::npos) << r.err;
+  auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << "nothing runs after the error: " << r.out;
+  EXPECT_EQ(out[0], "ok");
+  EXPECT_EQ(out[1].rfind("error:", 0), 0u) << out[1];
+}
+
+TEST_F(Cli, SavedPreferencesOutliveTheRun) {
+  Run first = script("prefs set k 7\nprefs save\n");
+  ASSERT_EQ(first.code, 0) << first.err;
+  Run second = script("prefs get k\nprefs get never-set\n");
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(lines(second.out), (std::vector<std::string>{"7", "null"}));
+}
+
+TEST_F(Cli, ScreenshotWritesAPng) {
+  const fs::path png = dir / "shot.png";
+  Run r = script("frames 5\nscreenshot " + png.string() + "\n", "--play classic");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(fs::exists(png));
+  const std::string bytes = readAll(png);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#pragma once
+// A whole game booted in-process and played through the automation driver.
+// Setup may reach into the game (fill cells, choose the tray's pieces); the
+// moves under test go through driver commands only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/driver.h"
+#include "app/game_commands.h"
+#include "board/block.h"
+#include "board/block_manager.h"
+#include "board/block_tray_manager.h"
+#include "board/board_model.h"
+#include "gameplay/game_play.h"
+#include "gameplay/rules.h"
+#include "persistence/game_data_manager.h"
+#include "platform/engine.h"
+#include "platform/headless_runner.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/ui_image.h"
+#include "shell/boot.h"
+#include "shell/main_screen.h"
+
+namespace varnel::testing_support {
+
+using nlohmann::json;
+
+// How many times `needle` occurs in a list of strings (sounds, log lines).
+inline int countOf(const json& list, std::string_view needle) {
+  int n = 0;
+  for (const auto& item : list)
+    if (item.is_string() && item.get<std::string>().find(needle) != std::string::npos) ++n;
+  return n;
+}
+
+inline std::vector<std::string> gridOf(const json& dump) { return dump.at("grid").get<std::vector<std::string>>(); }
+
+class GameFixture : public ::testing::Test {
+ protected:
+  struct Boot {
+    std::optional<std::string> mode;  // empty: the main screen
+    int board = 8;
+    std::uint64_t seed = 7;
+  };
+
+  void TearDown() override {
+    driver.reset();
+    runner.reset();
+    engine.reset();
+  }
+
+  void boot(const Boot& b) {
+    plat::Random::seed(b.seed);
+    // A game opened from the main screen keeps the last choice; start clean.
+    GamePlay::GamePlayMode = GameMode::classic;
+    MainScreen::isboardFill = false;
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, {}});
+    // A returning player: the first game of a mode would be the guided one.
+    engine->prefs().setInt("Classic_playedBefore", 1);
+    engine->prefs().setInt("Hex_playedBefore", 1);
+    BootOptions options;
+    if (b.mode) {
+      options.play = *b.mode;
+      options.board = b.board;
+    }
+    bootGame(*engine, options);
+    runner = std::make_unique<plat::HeadlessRunner>(*engine);
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
+    addGameCommands(*driver);
+    // The tray deals at its first update and its pieces gather their cells
+    // a frame later.
+    run("frames 10");
+    dump();  // forget the boot's sounds and log lines
+  }
+  void boot(std::string mode, int board = 8) { boot(Boot{std::move(mode), board}); }
+  void bootMainScreen() { boot(Boot{}); }
+
+  void run(const std::string& line) {
+    Driver::Answer a = driver->execute(line);
+    ASSERT_TRUE(a.ok) << line << " -> " << a.text;
+  }
+  Driver::Answer execute(const std::string& line) { return driver->execute(line); }
+
+  json dump() {
+    Driver::Answer a = driver->execute("dump");
+    EXPECT_TRUE(a.ok) << a.text;
+    return json::parse(a.text);
+  }
+
+  std::vector<std::string> stack() { return dump().at("stack").get<std::vector<std::string>>(); }
+
+  // Fills a cell as a placed piece would: record, picture, document.
+  void fill(int row, int col, int gemId = 1) {
+    BlockManager* board = BlockManager::instance();
+    ASSERT_NE(board, nullptr);
+    BlockData* d = board->findBlock(row, col);
+    ASSERT_NE(d, nullptr) << "no cell " << row << "," << col;
+    const std::string gem = board->GemSprites.at(gemId - 1);
+    d->isFilled = true;
+    d->sprite = gem;
+    if (auto* img = d->block.get()) {
+      img->sprite = gem;
+      img->color = plat::Color::white();
+    }
+    if (auto* data = GameDataManager::instance()) data->createBlockElement(row, col, gemId);
+  }
+  void fill(const std::vector<Cell>& cells, int gemId = 1) {
+    for (Cell c : cells) fill(c.row, c.col, gemId);
+  }
+
+  // Makes a slot hold a fresh piece of the named catalogue kind.
+  void putPiece(int slot, const std::string& kind) {
+    BlockTrayManager* tray = BlockTrayManager::instance();
+    ASSERT_NE(tray, nullptr);
+    plat::Node* s = tray->slots().at(slot);
+    if (plat::Node* old = BlockTrayManager::pieceIn(s)) engine->scene().destroy(old);
+    const int index = findShapeByName(tray->blockList, kind);
+    ASSERT_GE(index, 0) << "no piece kind " << kind;
+    ASSERT_NE(tray->deal(slot, index), nullptr);
+    run("frames 2");
+  }
+
+  plat::Node* pieceIn(int slot) {
+    BlockTrayManager* tray = BlockTrayManager::instance();
+    return tray ? BlockTrayManager::pieceIn(tray->slots().at(slot)) : nullptr;
+  }
+  Block* blockIn(int slot) {
+    plat::Node* p = pieceIn(slot);
+    return p ? p->getComponent<Block>() : nullptr;
+  }
+  // Gem id the piece in the slot leaves on the board.
+  int gemIdIn(int slot) {
+    Block* b = blockIn(slot);
+    return b ? GamePlay::GetIDFromSprite(b->ObjectDetails.MyGemSprite) : -1;
+  }
+  // Board cells the piece in the slot covers with its anchor on (row, col).
+  std::vector<Cell> cellsOf(int slot, int row, int col) {
+    std::vector<Cell> out;
+    if (Block* b = blockIn(slot))
+      for (const auto& d : b->ObjectDetails.objectBlocksids) out.push_back({row + d.rowID, col + d.columnId});
+    return out;
+  }
+
+  std::unique_ptr<plat::Engine> engine;
+  std::unique_ptr<plat::HeadlessRunner> runner;
+  std::unique_ptr<Driver> driver;
+};
+
+}  // namespace varnel::testing_support

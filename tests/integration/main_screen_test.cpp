@@ -1,0 +1,349 @@
+// The main screen, the input gate on its buttons, the dialogs and --play,
+// all driven as a player would.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "game_fixture.h"
+#include "platform/prefs.h"
+#include "shell/input_manager.h"
+#include "shell/window_transition.h"
+
+namespace varnel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::countOf;
+using testing_support::GameFixture;
+using testing_support::json;
+using Names = std::vector<std::string>;
+
+const char* const kLabel8AtStart = "<color=#FFD54D>Board</color> 8x8  ";
+const char* const kLabel8 = "<color=#FFD54D>Board</color> 8x8";
+const char* const kLabel10 = "<color=#FFD54D>Board</color> 10x10";
+
+// Launches with a preference store on disk, so a second launch sees what
+// the first one stored. Unlike GameFixture::boot, the start's sounds and log
+// lines stay for the first dump.
+class MainScreenTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / ("varnel-main-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    fs::remove_all(dir);
+  }
+
+  void launch(std::optional<std::string> play = std::nullopt, int board = 8, bool startFrames = true) {
+    if (engine) {
+      engine->prefs().save();
+      driver.reset();
+      runner.reset();
+      engine.reset();
+    }
+    plat::Random::seed(7);
+    // What one run of the program starts with.
+    GamePlay::GamePlayMode = GameMode::classic;
+    MainScreen::isboardFill = false;
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
+    runner = std::make_unique<plat::HeadlessRunner>(*engine);
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
+    addGameCommands(*driver);
+    BootOptions options;
+    options.play = play;
+    if (play) options.board = board;
+    bootGame(*engine, options);
+    if (startFrames) run("frames 2");
+  }
+  // The gate has reopened after a gated tap.
+  void pastTheGate() { run("frames 31"); }
+  int pref(const std::string& key, int def = -99) { return engine->prefs().getInt(key, def); }
+  // One move, then home: the game is stored.
+  void playAMoveAndGoHome() {
+    run("place 0 4 4");
+    run("frames 40");
+    run("tap PauseButton");
+    run("frames 30");
+    run("tap HomeButton");
+    run("frames 40");
+  }
+  void tapPlay() {
+    run("tap PlayButton");
+    run("frames 40");
+  }
+
+  fs::path dir;
+};
+
+TEST_F(MainScreenTest, FirstLaunchShows8x8WithTwoBlanksAndClassicWithOneClick) {
+  launch();
+  const json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
+  EXPECT_EQ(d["board_size_label"], kLabel8AtStart);
+  EXPECT_EQ(d["selected_mode"], "classic");
+  EXPECT_EQ(d["mode"], "classic");
+  EXPECT_EQ(pref("GameMode"), 0) << "written by the start";
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
+  EXPECT_TRUE(engine->scene().find("Highlight")) << "one highlight is shown";
+}
+
+TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelAndDropsTheStoredGame) {
+  launch();
+  run("prefs set Classic_playedBefore 1");
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"]["classic"].get<bool>()) << "home stores the game";
+
+  run("tap BoardSizeButton");
+  json d = dump();
+  EXPECT_EQ(d["board_size_label"], kLabel10);
+  EXPECT_TRUE(MainScreen::isboardFill);
+  EXPECT_FALSE(d["saved"]["classic"].get<bool>()) << "the switch deletes the current mode's stored game";
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 0) << "no click sound, no gate";
+  run("tap BoardSizeButton");
+  EXPECT_EQ(dump()["board_size_label"], kLabel8) << "after the switch: no trailing blanks";
+  EXPECT_FALSE(MainScreen::isboardFill);
+}
+
+struct ModeCase {
+  const char* button;
+  int index;
+  const char* mode;
+};
+
+class ModeButtons : public MainScreenTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeButtons, SelectStoresTheIndexAndTheNextLaunchRestoresIt) {
+  const ModeCase& c = GetParam();
+  launch();
+  dump();
+  run(std::string("tap ") + c.button);
+  json d = dump();
+  EXPECT_EQ(d["selected_mode"], c.mode);
+  EXPECT_EQ(d["mode"], c.mode);
+  EXPECT_EQ(pref("GameMode"), c.index);
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
+  launch();
+  d = dump();
+  EXPECT_EQ(d["selected_mode"], c.mode);
+  EXPECT_EQ(d["mode"], c.mode);
+  EXPECT_EQ(d["board_size_label"], kLabel8AtStart) << "the board size is not stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ModeButtons,
+                         ::testing::Values(ModeCase{"ClassicButton", 0, "classic"}, ModeCase{"BoomButton", 1, "boom"},
+                                           ModeCase{"TimeButton", 2, "time"}, ModeCase{"HexaButton", 3, "hexa"}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+TEST_F(MainScreenTest, AStoredIndexOutOfRangeLeavesTheModeAndStoresNothing) {
+  launch();
+  run("tap HexaButton");
+  run("prefs set GameMode 7");
+  run("tap PlayButton");  // leave and come back: the new main screen reads 7
+  run("frames 40");
+  run("tap PauseButton");
+  run("frames 30");
+  run("tap HomeButton");
+  run("frames 40");
+  const json d = dump();
+  EXPECT_EQ(d["mode"], "hexa") << "unchanged";
+  EXPECT_EQ(pref("GameMode"), 7) << "nothing stored";
+}
+
+struct FirstPlayCase {
+  const char* button;
+  const char* key;
+  const char* screen;
+  const char* mode;
+};
+
+class FirstPlay : public MainScreenTest, public ::testing::WithParamInterface<FirstPlayCase> {};
+
+TEST_P(FirstPlay, StartsFreshAndMarksTheModeAsPlayedThenResumes) {
+  const FirstPlayCase& c = GetParam();
+  launch();
+  run(std::string("tap ") + c.button);
+  // A stored game from before must not be resumed by the very first play.
+  run(std::string("prefs set ") + c.key + " 1");
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"][c.mode].get<bool>());
+  run(std::string("prefs set ") + c.key + " 0");
+
+  tapPlay();
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{c.screen}));
+  EXPECT_EQ(d["score"], 0) << "fresh game";
+  EXPECT_EQ(pref(c.key), 1);
+  EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "the flag is flushed at once";
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
+
+  // The second play resumes a stored game of the mode.
+  playAMoveAndGoHome();
+  tapPlay();
+  d = dump();
+  EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirstPlay,
+                         ::testing::Values(FirstPlayCase{"ClassicButton", "Classic_playedBefore", "GamePlay",
+                                                         "classic"},
+                                           FirstPlayCase{"HexaButton", "Hex_playedBefore", "GamePlay_hex", "hexa"}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST_F(MainScreenTest, PlayOpensTheChosenBoardAndReplacesTheMainScreen) {
+  launch();
+  run("tap BoardSizeButton");
+  tapPlay();
+  const json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlay"}));
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_EQ(engine->scene().find("MainScreen"), nullptr);
+  for (int s = 0; s < 3; ++s) EXPECT_FALSE(d["tray"][s].is_null()) << "slot " << s << " was dealt";
+}
+
+TEST_F(MainScreenTest, AModeWithoutItsScreenShowsANoticeAndStays) {
+  launch();
+  run("tap BoomButton");
+  tapPlay();
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
+  EXPECT_EQ(countOf(d["log"], "Notice: Boom mode is coming soon"), 1);
+  ASSERT_NE(engine->scene().find("Notice"), nullptr);
+  run("wait 2.1");
+  EXPECT_EQ(engine->scene().find("Notice"), nullptr) << "the notice hides itself";
+}
+
+struct ServiceCase {
+  const char* button;
+  const char* logLine;
+};
+
+class ServiceButtons : public MainScreenTest, public ::testing::WithParamInterface<ServiceCase> {};
+
+TEST_P(ServiceButtons, PassTheGateOnceAndTellThePlayer) {
+  const ServiceCase& c = GetParam();
+  launch();
+  dump();
+  run(std::string("tap ") + c.button);
+  run("frames 12");  // 0.2 s: the second tap is swallowed
+  run(std::string("tap ") + c.button);
+  json d = dump();
+  EXPECT_EQ(countOf(d["log"], c.logLine), 1) << d["log"].dump();
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
+  EXPECT_NE(engine->scene().find("Notice"), nullptr) << "the desktop has no such service: a notice says so";
+  run("frames 24");  // 0.6 s after the first
+  run(std::string("tap ") + c.button);
+  EXPECT_EQ(countOf(dump()["log"], c.logLine), 1) << "accepted again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ServiceButtons,
+    ::testing::Values(ServiceCase{"ShareButton",
+                                  "Share: Varnel: Hey! Varnel is a great game! Would you like to play?\n"},
+                      ServiceCase{"LeaderboardButton", "Authentication failed"},
+                      ServiceCase{"RateButton", "Open link: https://"}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(MainScreenTest, BackOpensTheQuitDialogWhichSlidesAndNoClosesItWithTwoClicks) {
+  launch();
+  dump();
+  run("key back");
+  plat::Node* dialog = engine->scene().find("Quit-Confirm-Game");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Quit-Confirm-Game"}));
+  plat::Node* panel = dialog->findChild("Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_LT(panel->anchoredPosition().x, -300) << "the panel slides in from the left";
+  run("frames 5");
+  run("tap NoButton");  // within 0.5 s of the back key: swallowed
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Quit-Confirm-Game"}));
+  pastTheGate();
+  EXPECT_NEAR(panel->anchoredPosition().x, 0, 1e-3);
+  run("tap NoButton");
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 2) << "the dialog's click and the gate's";
+  EXPECT_NE(engine->scene().find("Quit-Confirm-Game"), nullptr) << "still sliding out";
+  run("wait 0.5");
+  EXPECT_EQ(engine->scene().find("Quit-Confirm-Game"), nullptr);
+  EXPECT_FALSE(engine->quitRequested());
+}
+
+TEST_F(MainScreenTest, TheQuitButtonEndsTheRun) {
+  launch();
+  run("key back");
+  pastTheGate();
+  run("tap YesButton");
+  EXPECT_TRUE(engine->quitRequested());
+}
+
+TEST_F(MainScreenTest, WhileInputIsClosedAPieceCannotBeDragged) {
+  launch("classic");
+  run("frames 10");
+  const json before = dump();
+  InputManager::instance()->DisableTouchForDelay(0.5f);
+  run("place 0 4 4");
+  run("frames 20");
+  EXPECT_EQ(dump()["grid"], before["grid"]);
+  run("frames 20");
+  run("place 0 4 4");
+  run("frames 20");
+  EXPECT_NE(dump()["grid"], before["grid"]) << "open again";
+}
+
+TEST_F(MainScreenTest, PlayOptionGoesThroughTheMainScreenAndResumesTheStoredGame) {
+  launch("classic", 10);
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlay"}));
+  EXPECT_EQ(d["board"], 10);
+  // The start, a mode without a stored game to press the board switch
+  // under, the classic button and play.
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 4);
+  run("place 0 4 4");
+  run("frames 40");
+  const json played = dump();
+  ASSERT_GT(played["score"].get<int>(), 0);
+  run("focus lost");
+
+  launch("classic", 10);
+  d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlay"}));
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_EQ(d["grid"], played["grid"]) << "the board switch was pressed without losing the classic game";
+  EXPECT_EQ(d["score"], played["score"]);
+  EXPECT_TRUE(InputManager::isTouchAvailable) << "the run starts with input open";
+}
+
+TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
+  launch(std::nullopt, 8, false);
+  run("safearea 0 90 720 1190");
+  ASSERT_NE(engine->scene().find("MainScreen"), nullptr);
+  plat::Node* top = engine->scene().find("MainScreen")->find("Top");
+  ASSERT_NE(top, nullptr);
+  EXPECT_NEAR(top->anchoredPosition().y, -240 - 90, 1e-3) << "a 720x1280 screen has one pixel per layout unit";
+  plat::Node* modes = engine->scene().find("MainScreen")->find("Modes");
+  ASSERT_NE(modes, nullptr);
+  EXPECT_EQ(modes->anchoredPosition().y, 0) << "only the marked elements move";
+  tapPlay();
+  ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
+  plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NEAR(bar->anchoredPosition().y, -95 - 90, 1e-3);
+}
+
+TEST_F(MainScreenTest, PlayOptionOpensHexa) {
+  launch("hexa");
+  const json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlay_hex"}));
+  EXPECT_EQ(d["board"], "hex");
+  EXPECT_EQ(pref("GameMode"), 3);
+}
+
+}  // namespace
+}  // namespace varnel

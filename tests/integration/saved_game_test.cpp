@@ -1,0 +1,377 @@
+// The saved game: stored on home, on focus loss and after every move,
+// resumed by the main screen's play button, and read with care when the
+// stored text is damaged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "persistence/game_doc.h"
+#include "persistence/mode_state.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "shell/game_controller.h"
+
+namespace varnel {
+namespace {
+
+using testing_support::GameFixture;
+using testing_support::gridOf;
+using testing_support::json;
+using Names = std::vector<std::string>;
+
+// Stand-ins for the boom and time controllers: they hand over a state and
+// record what the restore gives back.
+struct FakeBoom : plat::Component, BoomStateHolder {
+  static inline BoomState current;
+  static inline std::optional<BoomState> restored;
+  BoomState boomState() const override { return current; }
+  void restoreBoomState(const BoomState& s) override { restored = s; }
+};
+struct FakeTimer : plat::Component, TimeFillHolder {
+  static inline float current = 0;
+  static inline std::optional<float> restored;
+  float timeFill() const override { return current; }
+  void restoreTimeFill(float f) override { restored = f; }
+};
+
+class SavedGames : public GameFixture {
+ protected:
+  void SetUp() override {
+    FakeBoom::current = {};
+    FakeBoom::restored.reset();
+    FakeTimer::current = 0;
+    FakeTimer::restored.reset();
+  }
+
+  plat::PrefStore& prefs() { return engine->prefs(); }
+  GameDataManager& data() { return *GameDataManager::instance(); }
+  json saved() { return dump().at("saved"); }
+
+  // The square game screen with a mode controller of our own on it.
+  template <class Holder>
+  void registerModeScreen(const std::string& name) {
+    plat::Resources& res = engine->resources();
+    res.registerTemplate("UIScreens/" + name, [&res](plat::Scene& s, plat::Node* parent) {
+      plat::Node* n = res.instantiate("UIScreens/GamePlay", s, parent);
+      if (n) n->addComponent<Holder>();
+      return n;
+    });
+  }
+
+  void drop(int slot, const std::string& kind, int row, int col) {
+    putPiece(slot, kind);
+    run("place " + std::to_string(slot) + " " + std::to_string(row) + " " + std::to_string(col));
+    run("wait 1");
+  }
+  void goHome() {
+    run("tap PauseButton");
+    run("wait 0.6");
+    run("tap HomeButton");
+    run("wait 1");
+    ASSERT_EQ(stack(), Names{"MainScreen"});
+  }
+  void play(const char* modeButton = nullptr) {
+    if (modeButton) {
+      run(std::string("tap ") + modeButton);
+      run("wait 0.6");
+    }
+    run("tap PlayButton");
+    run("wait 1");
+  }
+  // The stored document of a mode as pieces of text can check it.
+  plat::XmlDocument storedDoc(GameMode mode) {
+    auto parsed = plat::XmlDocument::parse(prefs().getString(GameDataManager::gameDataKey(mode)));
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    return parsed.document;
+  }
+  std::string storedScore(GameMode mode) { return gamedoc::fixed(storedDoc(mode), "currentScore").attribute("score"); }
+
+  static json trayNames(const json& d) {
+    json names = json::array();
+    for (const auto& slot : d.at("tray")) names.push_back(slot.is_null() ? json() : slot.at("name"));
+    return names;
+  }
+  static void expectSameGame(const json& a, const json& b) {
+    EXPECT_EQ(a.at("grid"), b.at("grid"));
+    EXPECT_EQ(a.at("score"), b.at("score"));
+    EXPECT_EQ(trayNames(a), trayNames(b));
+    EXPECT_EQ(a.at("board"), b.at("board"));
+  }
+
+  // A classic document with a score and a filled cell, as a save writes it.
+  static std::string classicDoc(int score, int filledGem = 1) {
+    plat::XmlDocument doc = gamedoc::fresh();
+    gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(score));
+    gamedoc::fixed(doc, "currentMode").setAttribute("modeId", "0");
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) gamedoc::writeCell(doc, r, c, 0);
+    gamedoc::writeCell(doc, 7, 0, filledGem);
+    gamedoc::writeCell(doc, 7, 1, filledGem);
+    return doc.toText();
+  }
+};
+
+TEST_F(SavedGames, HomeStoresTheGameAndPlayResumesBoardScoreAndTray) {
+  boot("classic");
+  drop(0, "Square2", 6, 1);
+  const json before = dump();
+  ASSERT_GT(before.at("score").get<int>(), 0);
+  goHome();
+  EXPECT_TRUE(saved().at("classic").get<bool>());
+  EXPECT_FALSE(saved().at("hexa").get<bool>());
+  const std::string stored = prefs().getString("GameDataclassic");
+
+  play();
+  const json after = dump();
+  EXPECT_EQ(after.at("stack"), (Names{"GamePlay"}));
+  expectSameGame(after, before);
+  // The stored copy outlives the resume until something replaces it.
+  EXPECT_EQ(prefs().getString("GameDataclassic"), stored);
+  EXPECT_TRUE(after.at("saved").at("classic").get<bool>());
+}
+
+TEST_F(SavedGames, StoredGamesArePerModeAndHexaResumesAsGamePlay) {
+  boot("classic");
+  drop(0, "Square2", 6, 1);
+  const json classic = dump();
+  goHome();
+  play("HexaButton");
+  ASSERT_EQ(dump().at("board"), "hex");
+  drop(0, "HexSingle", 4, 4);
+  const json hexa = dump();
+  ASSERT_GT(hexa.at("score").get<int>(), 0);
+  goHome();
+  EXPECT_TRUE(saved().at("classic").get<bool>());
+  EXPECT_TRUE(saved().at("hexa").get<bool>());
+  EXPECT_TRUE(prefs().hasKey("GameDatahexa"));
+  EXPECT_FALSE(prefs().hasKey("GameData3"));
+
+  play("ClassicButton");
+  EXPECT_EQ(dump().at("mode"), "classic");
+  expectSameGame(dump(), classic);
+  goHome();
+  EXPECT_TRUE(saved().at("hexa").get<bool>()) << "starting classic leaves the hexa game alone";
+
+  play("HexaButton");
+  const json resumed = dump();
+  EXPECT_EQ(resumed.at("mode"), "hexa");
+  EXPECT_EQ(resumed.at("stack"), (Names{"GamePlay"}));
+  expectSameGame(resumed, hexa);
+}
+
+TEST_F(SavedGames, EveryRecordedMoveRefreshesTheStoredGameOnDisk) {
+  boot("classic");
+  EXPECT_FALSE(saved().at("classic").get<bool>());
+  drop(0, "Single", 7, 0);
+  EXPECT_EQ(storedScore(GameMode::classic), "1");
+  EXPECT_FALSE(prefs().hasUnsavedChanges()) << "flushed with the move";
+  drop(1, "Square2", 0, 6);
+  EXPECT_EQ(storedScore(GameMode::classic), "5");
+  EXPECT_EQ(prefs().getString("GameDataclassic"), data().currentMoveData) << "the document after the move";
+  EXPECT_EQ(prefs().getString("lastMoveData"), data().lastMoveData);
+}
+
+TEST_F(SavedGames, FocusLossSavesOverGameScreensOnly) {
+  boot("classic");
+  putPiece(0, "Single");
+  fill({{7, 1}, {7, 2}});
+  GamePlay::instance()->Score = 9;
+  run("focus lost");
+  EXPECT_EQ(storedScore(GameMode::classic), "9");
+  EXPECT_EQ(gamedoc::trayName(storedDoc(GameMode::classic), 0), "Single(Clone)");
+
+  prefs().deleteKey("GameDataclassic");
+  run("key back");
+  ASSERT_EQ(stack(), (Names{"GamePlay", "Quit-Confirm-Play"}));
+  run("focus lost");
+  EXPECT_TRUE(prefs().hasKey("GameDataclassic")) << "the quit question still saves";
+
+  prefs().deleteKey("GameDataclassic");
+  GameController::instance()->SpawnUIScreen("GameOver", true);
+  run("frames 2");
+  run("focus lost");
+  EXPECT_FALSE(prefs().hasKey("GameDataclassic")) << "nothing is saved over the game over screen";
+}
+
+TEST_F(SavedGames, RestartAndTheGameOverScreenForgetTheStoredGame) {
+  boot("classic");
+  drop(0, "Single", 7, 0);
+  ASSERT_TRUE(saved().at("classic").get<bool>());
+  run("tap PauseButton");
+  run("wait 0.6");
+  run("tap RestartButton");
+  run("wait 1");
+  EXPECT_FALSE(prefs().hasKey("GameDataclassic"));
+  EXPECT_FALSE(prefs().hasKey("lastMoveData"));
+  EXPECT_FALSE(prefs().hasUnsavedChanges());
+
+  drop(0, "Single", 7, 0);
+  ASSERT_TRUE(saved().at("classic").get<bool>());
+  GameController::instance()->SpawnUIScreen("GameOver", true);
+  run("frames 2");
+  EXPECT_FALSE(prefs().hasKey("GameDataclassic"));
+  EXPECT_FALSE(prefs().hasUnsavedChanges());
+}
+
+TEST_F(SavedGames, StoredGamesWithoutScoreOrCellsAreDiscarded) {
+  plat::XmlDocument noCells = gamedoc::fresh();
+  gamedoc::fixed(noCells, "currentScore").setAttribute("score", "12");
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {{"score 0", classicDoc(0)}, {"no cells", noCells.toText()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bootMainScreen();
+    prefs().setString("GameDataclassic", c.text);
+    prefs().setString("lastMoveData", classicDoc(3));
+    prefs().setInt("Classic_playedBefore", 1);
+    play();
+    const json d = dump();
+    EXPECT_EQ(d.at("score"), 0);
+    EXPECT_EQ(gridOf(d), std::vector<std::string>(8, "........"));
+    EXPECT_FALSE(prefs().hasKey("GameDataclassic"));
+    EXPECT_FALSE(prefs().hasKey("lastMoveData"));
+    EXPECT_EQ(data().lastMoveData, "");
+    TearDown();
+  }
+}
+
+TEST_F(SavedGames, DamagedStoredGamesLogAndKeepOnlyWhatReads) {
+  const std::string good = classicDoc(20);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string cell = "<block row=\"7\" col=\"1\">\n    <image id=\"1\"";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool resumed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"not XML", good.substr(0, good.size() / 2), false, "cannot be read"},
+      {"another root", "<game><currentScore score=\"20\"/></game>", false, "cannot be read"},
+      {"score not a number", replaced("score=\"20\"", "score=\"20x\""), false, "is not a number"},
+      {"gem id not a number", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"blue\""), true,
+       "gem id 'blue'"},
+      {"gem id out of range", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"9\""), true, "gem id '9'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bootMainScreen();
+    prefs().setString("GameDataclassic", c.text);
+    prefs().setInt("Classic_playedBefore", 1);
+    plat::LogCapture log;
+    play();
+    const json d = dump();
+    EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
+    if (c.resumed) {
+      EXPECT_EQ(d.at("score"), 20);
+      EXPECT_EQ(gridOf(d).at(7), "1.......") << "the unreadable cell starts empty, the rest is kept";
+      const std::string now = prefs().getString("GameDataclassic");
+      EXPECT_EQ(gamedoc::findCell(storedDoc(GameMode::classic), 7, 1).firstChild("image").attribute("id"), "0")
+          << "the damaged part is not left to fail again: " << now;
+    } else {
+      EXPECT_EQ(d.at("score"), 0);
+      EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
+      EXPECT_FALSE(prefs().hasKey("GameDataclassic"));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(SavedGames, AGameResumesOnTheBoardSizeItWasPlayedOn) {
+  boot("classic", 10);
+  ASSERT_EQ(dump().at("board"), 10);
+  drop(0, "Square2", 8, 9);
+  const json before = dump();
+  ASSERT_GT(before.at("score").get<int>(), 0);
+  goHome();
+  MainScreen::isboardFill = false;  // as after a restart: the switch is not kept
+  play();
+  EXPECT_EQ(dump().at("board"), 10);
+  expectSameGame(dump(), before);
+}
+
+TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
+  bootMainScreen();
+  registerModeScreen<FakeBoom>("GamePlayBoom");
+  const BoomState example{3, {{-1.25f, 0.5f, 7, "Block_2_5"}, {0.75f, -2.0f, 4, "Block_6_1"}}};
+  struct Case {
+    const char* what;
+    std::optional<std::string> storedAs;  // replaces what the save wrote
+    BoomState restored;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"as saved", std::nullopt, example, false},
+      {"a field missing", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4", {3, {}}, true},
+      {"a field too many", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1*1", {3, {}}, true},
+      {"a bomb of the 10x10 board", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_9_1", {3, {example.bombs[0]}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("tap BoomButton");
+    run("wait 0.6");
+    play();
+    ASSERT_EQ(stack(), (Names{"GamePlayBoom"}));
+    drop(0, "Square2", 6, 1);
+    FakeBoom::current = example;
+    run("focus lost");
+    EXPECT_EQ(prefs().getString("DataBoomMode_8"), "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1");
+    EXPECT_EQ(gamedoc::fixed(storedDoc(GameMode::boom), "currentMode").attribute("modeId"), "6");
+    goHome();
+    if (c.storedAs) prefs().setString("DataBoomMode_8", *c.storedAs);
+    FakeBoom::restored.reset();
+    plat::LogCapture log;
+    play();
+    ASSERT_TRUE(FakeBoom::restored);
+    EXPECT_EQ(*FakeBoom::restored, c.restored);
+    EXPECT_EQ(log.contains("DataBoomMode_8"), c.logged) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(readBoomState(prefs().getString("DataBoomMode_8")).intact()) << "no broken text stays";
+    EXPECT_EQ(dump().at("mode"), "boom");
+    goHome();
+    prefs().deleteKey("GameDataboom");
+  }
+}
+
+TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
+  bootMainScreen();
+  registerModeScreen<FakeTimer>("GamePlayTime");
+  struct Case {
+    const char* what;
+    std::optional<std::string> storedAs;
+    std::optional<float> restored;
+  };
+  const Case cases[] = {{"as saved", std::nullopt, 0.4375f}, {"above 1", "1.5", std::nullopt}, {"not a number", "full", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("tap TimeButton");
+    run("wait 0.6");
+    play();
+    ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
+    drop(0, "Square2", 6, 1);
+    FakeTimer::current = 0.4375f;
+    goHome();
+    EXPECT_EQ(prefs().getString("DataTimeMode_8"), "0.4375");
+    if (c.storedAs) prefs().setString("DataTimeMode_8", *c.storedAs);
+    FakeTimer::restored.reset();
+    play();
+    EXPECT_EQ(FakeTimer::restored, c.restored);
+    if (!c.restored) {
+      EXPECT_EQ(prefs().getString("DataTimeMode_8"), "") << "no broken text stays";
+    }
+    EXPECT_EQ(gridOf(dump()).at(7).find_first_of('.'), 2u) << "the board comes back either way";
+    goHome();
+    prefs().deleteKey("GameDatatime");
+  }
+}
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,87 @@
+// Pictures of a game in each theme while a line breaks, and of its game
+// over screen. Set VARNEL_SHOT_DIR to keep them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "integration/game_fixture.h"
+#include "presentation/theme_manager.h"
+
+namespace varnel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::GameFixture;
+
+fs::path shotDir() {
+  if (const char* d = std::getenv("VARNEL_SHOT_DIR")) return d;
+  return fs::temp_directory_path();
+}
+
+// Mean brightness (0..255) of a screen rectangle of a PNG.
+double brightness(const fs::path& png, SDL_Rect r) {
+  SDL_Surface* raw = IMG_Load(png.string().c_str());
+  if (!raw) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  double sum = 0;
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+      ++n;
+    }
+  SDL_FreeSurface(s);
+  return n ? sum / n : -1;
+}
+
+class Look : public GameFixture {
+ protected:
+  // The fixture's driver takes no pictures; this one draws offscreen.
+  void withCamera() {
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, [this](const std::string& f) {
+                                        return runner->screenshot(f);
+                                      }});
+    addGameCommands(*driver);
+  }
+};
+
+TEST_F(Look, BothThemesWhileALineBreaksAndAtTheEnd) {
+  double corner[2] = {0, 0};
+  for (bool dark : {true, false}) {
+    boot("classic", 8);
+    withCamera();
+    if (ThemeManager::instance()->isDarkTheme != dark) ThemeManager::instance()->ToggleThemeStatus(dark);
+    const std::string theme = dark ? "dark" : "light";
+    // Two lines at once: the banner and the breaking cells.
+    putPiece(0, "Single");
+    for (int c = 1; c < 8; ++c) fill(4, c, 1 + c % 6);
+    for (int r = 0; r < 8; ++r)
+      if (r != 4) fill(r, 0, 5);
+    run("place 0 4 0");
+    run("frames 6");
+    const fs::path shot = shotDir() / ("varnel_" + theme + "_clear.png");
+    run("screenshot " + shot.string());
+    ASSERT_TRUE(fs::exists(shot));
+    corner[dark ? 0 : 1] = brightness(shot, {10, 200, 40, 40});
+    run("wait 2");
+    // The end: the board fades and the game over screen opens over it.
+    GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
+    run("wait 2");
+    run("screenshot " + (shotDir() / ("varnel_" + theme + "_fading.png")).string());
+    run("wait 1");
+    ASSERT_TRUE(dump()["over"].get<bool>());
+    run("screenshot " + (shotDir() / ("varnel_" + theme + "_over.png")).string());
+    TearDown();
+  }
+  EXPECT_GT(corner[1], corner[0] + 60) << "the light theme's ground is clearly lighter";
+}
+
+}  // namespace
+}  // namespace varnel
