@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test, and
-# configures and builds the given preset. Quick when everything is in place.
+# configures and builds the given preset (or one target of it). Quick when
+# everything is in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset="${1:-release}"
+target="${2:-}"  # one build target, or everything
 
 packages=(
   build-essential cmake pkg-config git
@@ -32,4 +34,8 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$jobs"
+if [ -n "$target" ]; then
+  cmake --build --preset "$preset" -j"$jobs" --target "$target"
+else
+  cmake --build --preset "$preset" -j"$jobs"
+fi
