@@ -232,7 +232,11 @@ PrefStore::OpenResult PrefStore::tryOpen() {
 bool PrefStore::moveAside(const std::string& reason) {
   const fs::path base = withSuffix(file_, ".corrupt-" + timestamp());
   fs::path target = base;
-  for (int n = 2; fs::exists(fs::symlink_status(target)); ++n) target = withSuffix(base, "-" + std::to_string(n));
+  for (int n = 2; fs::exists(fs::symlink_status(target)); ++n) {
+    std::string suffix = "-";
+    suffix += std::to_string(n);
+    target = withSuffix(base, suffix);
+  }
 
   std::error_code ec;
   fs::rename(file_, target, ec);
