@@ -122,7 +122,15 @@ void BlockManager::InitializeBlocks() {
     int offBoard = 0;
     for (plat::XmlElement e : data->GameDoc.root().children("block")) {
       auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-      if (!r || !c || !findBlock(*r, *c)) ++offBoard;
+      if (!r || !c) {
+        // Names no cell at all: dropped, so it is not read again.
+        plat::Log::error("Stored cell at row '" + e.attribute("row") + "', column '" + e.attribute("col") +
+                         "' cannot be read; left out");
+        data->GameDoc.root().removeChild(e);
+        ++repaired;
+      } else if (!findBlock(*r, *c)) {
+        ++offBoard;
+      }
     }
     if (offBoard > 0)
       plat::Log::error(std::to_string(offBoard) + " stored cells are not cells of this board; ignored");

@@ -227,9 +227,12 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   blockSelected = false;
   scene().destroy(piece);
   SelectedObject.reset();
+  const int round = gameRound_;
   plat::SequenceHandle check = startSequence(CheckForRowColumn());
   startSequence(SaveBoardDataAfter(check, 0.2));
   co_await check;
+  // A restart while the lines cleared: the new game deals and tests its own tray.
+  if (gameRound_ != round) co_return;
 
   if (!(data && data->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
@@ -238,9 +241,11 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
 }
 
 plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay) {
+  const int round = gameRound_;
   co_await plat::Wait{delay};
   co_await lineCheck;
-  SaveBoardData();
+  // The move of a game that was reset in the meantime is not the new game's.
+  if (gameRound_ == round) SaveBoardData();
 }
 
 void GamePlay::SaveBoardData() {
@@ -260,6 +265,7 @@ int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromS
 plat::Sequence GamePlay::CheckForRowColumn() {
   BlockManager* board = BlockManager::instance();
   if (!board) co_return;
+  const int round = gameRound_;
   const bool hexa = GamePlayMode == GameMode::hexa;
   BoardModel model = board->model();
   std::vector<Line> lines = hexa ? findLines(model, column1List, column2List) : findLines(model, {}, {});
@@ -305,6 +311,12 @@ plat::Sequence GamePlay::CheckForRowColumn() {
         if (data) data->createBlockElement(d->rowId, d->columnId, 0);
         ++linesCleared_;
         co_await plat::Wait{0.01};
+        // Reset while clearing: the rest of these lines and their points
+        // belong to the game that was left.
+        if (gameRound_ != round) {
+          useBoosterRocketInTimeFull = false;
+          co_return;
+        }
       }
       if (n == 1)
         playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
@@ -378,18 +390,21 @@ void GamePlay::CheckForRestObjectPlacing() {
 plat::Sequence GamePlay::LoadGameOver() {
   isGamePaused = true;
   // Boom mode removes its bombs and may offer a second chance here once it exists.
+  const int round = gameRound_;
   std::vector<BlockData> cells;
   if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
   plat::FreshRandom random;
   for (size_t n = cells.size(); n >= 2; --n) std::swap(cells[size_t(random.next(int(n)))], cells[n - 1]);
   for (const BlockData& d : cells) {
+    // A restart from the pause panel during the fade ends this game's end.
+    if (gameRound_ != round) co_return;
     plat::Image* img = d.block.get();
     if (!img || img->color.a == 0) continue;
     img->node().addComponent<ColorTransition>()->MakeTransition();
     co_await plat::Wait{0.05};
   }
   GameController* gc = GameController::instance();
-  if (!gc || gc->isGameOver) co_return;
+  if (!gc || gc->isGameOver || gameRound_ != round) co_return;
   gc->isGameOver = true;
   plat::Node* screen = gc->SpawnUIScreen("GameOver", true);
   if (screen)
@@ -520,6 +535,12 @@ void GamePlay::OnHomeButtonPressed() {
 }
 
 void GamePlay::ResetGame() {
+  // The end of the game before, if it is still fading, is over: its grey leaves the board.
+  ++gameRound_;
+  if (BlockManager* board = BlockManager::instance())
+    for (BlockData& d : board->BlockList)
+      if (plat::Image* img = d.block.get())
+        while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
   // The modes, boosters and second chance reset their own state here once
   // the screen has them.
 }

@@ -94,7 +94,8 @@ class GamePlay : public plat::Component,
   void showScore(int value);
   // The cell whose hit area holds the anchor of the piece, or nullptr.
   plat::Node* targetCell(plat::Node* piece) const;
-  // Number of lines the running line checks have cleared in this game.
+  // Cells the line checks have cleared since the screen opened; a cell where two
+  // lines cross counts once for each.
   int linesCleared() const { return linesCleared_; }
 
  protected:
@@ -108,6 +109,8 @@ class GamePlay : public plat::Component,
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
   std::string modeKey(const char* prefix) const;
   int linesCleared_ = 0;
+  // Counts the game resets, so an end-of-game fade stops when its game is reset.
+  int gameRound_ = 0;
 };
 
 }  // namespace varnel

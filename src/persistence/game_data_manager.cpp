@@ -48,6 +48,8 @@ bool resumable(const plat::XmlDocument& doc) {
   return score.value_or(0) >= 1 && doc.root().firstChild("block");
 }
 
+bool isGameDocument(const plat::XmlDocument& doc) { return doc.root() && doc.root().name() == "resources"; }
+
 // Documents without the board size (older saves) tell it by their cells.
 std::optional<bool> storedBoardIsLarge(const plat::XmlDocument& doc) {
   const std::string board = gamedoc::fixed(doc, "currentMode").attribute("board");
@@ -105,7 +107,7 @@ bool GameDataManager::hasStoredGame(GameMode mode) const {
   const std::string text = engine->prefs().getString(gameDataKey(mode), "");
   if (text.empty()) return false;
   auto parsed = plat::XmlDocument::parse(text);
-  return parsed.ok && parsed.document.root() && resumable(parsed.document);
+  return parsed.ok && isGameDocument(parsed.document) && resumable(parsed.document);
 }
 
 // ---- Saving ------------------------------------------------------------------
@@ -181,7 +183,7 @@ bool GameDataManager::CheckForLastStatus() {
   if (text.empty()) return false;
 
   auto parsed = plat::XmlDocument::parse(text);
-  if (!parsed.ok || !parsed.document.root() || parsed.document.root().name() != "resources") {
+  if (!parsed.ok || !isGameDocument(parsed.document)) {
     plat::Log::error("Stored game " + key + " cannot be read (" +
                      (parsed.ok ? std::string("no resources root") : parsed.error) + "); a fresh game starts");
     ResetGameData();
@@ -198,11 +200,21 @@ bool GameDataManager::CheckForLastStatus() {
     return false;
   }
 
+  // What the stored game may change, put back if it cannot be opened.
+  const GameMode chosenMode = GamePlay::GamePlayMode;
+  const bool chosenBoard = MainScreen::isboardFill;
   PlayFromLastStatus = true;
-  if (auto id = parseIntText(gamedoc::fixed(GameDoc, "currentMode").attribute("modeId"))) {
+  const std::string modeText = gamedoc::fixed(GameDoc, "currentMode").attribute("modeId");
+  if (auto id = parseIntText(modeText)) {
     if (*id == int(GameMode::classic)) GamePlay::GamePlayMode = GameMode::classic;
     if (*id == int(GameMode::hexa)) GamePlay::GamePlayMode = GameMode::hexa;
     if (*id == int(GameMode::boom)) GamePlay::GamePlayMode = GameMode::boom;
+  } else if (!modeText.empty()) {
+    plat::Log::error("Stored game " + key + ": mode '" + modeText + "' is not a number; resumed in " +
+                     modeName(GamePlay::GamePlayMode));
+    gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
+    prefs.setString(key, GameDoc.toText());
+    prefs.save();
   }
   const GameMode mode = GamePlay::GamePlayMode;
   // Resume on the board the game was played on, whatever the switch says now.
@@ -220,6 +232,8 @@ bool GameDataManager::CheckForLastStatus() {
     plat::Log::error("No screen " + screenName + " to resume the stored game on");
     PlayFromLastStatus = false;
     GameDoc = gamedoc::fresh();
+    GamePlay::GamePlayMode = chosenMode;
+    MainScreen::isboardFill = chosenBoard;
     return false;
   }
   if (mode == GameMode::hexa) screen->setName("GamePlay");

@@ -77,12 +77,16 @@ void ChangeEffectModeGame::SetTexture(const std::string& sprite) {
   const plat::Color c = fragmentColor(sprite);
   for (plat::Node* variant : {box3D.get(), hexa3D.get()}) {
     if (!variant) continue;
-    // A burst takes its colour when it is emitted: one already flying is
-    // sent again in the new colour (it began this frame).
+    // A burst takes its colour when it is emitted: one that began this
+    // frame is sent again in the new colour. An older one (the busy copy an
+    // exhausted pool hands back) flies on as it is.
     auto recolour = [](plat::ParticleSystem* ps, plat::Color col) {
       if (!ps) return;
       ps->color = col;
-      if (ps->isAlive()) {
+      const auto& flying = ps->particles();
+      const bool fresh =
+          !flying.empty() && std::all_of(flying.begin(), flying.end(), [](const plat::Particle& p) { return p.age == 0; });
+      if (fresh) {
         ps->clear();
         ps->play();
       }

@@ -45,19 +45,9 @@ bool GameOver::canInput() {
   return !gate || gate->canInput(0.5f, true);
 }
 
-// The cells greyed by the end of the game stop being held grey.
-void GameOver::clearFade() {
-  BlockManager* board = BlockManager::instance();
-  if (!board) return;
-  for (BlockData& d : board->BlockList)
-    if (plat::Image* img = d.block.get())
-      while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
-}
-
 void GameOver::OnRetryButtonPressed() {
   if (!canInput()) return;
   playSfx(scene(), "SFX_ButtonClick");
-  clearFade();
   if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
   if (auto* gc = GameController::instance()) gc->RestartGamePlay();
   if (GamePlay* gp = GamePlay::instance()) {
@@ -71,7 +61,6 @@ void GameOver::OnHomeButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   GameController* gc = GameController::instance();
   if (!gc) return;
-  clearFade();
   // The back action closes this screen and the game beneath it and opens the
   // main screen; that one is then opened afresh.
   gc->OnBackButtonPressed();
@@ -119,10 +108,20 @@ void GameOver::OnLeaderboardButtonPressed() {
     services.showLeaderboard(leaderboardOfMode());
     return;
   }
+  // Signed out: sign in and report, but open no view; a second press does.
   plat::Ref<GameOver> self = ref<GameOver>();
   services.signIn([self](bool ok) {
     plat::Log::info(ok ? "Authentication successful" : "Authentication failed");
-    if (GameOver* g = self.get()) g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
+    GameOver* g = self.get();
+    if (!g) return;
+    if (ok)
+      if (plat::Engine* e = g->scene().engine()) {
+        e->prefs().setInt("LoggedInLeaderboard", 1);
+        e->prefs().save();
+        e->services().reportScore(leaderboardOfMode(),
+                                  long(e->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0)));
+      }
+    g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "persistence/constants.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 
@@ -14,10 +15,11 @@ namespace varnel {
 // rate and leaderboard.
 class GameOver : public plat::Component {
  public:
-  // The store listing and the leaderboards of the square and hexagonal games.
-  static constexpr const char* kStoreLink = "https://play.google.com/store/apps/details?id=com.varnel.blocks";
-  static constexpr const char* kLeaderboardClassic = "varnel_best_classic";
-  static constexpr const char* kLeaderboardHexa = "varnel_best_hexa";
+  // The store listing and the leaderboards of the square and hexagonal games:
+  // the same settings the main screen uses.
+  static constexpr const char* kStoreLink = Constants::OneLinkURL;
+  static constexpr const char* kLeaderboardClassic = Constants::LeaderboardScoreIDClassic;
+  static constexpr const char* kLeaderboardHexa = Constants::LeaderboardScoreIDHexa;
 
   plat::Ref<plat::Text> txtScore, txtBestScore;
   // A short line that appears over the buttons, for answers of the platform.
@@ -39,7 +41,6 @@ class GameOver : public plat::Component {
  private:
   // The input gate with its 0.5 s lock.
   bool canInput();
-  void clearFade();
 };
 
 }  // namespace varnel

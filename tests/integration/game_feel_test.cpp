@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "persistence/constants.h"
 #include "platform/prefs.h"
+#include "platform/services.h"
 #include "platform/ui_text.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
@@ -154,6 +156,26 @@ TEST_F(Feel, RetryStartsAnEmptyBoardWithANewTrayInTheSameMode) {
   EXPECT_FALSE(dump()["over"].get<bool>()) << "the new game plays";
 }
 
+TEST_F(Feel, RestartDuringTheFadeLeavesTheNewGameAlone) {
+  boot("classic", 8);
+  setUpLastMove();
+  run("place 0 0 0");
+  run("wait 0.6");
+  ASSERT_FALSE(dump()["over"].get<bool>()) << "the fade is still running";
+  // The fade paused the game: the first tap on pause un-pauses, the second opens the panel.
+  run("tap PauseButton");
+  run("tap PauseButton");
+  run("wait 0.5");
+  run("tap RestartButton");
+  run("wait 4");
+  json d = dump();
+  EXPECT_FALSE(d["over"].get<bool>()) << "the finished game's end does not reach the new one";
+  EXPECT_EQ(d["stack"], (Names{"GamePlay"}));
+  EXPECT_EQ(gridOf(d), (std::vector<std::string>(8, "........")));
+  for (BlockData& b : BlockManager::instance()->BlockList)
+    EXPECT_EQ(b.block->color.a, 0) << "no grey is left on the new board at " << b.rowId << "," << b.columnId;
+}
+
 TEST_F(Feel, HomeReturnsToTheMainScreen) {
   boot("classic", 8);
   playToGameOver();
@@ -187,6 +209,68 @@ TEST_F(Feel, ShareRateAndLeaderboardLogAndShowANotice) {
   }
   run("wait 2.5");
   EXPECT_EQ(notice->color.a, 0) << "the notice goes away";
+}
+
+// A leaderboard service that signs in and remembers what it was asked.
+struct RecordingServices : plat::PlatformServices {
+  std::vector<std::string> links, shared, shown;
+  std::vector<std::pair<std::string, long>> reports;
+  bool openLink(const std::string& url) override {
+    links.push_back(url);
+    return true;
+  }
+  bool shareText(const std::string&, const std::string& text) override {
+    shared.push_back(text);
+    return true;
+  }
+  void signIn(std::function<void(bool)> done) override {
+    signedIn_ = true;
+    done(true);
+  }
+  void reportScore(const std::string& board, long score) override { reports.push_back({board, score}); }
+  void showLeaderboard(const std::string& board) override { shown.push_back(board); }
+};
+
+struct BoardCase {
+  const char* mode;
+  const char* board;
+};
+
+// The game over screen reaches the same store listing and leaderboards as
+// the main screen; signing in from it is remembered and reports the best.
+TEST_F(Feel, GameOverButtonsUseTheStoreAndLeaderboardSettings) {
+  for (BoardCase c : {BoardCase{"classic", Constants::LeaderboardScoreIDClassic},
+                      BoardCase{"hexa", Constants::LeaderboardScoreIDHexa}}) {
+    SCOPED_TRACE(c.mode);
+    boot(c.mode, 8);
+    auto owned = std::make_unique<RecordingServices>();
+    RecordingServices* services = owned.get();
+    engine->setServices(std::move(owned));
+    engine->prefs().setInt(std::string("bestscore") + c.mode, 250);
+    engine->prefs().deleteKey("LoggedInLeaderboard");
+    GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
+    run("wait 4");
+    ASSERT_TRUE(dump()["over"].get<bool>());
+
+    run("tap LeaderboardButton");
+    EXPECT_TRUE(services->shown.empty()) << "signing in opens no view";
+    EXPECT_EQ(engine->prefs().getInt("LoggedInLeaderboard", 0), 1);
+    ASSERT_EQ(services->reports.size(), 1u);
+    EXPECT_EQ(services->reports[0], (std::pair<std::string, long>{c.board, 250}));
+    run("wait 0.6");
+    run("tap LeaderboardButton");
+    EXPECT_EQ(services->shown, (Names{c.board}));
+    run("wait 0.6");
+    run("tap RateButton");
+    EXPECT_EQ(services->links, (Names{Constants::OneLinkURL}));
+    run("wait 0.6");
+    run("tap ShareButton");
+    ASSERT_EQ(services->shared.size(), 1u);
+    EXPECT_EQ(services->shared[0], "Hey! Can you beat my Highscore " +
+                                       std::to_string(GamePlay::instance()->BestScore) + " in Block game in " +
+                                       c.mode + " mode?\n" + Constants::OneLinkURL);
+    TearDown();
+  }
 }
 
 TEST_F(Feel, ThemeChangeRecoloursEmptyCellsOnlyAndPiecesKeepTheirGems) {

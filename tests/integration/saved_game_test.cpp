@@ -248,35 +248,44 @@ TEST_F(SavedGames, DamagedStoredGamesLogAndKeepOnlyWhatReads) {
     return t;
   };
   const std::string cell = "<block row=\"7\" col=\"1\">\n    <image id=\"1\"";
+  std::string otherRoot = good;
+  for (size_t at; (at = otherRoot.find("resources")) != std::string::npos;) otherRoot.replace(at, 9, "game");
   struct Case {
     const char* what;
     std::string text;
     bool resumed;
     const char* logged;
+    const char* gone;  // resumed: the damaged text, no longer stored
+    const char* row7 = "1.......";
   };
   const Case cases[] = {
-      {"not XML", good.substr(0, good.size() / 2), false, "cannot be read"},
-      {"another root", "<game><currentScore score=\"20\"/></game>", false, "cannot be read"},
-      {"score not a number", replaced("score=\"20\"", "score=\"20x\""), false, "is not a number"},
+      {"not XML", good.substr(0, good.size() / 2), false, "cannot be read", ""},
+      {"another root", "<game><currentScore score=\"20\"/></game>", false, "cannot be read", ""},
+      {"another root with cells", otherRoot, false, "cannot be read", ""},
+      {"score not a number", replaced("score=\"20\"", "score=\"20x\""), false, "is not a number", ""},
       {"gem id not a number", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"blue\""), true,
-       "gem id 'blue'"},
-      {"gem id out of range", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"9\""), true, "gem id '9'"},
+       "gem id 'blue'", "blue"},
+      {"gem id out of range", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"9\""), true, "gem id '9'",
+       "id=\"9\""},
+      {"mode not a number", replaced("modeId=\"0\"", "modeId=\"zero\""), true, "mode 'zero'", "zero", "11......"},
+      {"row not a number", replaced(cell, "<block row=\"seven\" col=\"1\">\n    <image id=\"1\""), true,
+       "row 'seven'", "seven"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bootMainScreen();
     prefs().setString("GameDataclassic", c.text);
     prefs().setInt("Classic_playedBefore", 1);
+    EXPECT_EQ(saved().at("classic").get<bool>(), c.resumed) << "the main screen knows what play will do";
     plat::LogCapture log;
     play();
     const json d = dump();
     EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
     if (c.resumed) {
       EXPECT_EQ(d.at("score"), 20);
-      EXPECT_EQ(gridOf(d).at(7), "1.......") << "the unreadable cell starts empty, the rest is kept";
+      EXPECT_EQ(gridOf(d).at(7), c.row7) << "an unreadable cell starts empty, the rest is kept";
       const std::string now = prefs().getString("GameDataclassic");
-      EXPECT_EQ(gamedoc::findCell(storedDoc(GameMode::classic), 7, 1).firstChild("image").attribute("id"), "0")
-          << "the damaged part is not left to fail again: " << now;
+      EXPECT_EQ(now.find(c.gone), std::string::npos) << "the damaged part is not left to fail again: " << now;
     } else {
       EXPECT_EQ(d.at("score"), 0);
       EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
@@ -297,6 +306,28 @@ TEST_F(SavedGames, AGameResumesOnTheBoardSizeItWasPlayedOn) {
   play();
   EXPECT_EQ(dump().at("board"), 10);
   expectSameGame(dump(), before);
+}
+
+TEST_F(SavedGames, AStoredGameWhoseScreenIsMissingLeavesTheChoiceAsItWas) {
+  // A classic key holding a boom game on the 10x10 board, while this build
+  // has no boom screen: the chosen mode and board stay, and play goes on.
+  auto parsed = plat::XmlDocument::parse(classicDoc(20));
+  ASSERT_TRUE(parsed.ok);
+  plat::XmlDocument& doc = parsed.document;
+  plat::XmlElement mode = gamedoc::fixed(doc, "currentMode");
+  mode.setAttribute("modeId", "6");
+  mode.setAttribute("board", "10");
+  bootMainScreen();
+  ASSERT_FALSE(engine->resources().has("UIScreens/GamePlayBoom"));
+  prefs().setString("GameDataclassic", doc.toText());
+  plat::LogCapture log;
+  play();
+  EXPECT_TRUE(log.contains("No screen GamePlayBoom")) << testing::PrintToString(log.lines());
+  const json d = dump();
+  EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
+  EXPECT_EQ(d.at("mode"), "classic");
+  EXPECT_EQ(d.at("board"), 8);
+  EXPECT_EQ(d.at("score"), 0);
 }
 
 TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {

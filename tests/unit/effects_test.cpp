@@ -92,6 +92,24 @@ TEST_F(Effects, AnExhaustedPoolShowsNothingNewAndReturnsTheLastCopy) {
   EXPECT_EQ(nodeCount(), before);
 }
 
+TEST_F(Effects, ABusyCopyHandedBackKeepsItsBurstWhenItsTextureChanges) {
+  EffectManager* m = manager(1);
+  plat::Node* e = m->OpenBlockBreak({});
+  auto* look = e->getComponent<ChangeEffectModeGame>();
+  auto* ps = e->findChild("box3D")->getComponent<plat::ParticleSystem>();
+  look->SetTexture("GemBlue");
+  ASSERT_TRUE(ps->isAlive());
+  EXPECT_EQ(ps->particles().front().age, 0) << "a burst of this frame is sent again in the gem's colour";
+  run(0.2);
+  const float age = ps->particles().front().age;
+  ASSERT_GT(age, 0);
+
+  ASSERT_EQ(m->OpenBlockBreak({50, 0, 0}), e) << "the pool is exhausted";
+  look->SetTexture("GemYellow");
+  EXPECT_EQ(ps->sprite, look->texturesBox3D[1]) << "its texture changes";
+  EXPECT_EQ(ps->particles().front().age, age) << "but nothing new is shown";
+}
+
 TEST_F(Effects, AnEmptyPoolReturnsNothing) {
   EffectManager* m = manager(0);
   EXPECT_EQ(m->OpenBlockBreak({}), nullptr);
