@@ -76,7 +76,7 @@ void Driver::addCommand(const std::string& name, Command command) { commands_[na
 void Driver::addDumpField(std::function<void(nlohmann::json&)> fill) { dumpFields_.push_back(std::move(fill)); }
 
 void Driver::frames(int n) {
-  for (int i = 0; i < n && !finished_; ++i) hooks_.frame();
+  for (int i = 0; i < n && !finished_ && !engine_.quitRequested(); ++i) hooks_.frame();
 }
 
 void Driver::pressAt(Vec2 px) {
@@ -138,7 +138,7 @@ Driver::Answer Driver::execute(const std::string& line) {
 int Driver::runFile(std::istream& in, std::ostream& out, std::ostream& err) {
   std::string line;
   int number = 0;
-  while (!finished_ && std::getline(in, line)) {
+  while (!finished_ && !engine_.quitRequested() && std::getline(in, line)) {
     ++number;
     if (isBlank(line)) continue;
     Answer a = execute(line);
@@ -153,7 +153,7 @@ int Driver::runFile(std::istream& in, std::ostream& out, std::ostream& err) {
 
 int Driver::runInteractive(std::istream& in, std::ostream& out) {
   std::string line;
-  while (!finished_ && std::getline(in, line)) {
+  while (!finished_ && !engine_.quitRequested() && std::getline(in, line)) {
     if (isBlank(line)) continue;
     out << execute(line).text << '\n' << std::flush;
   }

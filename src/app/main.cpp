@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <atomic>
 #include <fstream>
 #include <iostream>
 
@@ -11,6 +14,24 @@
 #include "platform/random.h"
 #include "platform/window_loop.h"
 #include "shell/boot.h"
+
+namespace {
+
+// SIGTERM or SIGINT during a headless run: the game hears the focus go, as a
+// window would tell it, and the run ends after the current command.
+std::atomic<bool> g_terminate{false};
+extern "C" void onHeadlessTerminate(int) { g_terminate = true; }
+
+void watchTerminateSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onHeadlessTerminate;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a read of standard input returns, so the driver stops.
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   auto parsed = varnel::parseOptions(argc, argv);
@@ -41,16 +62,34 @@ int main(int argc, char** argv) {
     return plat::runWindow(engine, wo);
   }
 
+  watchTerminateSignals();
+  bool terminated = false;
+  auto endOnSignal = [&] {
+    if (!g_terminate || terminated) return;
+    terminated = true;
+    plat::Log::info("Asked to end: saving and closing");
+    engine.notifyFocus(false);
+    engine.requestQuit();
+  };
   plat::HeadlessRunner runner(engine);
-  varnel::Driver driver(engine, {[&] { runner.frame(); },
+  varnel::Driver driver(engine, {[&] {
+                                   endOnSignal();
+                                   if (!engine.quitRequested()) runner.frame();
+                                 },
                                  [&](const std::string& file) { return runner.screenshot(file); }});
   varnel::addGameCommands(driver);
+  int code = 0;
   // Without a script the commands come from standard input.
-  if (!o.script || *o.script == "-") return driver.runInteractive(std::cin, std::cout);
-  std::ifstream file(*o.script);
-  if (!file) {
-    std::cerr << "cannot read script " << *o.script << "\n";
-    return 2;
+  if (!o.script || *o.script == "-") {
+    code = driver.runInteractive(std::cin, std::cout);
+  } else {
+    std::ifstream file(*o.script);
+    if (!file) {
+      std::cerr << "cannot read script " << *o.script << "\n";
+      return 2;
+    }
+    code = driver.runFile(file, std::cout, std::cerr);
   }
-  return driver.runFile(file, std::cout, std::cerr);
+  endOnSignal();
+  return code;
 }
