@@ -9,6 +9,7 @@
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
 #include "templates/screen_templates.h"
+#include "templates/themed.h"
 #include "templates/ui_builder.h"
 
 namespace varnel {
@@ -23,6 +24,7 @@ plat::Node* dialogRoot(plat::Scene& s, plat::Node* parent, const std::string& na
   plat::Image* backdrop = ui::image(root, "", ui::palette().dim, true);
   panel = ui::box(s, root, "Panel", panelSize, {0, 30});
   ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
+  themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
   return root;
 }
@@ -32,9 +34,10 @@ plat::Node* confirm(plat::Scene& s, plat::Node* parent, const std::string& name,
                     void (GameController::*onYes)()) {
   plat::Node* panel = nullptr;
   plat::Node* root = dialogRoot(s, parent, name, {600, 460}, panel);
-  ui::text(s, panel, "Title", title, 56, {540, 80}, {0, 150});
+  themed::title(&ui::text(s, panel, "Title", title, 56, {540, 80}, {0, 150})->node());
   plat::Text* text =
       ui::text(s, panel, "Message", message, 34, {520, 110}, {0, 50}, ui::palette().muted, plat::HAlign::Center, false);
+  themed::muted(&text->node());
   auto* dialog = root->addComponent<CommonDialog>();
   dialog->MessageText = text->ref<plat::Text>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();

@@ -8,6 +8,7 @@
 #include "shell/window_transition.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
+#include "templates/themed.h"
 #include "templates/ui_builder.h"
 
 namespace varnel {
@@ -22,6 +23,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   plat::Image* backdrop = ui::image(root, "", ui::palette().dim, true);
   plat::Node* panel = ui::box(s, root, "Panel", {620, 940}, {0, 20});
   ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
+  themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
   auto* over = root->addComponent<GameOver>();
   plat::Ref<GameOver> r = over->ref<GameOver>();
@@ -31,17 +33,20 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
     };
   };
 
-  ui::text(s, panel, "Title", "Game Over", 64, {420, 100}, {-10, 380});
+  themed::title(&ui::text(s, panel, "Title", "Game Over", 64, {420, 100}, {-10, 380})->node());
   ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
                  plat::Color{0.78f, 0.26f, 0.32f, 1});
-  ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted);
+  themed::muted(&ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted)->node());
   over->txtScore = ui::text(s, panel, "txtScore", "0", 120, {520, 140}, {0, 210})->ref<plat::Text>();
+  themed::title(&over->txtScore->node());
   plat::Node* best = ui::box(s, panel, "Best", {300, 72}, {0, 100});
   ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
+  themed::badge(best);
   plat::Node* crown = ui::box(s, best, "Crown", {44, 44}, {-100, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   over->txtBestScore =
       ui::text(s, best, "txtBestScore", "0", 38, {200, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
+  themed::badgeText(&over->txtBestScore->node());
 
   ui::button(s, panel, "RetryButton", "button_pill_green", {420, 110}, {0, -20}, "Play again",
              call(&GameOver::OnRetryButtonPressed));

@@ -18,6 +18,7 @@
 #include "shell/screen_safe_helper.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
+#include "templates/themed.h"
 #include "templates/ui_builder.h"
 
 namespace varnel {
@@ -127,7 +128,8 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   ui::image(dim, "", ui::palette().dim, true);
   plat::Node* box = ui::box(s, panel, "Panel", {560, 760}, {0, 40});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
-  ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290});
+  themed::panel(box);
+  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290})->node());
   ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150}, "Continue",
              [root] { gp(root)->OnContinueButtonPressed(); });
   ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20}, "Restart",
