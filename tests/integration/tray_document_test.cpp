@@ -2,6 +2,8 @@
 // moves made with the automation driver.
 #include <gtest/gtest.h>
 
+#include "game_fixture.h"
+
 #include "app/driver.h"
 #include "app/game_commands.h"
 #include "board/block.h"
@@ -18,39 +20,12 @@
 namespace varnel {
 namespace {
 
-class TrayAndDocument : public ::testing::Test {
+class TrayAndDocument : public testing_support::GameFixture {
  protected:
-  void boot(const char* mode, int board) {
-    plat::Random::seed(11);
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{});
-    bootGame(*engine, {std::string(mode), board});
-    runner = std::make_unique<plat::HeadlessRunner>(*engine);
-    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
-    addGameCommands(*driver);
-    run("frames 40");
-  }
-  void run(const std::string& line) {
-    auto a = driver->execute(line);
-    ASSERT_TRUE(a.ok) << line << ": " << a.text;
-  }
-  // Makes slot `slot` hold a piece of the named kind.
-  void putPiece(int slot, const std::string& kind) {
-    auto* tray = BlockTrayManager::instance();
-    plat::Node* s = tray->slots().at(slot);
-    if (plat::Node* old = BlockTrayManager::pieceIn(s)) engine->scene().destroy(old);
-    int index = findShapeByName(tray->blockList, kind);
-    ASSERT_GE(index, 0) << kind;
-    ASSERT_NE(tray->deal(slot, index), nullptr);
-    run("frames 2");
-  }
   std::string pieceName(int slot) {
-    plat::Node* p = BlockTrayManager::pieceIn(BlockTrayManager::instance()->slots().at(slot));
+    plat::Node* p = pieceIn(slot);
     return p ? p->name() : "";
   }
-
-  std::unique_ptr<plat::Engine> engine;
-  std::unique_ptr<plat::HeadlessRunner> runner;
-  std::unique_ptr<Driver> driver;
 };
 
 TEST_F(TrayAndDocument, FreshEightByEightDocumentThenAFourCellDrop) {
