@@ -96,19 +96,31 @@ TEST_F(GameWindow, OpensDrawsAGameTakesADragAndEndsCleanlyOnSigterm) {
   start();
   std::string window = waitForWindow();
   ASSERT_FALSE(window.empty()) << logText();
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(run("xdotool getwindowgeometry " + window + " | grep Geometry | awk '{print $2}'"), "360x640");
 
-  SDL_Surface* before = capture(window);
+  // The game's background is a deep blue, not the black of an empty window.
+  // A loaded machine may take a moment for the first frame.
+  SDL_Surface* before = nullptr;
+  Uint8 r = 0, g = 0, b = 0;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 800 : 200));
+    if (before) SDL_FreeSurface(before);
+    before = capture(window);
+    if (!before) continue;
+    Uint32 px = static_cast<Uint32*>(before->pixels)[(before->h / 8) * (before->pitch / 4) + before->w / 2];
+    SDL_GetRGB(px, before->format, &r, &g, &b);
+    if (b > 40 && b > r) break;
+  }
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(before->w, 360);
   EXPECT_EQ(before->h, 640);
-  // The game's background is a deep blue, not the black of an empty window.
-  Uint32 px = static_cast<Uint32*>(before->pixels)[(before->h / 8) * (before->pitch / 4) + before->w / 2];
-  Uint8 r, g, b;
-  SDL_GetRGB(px, before->format, &r, &g, &b);
   EXPECT_GT(b, 40) << "r" << int(r) << " g" << int(g) << " b" << int(b);
   EXPECT_GT(b, r);
+  // Let the tray's deal settle before the hand moves.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  SDL_FreeSurface(before);
+  before = capture(window);
+  ASSERT_NE(before, nullptr);
 
   // Drag the first tray piece (bottom left) to the middle of the board.
   run("xdotool mousemove --window " + window + " 68 535 mousedown 1");
@@ -117,24 +129,27 @@ TEST_F(GameWindow, OpensDrawsAGameTakesADragAndEndsCleanlyOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   run("xdotool mouseup 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  SDL_Surface* after = capture(window);
-  ASSERT_NE(after, nullptr);
-  // Only the board's middle and the tray may change.
+  // The board's middle shows the dropped piece.
   int changed = 0, total = 0;
-  for (int y = 200; y < 300; y += 2)
-    for (int x = 100; x < 260; x += 2, ++total) {
-      Uint32 a = static_cast<Uint32*>(before->pixels)[y * (before->pitch / 4) + x];
-      Uint32 c = static_cast<Uint32*>(after->pixels)[y * (after->pitch / 4) + x];
-      if (a != c) ++changed;
-    }
+  for (int attempt = 0; attempt < 20 && changed <= total / 20; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    SDL_Surface* after = capture(window);
+    if (!after) continue;
+    changed = 0, total = 0;
+    for (int y = 200; y < 300; y += 2)
+      for (int x = 100; x < 260; x += 2, ++total) {
+        Uint32 a = static_cast<Uint32*>(before->pixels)[y * (before->pitch / 4) + x];
+        Uint32 c = static_cast<Uint32*>(after->pixels)[y * (after->pitch / 4) + x];
+        if (a != c) ++changed;
+      }
+    SDL_FreeSurface(after);
+  }
   SDL_FreeSurface(before);
-  SDL_FreeSurface(after);
   EXPECT_GT(changed, total / 20) << "the dragged piece did not land on the board";
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   pid_t done = waitpid(pid, &status, WNOHANG);
   if (done == 0) FAIL() << "did not end after SIGTERM";
