@@ -7,6 +7,7 @@
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -218,6 +219,22 @@ void fillMainScreenDump(json& j) {
   }
 }
 
+// The bombs on the board, oldest first: the cell each sits on and its counter.
+void fillBombsDump(json& j) {
+  GamePlay* gp = GamePlay::instance();
+  if (!gp) {
+    j["bombs"] = nullptr;
+    return;
+  }
+  json bombs = json::array();
+  if (BoomMode* boom = gp->boomMode.get())
+    for (const auto& b : boom->booms)
+      if (BoomDetail* d = b.get())
+        if (auto cell = parseCellName(d->node().name()))
+          bombs.push_back({{"row", cell->row}, {"col", cell->col}, {"count", d->maxBoomCount}});
+  j["bombs"] = bombs;
+}
+
 // The music as heard and the theme shown.
 void fillFeelDump(Driver& d, json& j) {
   j["music"] = d.engine().audio().isMusicPlaying();
@@ -233,6 +250,7 @@ void addGameCommands(Driver& driver) {
   driver.addDumpField([&driver](json& j) { fillFeelDump(driver, j); });
   driver.addCommand("place", [](Driver& d, const Driver::Args& a) { return place(d, a, true); });
   driver.addDumpField(fillHintDump);
+  driver.addDumpField(fillBombsDump);
   driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
   driver.addCommand("drop", drop);
 }

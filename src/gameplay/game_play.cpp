@@ -7,6 +7,7 @@
 #include "board/block_tray_manager.h"
 #include "gameplay/pause_panel.h"
 #include "gameplay/rules.h"
+#include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -42,6 +43,7 @@ std::string GamePlay::modeKey(const char* prefix) const { return prefix + modeNa
 
 void GamePlay::awake() {
   if (!g_instance) g_instance = ref<GamePlay>();
+  if (auto* boom = node().getComponent<BoomMode>()) boomMode = boom->ref<BoomMode>();
   isGamePaused = false;
 }
 
@@ -210,6 +212,8 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   for (const BlockShapeDetails& off : b->ObjectDetails.objectBlocksids) {
     BlockData* d = board->findBlock(row + off.rowID, col + off.columnId);
     if (!d || d->isFilled) continue;
+    if (BoomMode* boom = boomMode.get())
+      if (auto* img = d->block.get()) boom->AddBlock(&img->node());
     if (auto* img = d->block.get()) {
       img->sprite = gem;
       img->color = plat::Color::white();
@@ -223,6 +227,8 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->color = plat::Color::white();
   hintColorBlocks.clear();
+  if (GamePlayMode == GameMode::boom)
+    if (BoomMode* boom = boomMode.get()) boom->IncreaseStepShowBoom();
 
   blockSelected = false;
   scene().destroy(piece);
@@ -234,6 +240,8 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   // A restart while the lines cleared: the new game deals and tests its own tray.
   if (gameRound_ != round) co_return;
 
+  if (GamePlayMode == GameMode::boom)
+    if (BoomMode* boom = boomMode.get()) boom->CheckPlaceBoom();
   if (!(data && data->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
   plat::Log::info("CheckForRestObjectPlacing");
@@ -299,6 +307,11 @@ plat::Sequence GamePlay::CheckForRowColumn() {
           if (EffectManager* fx = EffectManager::instance())
             if (plat::Node* effect = fx->OpenBlockBreak(shown->node().worldCentre()))
               if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(shown->sprite);
+        if (BoomMode* boom = boomMode.get())
+          if (plat::Image* shown = d->block.get()) {
+            boom->RemoveBlock(&shown->node());
+            boom->DestroyBoom(shown->node().name());
+          }
         plat::Log::info("Destroy Block");
         d->isFilled = false;
         d->sprite.clear();
@@ -325,6 +338,8 @@ plat::Sequence GamePlay::CheckForRowColumn() {
     }
   }
   useBoosterRocketInTimeFull = false;
+  if (GamePlayMode == GameMode::boom)
+    if (BoomMode* boom = boomMode.get()) boom->Explosion();
   if (n > 0) startSequence(UpdateScore(linePoints(n)));
 }
 
@@ -389,7 +404,10 @@ void GamePlay::CheckForRestObjectPlacing() {
 
 plat::Sequence GamePlay::LoadGameOver() {
   isGamePaused = true;
-  // Boom mode removes its bombs and may offer a second chance here once it exists.
+  // The second chance needs a rewarded video, which this build has none of:
+  // boom goes straight to the fade, without its bombs.
+  if (GamePlayMode == GameMode::boom)
+    if (BoomMode* boom = boomMode.get()) boom->ClearAllBoom();
   const int round = gameRound_;
   std::vector<BlockData> cells;
   if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
@@ -410,6 +428,11 @@ plat::Sequence GamePlay::LoadGameOver() {
   if (screen)
     if (auto* over = screen->getComponent<GameOver>()) over->setScore(Score, BestScore);
   playSfx(scene(), SFX_GameOver);
+}
+
+void GamePlay::ShowScreenGameOver() {
+  plat::Log::info("Game Over 1");
+  startSequence(LoadGameOver());
 }
 
 // ---- The hint ------------------------------------------------------------------
@@ -541,6 +564,11 @@ void GamePlay::ResetGame() {
     for (BlockData& d : board->BlockList)
       if (plat::Image* img = d.block.get())
         while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
+  if (BoomMode* boom = boomMode.get()) {
+    boom->ClearBoard();
+    boom->ClearAllBoom();
+    boom->Reset();
+  }
   // The modes, boosters and second chance reset their own state here once
   // the screen has them.
 }

@@ -21,6 +21,7 @@ namespace varnel {
 
 class Block;
 class BlockManager;
+class BoomMode;
 
 // Controller of one gameplay screen: the move from press to refill, the line
 // check, scoring and the end of the game.
@@ -58,6 +59,8 @@ class GamePlay : public plat::Component,
   plat::Ref<plat::Node> LastCheckedBlock;
   std::vector<plat::Ref<plat::Image>> hintColorBlocks;
   plat::Color blockColor{1, 1, 1, 0};
+  // The boom controller beside this one; absent on the other modes' screens.
+  plat::Ref<BoomMode> boomMode;
 
   void onPointerDown(plat::PointerEvent& e) override;
   void onDrag(plat::PointerEvent& e) override;
@@ -76,6 +79,8 @@ class GamePlay : public plat::Component,
   plat::Sequence DeleteEffect(plat::Ref<plat::Node> ObjectToDelete);
   void CheckForRestObjectPlacing();
   plat::Sequence LoadGameOver();
+  // The end of the game when a bomb goes off.
+  void ShowScreenGameOver();
 
   // Shows where the held piece would land with its anchor on `cell` (its gem
   // at half alpha) and the rows and columns the drop would complete (its gem

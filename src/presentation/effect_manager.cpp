@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/particles.h"
@@ -57,6 +58,20 @@ plat::Node* EffectManager::OpenBlockBreak(plat::Vec3 position) {
     return copy;
   }
   return last;
+}
+
+void EffectManager::BeeFly(plat::Vec3 position) {
+  if (effectDetails.size() < 3) return;
+  for (auto& r : effectDetails[2].particles) {
+    plat::Node* copy = r.get();
+    if (!copy || copy->activeSelf()) continue;
+    copy->setActive(true);
+    copy->setWorldPosition(position);
+    const float sx = plat::Random::range(0, 2) == 0 ? -1.0f : 1.0f;
+    const float sy = plat::Random::range(0, 2) == 0 ? -1.0f : 1.0f;
+    if (auto* fly = copy->getComponent<BeeFlyOutScreen>()) fly->ActiveFly({sx * 40, sy * 40, 0});
+    return;
+  }
 }
 
 // ---- ChangeEffectModeGame -----------------------------------------------------

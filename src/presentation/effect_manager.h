@@ -36,6 +36,9 @@ class EffectManager : public plat::Component {
   // With every copy busy nothing new is shown and the last copy comes back
   // as it is; with no copy at all, nullptr.
   plat::Node* OpenBlockBreak(plat::Vec3 position);
+  // The first idle bee, sent from that world position off the screen
+  // towards a corner drawn at random; nothing when every bee is busy.
+  void BeeFly(plat::Vec3 position);
 
  protected:
   void awake() override;

@@ -1,5 +1,6 @@
 // The effect templates: the multi-line banners and the pooled break,
 // explosion and bee effects.
+#include "modes/boom_mode.h"
 #include "platform/node.h"
 #include "platform/particles.h"
 #include "platform/resources.h"
@@ -126,14 +127,16 @@ plat::Node* explosion(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
-// Stands in the bee's place in the pool until boom mode brings its flight.
+// A bee that leaves the board where a bomb went off, flying towards a far
+// corner; back to the pool once it is long off the screen.
 plat::Node* bee(plat::Scene& s, plat::Node* parent) {
-  plat::Node* root = ui::box(s, parent, "Bee", {72, 72});
+  plat::Node* root = ui::box(s, parent, "Bee", {84, 84});
   root->setActive(false);
-  ui::image(root, "glow", {1.0f, 0.85f, 0.3f, 1});
+  ui::image(root, "bee");
+  root->addComponent<BeeFlyOutScreen>();
   auto* end = root->addComponent<DestroyByTime>();
   end->hideObject = true;
-  end->destroyTime = 2.0f;
+  end->destroyTime = 2.5f;
   return root;
 }
 

@@ -4,6 +4,7 @@
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
 #include "gameplay/pause_panel.h"
+#include "modes/boom_mode.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -183,11 +184,46 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
+// A bomb: the bomb picture over a cell with its countdown on the white face.
+plat::Node* bomb(plat::Scene& s, plat::Node* parent) {
+  const float side = geom::kCell10;
+  plat::Node* root = ui::box(s, parent, "Bee", {side, side});
+  root->setActive(false);
+  ui::image(root, "bomb_overlay");
+  auto* detail = root->addComponent<BoomDetail>();
+  // The face sits a little left of and below the picture's centre.
+  detail->txt_boom = ui::text(s, root, "txt_boom", "9", side * 0.36f, {side * 0.5f, side * 0.4f},
+                              {-side * 0.03f, -side * 0.09f}, plat::Color{0.10f, 0.11f, 0.20f, 1})
+                         ->ref<plat::Text>();
+  return root;
+}
+
+// The square game with bombs: a layer for them over the boards (under the
+// tray, so a held piece passes over them) and the banner the bees bring.
+plat::Node* buildBoom(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = buildSquare(s, parent);
+  root->setName("GamePlayBoom");
+  plat::Node* content = root->findChild("GamePlay-Content");
+  plat::Node* bombs = ui::box(s, content, "PlaceBoom", {720, 720}, {0, kBoardY});
+  if (plat::Node* tray = content->findChild("NextBlocks")) bombs->setSiblingIndex(tray->siblingIndex());
+  plat::Node* banner = ui::box(s, content, "BeeText", {420, 130}, {0, kBoardY});
+  ui::image(banner, "badge", plat::Color{0.70f, 0.16f, 0.14f, 0.95f});
+  ui::text(s, banner, "Text", "Boom!", 84, {400, 120}, {0, 2}, ui::palette().accent);
+  banner->setActive(false);
+  if (plat::Node* pause = content->findChild("GamePause")) banner->setSiblingIndex(pause->siblingIndex());
+  auto* boom = root->addComponent<BoomMode>();
+  boom->placeBoom = bombs->ref();
+  boom->beeTextAnimation = banner->ref();
+  return root;
+}
+
 }  // namespace
 
 void registerGameplayScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/GamePlay", buildSquare);
   resources.registerTemplate("UIScreens/GamePlay_hex", buildHex);
+  resources.registerTemplate("UIScreens/GamePlayBoom", buildBoom);
+  resources.registerTemplate("Objects/Bee", bomb);
 }
 
 }  // namespace varnel

@@ -120,6 +120,18 @@ TEST_F(Cli, SavedPreferencesOutliveTheRun) {
   EXPECT_EQ(lines(second.out), (std::vector<std::string>{"7", "null"}));
 }
 
+TEST_F(Cli, PlayBoomOpensABoomGameWithoutBombs) {
+  Run r = script("frames 5\ndump\n", "--play boom --board 10");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  auto j = nlohmann::json::parse(out[1]);
+  EXPECT_EQ(j["stack"], nlohmann::json::array({"GamePlayBoom"}));
+  EXPECT_EQ(j["mode"], "boom");
+  EXPECT_EQ(j["board"], 10);
+  EXPECT_EQ(j["bombs"], nlohmann::json::array());
+}
+
 TEST_F(Cli, ScreenshotWritesAPng) {
   const fs::path png = dir / "shot.png";
   Run r = script("frames 5\nscreenshot " + png.string() + "\n", "--play classic");

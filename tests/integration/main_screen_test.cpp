@@ -209,11 +209,11 @@ TEST_F(MainScreenTest, PlayOpensTheChosenBoardAndReplacesTheMainScreen) {
 
 TEST_F(MainScreenTest, AModeWithoutItsScreenShowsANoticeAndStays) {
   launch();
-  run("tap BoomButton");
+  run("tap TimeButton");
   tapPlay();
   json d = dump();
   EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
-  EXPECT_EQ(countOf(d["log"], "Notice: Boom mode is coming soon"), 1);
+  EXPECT_EQ(countOf(d["log"], "Notice: Time mode is coming soon"), 1);
   ASSERT_NE(engine->scene().find("Notice"), nullptr);
   run("wait 2.1");
   EXPECT_EQ(engine->scene().find("Notice"), nullptr) << "the notice hides itself";

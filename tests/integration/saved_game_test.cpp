@@ -309,8 +309,8 @@ TEST_F(SavedGames, AGameResumesOnTheBoardSizeItWasPlayedOn) {
 }
 
 TEST_F(SavedGames, AStoredGameWhoseScreenIsMissingLeavesTheChoiceAsItWas) {
-  // A classic key holding a boom game on the 10x10 board, while this build
-  // has no boom screen: the chosen mode and board stay, and play goes on.
+  // A classic key holding a boom game on the 10x10 board, while the boom
+  // screen cannot be built: the chosen mode and board stay, and play goes on.
   auto parsed = plat::XmlDocument::parse(classicDoc(20));
   ASSERT_TRUE(parsed.ok);
   plat::XmlDocument& doc = parsed.document;
@@ -318,7 +318,8 @@ TEST_F(SavedGames, AStoredGameWhoseScreenIsMissingLeavesTheChoiceAsItWas) {
   mode.setAttribute("modeId", "6");
   mode.setAttribute("board", "10");
   bootMainScreen();
-  ASSERT_FALSE(engine->resources().has("UIScreens/GamePlayBoom"));
+  engine->resources().registerTemplate("UIScreens/GamePlayBoom",
+                                       [](plat::Scene&, plat::Node*) -> plat::Node* { return nullptr; });
   prefs().setString("GameDataclassic", doc.toText());
   plat::LogCapture log;
   play();

@@ -1,11 +1,13 @@
 // The pooled effects and the small components that end or move effect objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/particles.h"
@@ -108,6 +110,45 @@ TEST_F(Effects, ABusyCopyHandedBackKeepsItsBurstWhenItsTextureChanges) {
   look->SetTexture("GemYellow");
   EXPECT_EQ(ps->sprite, look->texturesBox3D[1]) << "its texture changes";
   EXPECT_EQ(ps->particles().front().age, age) << "but nothing new is shown";
+}
+
+TEST_F(Effects, BeesFlyFromTheBombTowardsAFarCornerFacingTheirWay) {
+  engine->resources().registerTemplate("Test/Bee", [](plat::Scene& s, plat::Node* parent) {
+    plat::Node* root = s.createNode("Bee", parent);
+    root->setActive(false);
+    root->addComponent<BeeFlyOutScreen>();
+    return root;
+  });
+  plat::Node* n = engine->scene().createNode("Effects");
+  n->setActive(false);
+  auto* m = n->addComponent<EffectManager>();
+  m->effectDetails = {{"Test/Break", 1, {}}, {"Test/Break", 1, {}}, {"Test/Bee", 8, {}}};
+  n->setActive(true);
+  const plat::Vec3 from{1.5f, -0.5f, 0};
+  for (int i = 0; i < 8; ++i) m->BeeFly(from);
+  const int before = nodeCount();
+  m->BeeFly(from);
+  EXPECT_EQ(nodeCount(), before) << "with every bee busy nothing happens";
+  run(0.05);
+  std::set<std::pair<bool, bool>> corners;
+  for (auto& r : m->effectDetails[2].particles) {
+    plat::Node* bee = r.get();
+    ASSERT_TRUE(bee->activeSelf());
+    const plat::Vec3 p = bee->worldPosition();
+    const bool right = p.x > from.x, up = p.y > from.y;
+    const plat::Vec3 corner{right ? 40.0f : -40.0f, up ? 40.0f : -40.0f, 0};
+    // On the straight line to that corner.
+    EXPECT_NEAR((p.x - from.x) * (corner.y - from.y), (p.y - from.y) * (corner.x - from.x), 1e-2f);
+    EXPECT_EQ(bee->localScale().x < 0, right) << "mirrored when flying right";
+    corners.insert({right, up});
+  }
+  EXPECT_GT(corners.size(), 1u) << "the corner is drawn for each bee";
+  run(40);
+  for (auto& r : m->effectDetails[2].particles) {
+    const plat::Vec3 p = r->worldPosition();
+    EXPECT_NEAR(std::abs(p.x), 40, 1e-3);
+    EXPECT_NEAR(std::abs(p.y), 40, 1e-3);
+  }
 }
 
 TEST_F(Effects, AnEmptyPoolReturnsNothing) {

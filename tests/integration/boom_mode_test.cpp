@@ -1,0 +1,227 @@
+// Boom mode played through the driver: a bomb after every fifth piece, its
+// counter going down with each further piece, gone with its cleared line,
+// ending the game when it runs out, and kept with a stored game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "modes/boom_mode.h"
+#include "platform/prefs.h"
+
+namespace varnel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::countOf;
+using testing_support::GameFixture;
+using testing_support::gridOf;
+using testing_support::json;
+
+// Cells no two of which share a line, so dropping single cells there clears nothing.
+Cell quietCell(int i) { return {(i / 4) * 2, (i % 4) * 2}; }
+
+json bomb(int row, int col, int count) { return {{"row", row}, {"col", col}, {"count", count}}; }
+
+class BoomGame : public GameFixture {
+ protected:
+  void TearDown() override {
+    GameFixture::TearDown();
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  // A run of the program with its preferences on disk: a second launch is
+  // the next start of the game.
+  void launch() {
+    if (dir.empty()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      dir = fs::temp_directory_path() / ("varnel-boom-" + std::to_string(::getpid()) + "-" + info->name());
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+    }
+    driver.reset();
+    runner.reset();
+    engine.reset();
+    plat::Random::seed(11);
+    GamePlay::GamePlayMode = GameMode::classic;
+    MainScreen::isboardFill = false;
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
+    engine->prefs().setInt("Classic_playedBefore", 1);
+    BootOptions options;
+    options.play = "boom";
+    options.board = 8;
+    bootGame(*engine, options);
+    runner = std::make_unique<plat::HeadlessRunner>(*engine);
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
+    addGameCommands(*driver);
+    run("frames 10");
+    dump();
+  }
+
+  BoomMode& boom() {
+    GamePlay* gp = GamePlay::instance();
+    EXPECT_TRUE(gp && gp->boomMode);
+    return *gp->boomMode.get();
+  }
+  // A bomb put straight on a cell, as a resumed game brings it.
+  void putBomb(int row, int col, int count) {
+    BoomState s{boom().CountPlaceBlock(), {}};
+    s.bombs.push_back({0, 0, count, "Block_" + std::to_string(row) + "_" + std::to_string(col)});
+    boom().restoreBoomState(s);
+    run("frames 1");
+  }
+  void dropSingle(Cell c) {
+    putPiece(0, "Single");
+    run("place 0 " + std::to_string(c.row) + " " + std::to_string(c.col));
+    run("wait 0.5");
+  }
+  json bombs() { return dump().at("bombs"); }
+  // Every bomb is drawn over the cell it names, at that cell's size.
+  void expectBombsOnTheirCells() {
+    for (const auto& b : boom().booms) {
+      plat::Node* bomb = &b->node();
+      plat::Node* cell = BlockManager::instance()->node().findChild(bomb->name());
+      ASSERT_NE(cell, nullptr) << bomb->name();
+      const plat::Vec3 p = bomb->worldCentre(), q = cell->worldCentre();
+      EXPECT_NEAR(p.x, q.x, 1e-3) << bomb->name();
+      EXPECT_NEAR(p.y, q.y, 1e-3) << bomb->name();
+      const plat::Vec2 bs = bomb->rectSize(), cs = cell->rectSize();
+      EXPECT_NEAR(bs.x * bomb->worldScale().x, cs.x * cell->worldScale().x, 1e-3) << bomb->name();
+    }
+  }
+
+  fs::path dir;
+};
+
+TEST_F(BoomGame, ABombLandsAfterEveryFifthPieceAndCountsDownWithEachOne) {
+  for (int size : {8, 10}) {
+    SCOPED_TRACE("board " + std::to_string(size));
+    TearDown();
+    boot("boom", size);
+    std::vector<Cell> dropped;
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE("piece " + std::to_string(i + 1));
+      dropped.push_back(quietCell(i));
+      dropSingle(dropped.back());
+      const json b = bombs();
+      // Piece 5 brings the first bomb at 9; piece 10 brings the second, when the first shows 4.
+      ASSERT_EQ(b.size(), size_t(i < 4 ? 0 : i < 9 ? 1 : 2)) << b;
+      if (i >= 4) {
+        EXPECT_EQ(b[0].at("count"), 9 - (i - 4));
+      }
+      if (i == 9) {
+        EXPECT_EQ(b[1].at("count"), 9);
+      }
+      // On a cell filled by a dropped piece.
+      for (const auto& one : b) {
+        const Cell at{one.at("row").get<int>(), one.at("col").get<int>()};
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), at), dropped.end()) << one;
+      }
+    }
+    expectBombsOnTheirCells();
+    EXPECT_EQ(dump().at("over"), false);
+  }
+}
+
+TEST_F(BoomGame, AClearedLineTakesItsBombEvenOnTheMoveItWouldRunOut) {
+  boot("boom");
+  for (int counter : {5, 1}) {
+    SCOPED_TRACE("counter " + std::to_string(counter));
+    fill({{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}});
+    putBomb(3, 4, counter);
+    ASSERT_EQ(bombs(), json::array({bomb(3, 4, counter)}));
+    expectBombsOnTheirCells();
+    dropSingle({3, 7});
+    run("wait 0.5");
+    const json d = dump();
+    EXPECT_EQ(d.at("bombs"), json::array());
+    EXPECT_EQ(gridOf(d).at(3), "........");
+    EXPECT_EQ(countOf(d.at("sounds"), "SFX_Boomb"), 0);
+    EXPECT_EQ(countOf(d.at("log"), "Game Over"), 0);
+  }
+  run("wait 4");
+  EXPECT_EQ(dump().at("over"), false);
+}
+
+TEST_F(BoomGame, ACounterThatRunsOutEndsTheGameOnceAndEmptiesTheBombCells) {
+  struct Case {
+    const char* what;
+    std::vector<int> counters;  // bombs on (5, 0), (5, 2), ...
+    bool ends;
+  };
+  const Case cases[] = {
+      {"one bomb at one", {1}, true},
+      {"two bombs at one", {1, 1}, true},
+      {"the second of two at one", {4, 1}, true},
+      {"one bomb at two", {2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    boot("boom");
+    for (size_t k = 0; k < c.counters.size(); ++k) {
+      fill(5, int(2 * k));
+      putBomb(5, int(2 * k), c.counters[k]);
+    }
+    dropSingle({0, 0});
+    json d = dump();
+    EXPECT_EQ(countOf(d.at("sounds"), "SFX_Boomb"), c.ends ? 1 : 0);
+    EXPECT_EQ(countOf(d.at("log"), "Game Over 1"), c.ends ? 1 : 0);
+    if (c.ends) {
+      EXPECT_EQ(d.at("bombs"), json::array()) << "every bomb flies off";
+      EXPECT_EQ(gridOf(d).at(5), "........") << "their cells are emptied";
+      run("wait 4");
+      d = dump();
+      EXPECT_EQ(d.at("over"), true);
+      EXPECT_EQ(countOf(d.at("stack"), "GameOver"), 1);
+      EXPECT_FALSE(d.at("saved").at("boom").get<bool>()) << "the game over screen drops the stored game";
+    } else {
+      EXPECT_EQ(d.at("bombs"), json::array({bomb(5, 0, 1)}));
+      EXPECT_EQ(gridOf(d).at(5), "1.......");
+    }
+  }
+}
+
+TEST_F(BoomGame, RestartTakesTheBombsAndStartsTheCountAgain) {
+  boot("boom");
+  for (int i = 0; i < 6; ++i) dropSingle(quietCell(i));
+  ASSERT_EQ(bombs().size(), 1u);
+  run("tap PauseButton");
+  run("wait 0.6");
+  run("tap RestartButton");
+  run("wait 1");
+  EXPECT_EQ(bombs(), json::array());
+  for (int i = 0; i < 5; ++i) {
+    dropSingle(quietCell(i));
+    EXPECT_EQ(bombs().size(), i < 4 ? 0u : 1u) << "after piece " << i + 1 << " of the new game";
+  }
+}
+
+TEST_F(BoomGame, BombsAndTheirCountSurviveAStoredGame) {
+  launch();
+  for (int i = 0; i < 7; ++i) dropSingle(quietCell(i));
+  const json before = dump();
+  ASSERT_EQ(before.at("bombs").size(), 1u);
+  ASSERT_EQ(before.at("bombs")[0].at("count"), 7);
+  run("focus lost");
+
+  launch();
+  json d = dump();
+  ASSERT_EQ(d.at("stack"), json::array({"GamePlayBoom"}));
+  EXPECT_EQ(d.at("bombs"), before.at("bombs"));
+  EXPECT_EQ(d.at("grid"), before.at("grid"));
+  EXPECT_EQ(d.at("score"), before.at("score"));
+  // Two pieces since the bomb went with it: three more bring the next one.
+  for (int i = 7; i < 10; ++i) dropSingle(quietCell(i));
+  d = dump();
+  ASSERT_EQ(d.at("bombs").size(), 2u) << d.at("bombs");
+  const json& first = before.at("bombs")[0];
+  EXPECT_EQ(d.at("bombs")[0], bomb(first.at("row"), first.at("col"), 4));
+  EXPECT_EQ(d.at("bombs")[1].at("count"), 9);
+}
+
+}  // namespace
+}  // namespace varnel
