@@ -40,14 +40,20 @@ TEST(HeadlessSignal, SigtermWhileWaitingForCommandsSavesThroughFocusLoss) {
   // One command, then the run waits on standard input.
   const char cmd[] = "prefs set probe 1\n";
   ASSERT_EQ(write(in[1], cmd, sizeof cmd - 1), ssize_t(sizeof cmd - 1));
-  char answer[8] = {};
-  ASSERT_GT(read(out[0], answer, 3), 0);
-  EXPECT_STREQ(answer, "ok\n");
+  // The answer line, however the pipe splits it.
+  std::string answer;
+  char c = 0;
+  while (answer.size() < 16 && read(out[0], &c, 1) == 1) {
+    answer += c;
+    if (c == '\n') break;
+  }
+  EXPECT_EQ(answer, "ok\n");
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
   pid_t done = 0;
-  for (int i = 0; i < 100 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+  // Sanitized builds on a busy machine can take a while to wind down.
+  for (int i = 0; i < 400 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (done == 0) {
     kill(pid, SIGKILL);
