@@ -15,6 +15,7 @@
 #include "platform/ui_text.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "support/scene_count.h"
 
 namespace varnel {
 namespace {
@@ -51,17 +52,7 @@ class Feel : public GameFixture {
     EXPECT_TRUE(d["over"].get<bool>());
     return d;
   }
-  int nodeCount() {
-    int n = 0;
-    std::function<void(plat::Node*)> walk = [&](plat::Node* p) {
-      for (plat::Node* c : p->children()) {
-        ++n;
-        walk(c);
-      }
-    };
-    walk(engine->scene().root());
-    return n;
-  }
+  int nodeCount() { return testing_support::nodesBelow(engine->scene().root()); }
   int activeBreakEffects() {
     int n = 0;
     for (auto& r : EffectManager::instance()->effectDetails[1].particles)

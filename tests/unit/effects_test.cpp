@@ -13,6 +13,7 @@
 #include "platform/particles.h"
 #include "platform/ui_image.h"
 #include "presentation/effect_manager.h"
+#include "support/scene_count.h"
 
 namespace varnel {
 namespace {
@@ -51,17 +52,7 @@ class Effects : public ::testing::Test {
     n->setActive(true);
     return m;
   }
-  int nodeCount() {
-    int n = 0;
-    std::function<void(plat::Node*)> walk = [&](plat::Node* p) {
-      for (plat::Node* c : p->children()) {
-        ++n;
-        walk(c);
-      }
-    };
-    walk(engine->scene().root());
-    return n;
-  }
+  int nodeCount() { return testing_support::nodesBelow(engine->scene().root()); }
   void run(double seconds) {
     for (int i = 0; i < int(seconds * 60 + 0.5); ++i) engine->step(kFrame);
   }
