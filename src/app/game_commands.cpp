@@ -8,6 +8,7 @@
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
 #include "persistence/game_data_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -235,6 +236,17 @@ void fillBombsDump(json& j) {
   j["bombs"] = bombs;
 }
 
+// The time bar of the open game screen: its fill and the game's timer
+// value; null outside time mode.
+void fillTimerDump(json& j) {
+  j["timer"] = nullptr;
+  GamePlay* gp = GamePlay::instance();
+  if (!gp || GamePlay::GamePlayMode != GameMode::time) return;
+  auto* timer = gp->node().getComponentInChildren<TimerMode>(true);
+  if (!timer) return;
+  j["timer"] = json{{"fill", std::round(double(timer->fill()) * 1000) / 1000}, {"value", gp->TimerValue}};
+}
+
 // The music as heard and the theme shown.
 void fillFeelDump(Driver& d, json& j) {
   j["music"] = d.engine().audio().isMusicPlaying();
@@ -251,6 +263,7 @@ void addGameCommands(Driver& driver) {
   driver.addCommand("place", [](Driver& d, const Driver::Args& a) { return place(d, a, true); });
   driver.addDumpField(fillHintDump);
   driver.addDumpField(fillBombsDump);
+  driver.addDumpField(fillTimerDump);
   driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
   driver.addCommand("drop", drop);
 }

@@ -37,8 +37,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   auto* seedOpt = app.add_option("--seed", seed, "Seed every random source, for tests and bug reports");
   app.add_flag("--headless", o.headless, "Run without a window or audio device");
   app.add_option("--script", script, "Automation commands from FILE (with --headless); - reads standard input");
-  app.add_option("--play", play, "Start a game at once: classic, hexa or boom")
-      ->check(CLI::IsMember({"classic", "hexa", "boom"}));
+  app.add_option("--play", play, "Start a game at once: classic, hexa, boom or time")
+      ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
   app.footer("Automation commands are described in docs/automation.md.");
 

@@ -150,6 +150,7 @@ void BlockManager::InitializeBlocks() {
 }
 
 void BlockManager::ReInitializeBlocks() {
+  ++generation_;
   BlockList.clear();
   auto* data = GameDataManager::instance();
   for (int i = 0; i < TotalRows; ++i) {
@@ -206,6 +207,46 @@ void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
   for (plat::Node* child : node().children()) {
     auto* img = child->getComponent<plat::Image>();
     if (img && (same(img->color, ThemeColors[0]) || same(img->color, ThemeColors[1]))) img->color = blockColor;
+  }
+}
+
+plat::Sequence BlockManager::DropBlockTimeMode() {
+  constexpr double kStep = 0.02;
+  const int generation = generation_;
+  co_await plat::Wait{kStep};
+  const int n = TotalRows;
+  for (int c = 0; c < TotalColumns; ++c) {
+    // A board rebuilt meanwhile (restart) belongs to a new game: stop.
+    if (generation_ != generation) co_return;
+    // Each column as it is when its turn comes: pieces dropped during the
+    // collapse fall with it.
+    const std::vector<ColumnFall> falls = columnFalls(model());
+    const ColumnFall fall = c < int(falls.size()) ? falls[size_t(c)] : ColumnFall{};
+    const BlockData* lowest = fall.count > 0 ? findBlock(fall.lowestRow, c) : nullptr;
+    const std::string gem = lowest ? lowest->sprite : std::string();
+    for (int r = 0; r < n; ++r)
+      if (BlockData* d = findBlock(r, c)) {
+        d->isFilled = false;
+        d->sprite.clear();
+        if (plat::Image* img = d->block.get()) {
+          img->color = plat::Color::clear();
+          img->sprite.clear();
+        }
+      }
+    for (int h = n - 1; h >= n - fall.count; --h) {
+      if (BlockData* d = findBlock(h, c)) {
+        d->isFilled = true;
+        d->sprite = gem;
+        if (plat::Image* img = d->block.get()) {
+          img->sprite = gem;
+          img->color = plat::Color::white();
+        }
+      }
+      co_await plat::Wait{kStep};
+      if (generation_ != generation) co_return;
+    }
+    if (auto* data = GameDataManager::instance())
+      for (int r = 0; r < n; ++r) data->createBlockElement(r, c, r >= n - fall.count ? gemIdFromSpriteName(gem) : 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ref.h"
+#include "platform/sequence.h"
 
 namespace plat {
 class Image;
@@ -57,6 +58,9 @@ class BlockManager : public plat::Component {
   // the hint counts); every other overlay goes transparent. Run every frame
   // of a drag.
   void CheckCanDestroyBlock();
+  // The time mode's collapse: in every column the filled cells fall to the
+  // bottom, all showing the gem of the column's lowest filled cell.
+  plat::Sequence DropBlockTimeMode();
 
   // First record at (row, col), or nullptr.
   BlockData* findBlock(int row, int col);
@@ -75,6 +79,8 @@ class BlockManager : public plat::Component {
 
  private:
   int themeSubscription_ = 0;
+  // Counts the rebuilds, so a collapse under way stops with its game.
+  int generation_ = 0;
   plat::Image* cellImage(int row, int col) const;
   const std::vector<PreviewLine>& previewLines();
   bool hex_ = false;

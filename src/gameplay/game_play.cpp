@@ -8,6 +8,8 @@
 #include "gameplay/pause_panel.h"
 #include "gameplay/rules.h"
 #include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
+#include "modes/trail_time_mode.h"
 #include "persistence/game_data_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -296,8 +298,18 @@ plat::Sequence GamePlay::CheckForRowColumn() {
 
   const bool rocket = useBoosterRocketInTimeFull;
   auto* data = GameDataManager::instance();
-  if (!rocket) {
+  if (rocket) {
+    // The full bar's clear: each line goes as the line boosters clear, from
+    // its first cell; a full column goes down its column, not along row 0.
     for (const Line& line : lines) {
+      if (line.cells.empty()) continue;
+      if (BlockData* d = board->findBlock(line.cells.front().row, line.cells.front().col))
+        if (plat::Image* img = d->block.get())
+          startSequence(line.kind == LineKind::Column ? ClearColumn(img->node().ref()) : ClearRow(img->node().ref()));
+    }
+  } else {
+    for (const Line& line : lines) {
+      plat::Vec3 lastCell{};
       for (Cell c : line.cells) {
         BlockManager* live = BlockManager::instance();
         BlockData* d = live ? live->findBlock(c.row, c.col) : nullptr;
@@ -312,6 +324,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
             boom->RemoveBlock(&shown->node());
             boom->DestroyBoom(shown->node().name());
           }
+        if (plat::Image* shown = d->block.get()) lastCell = shown->node().worldCentre();
         plat::Log::info("Destroy Block");
         d->isFilled = false;
         d->sprite.clear();
@@ -335,6 +348,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
         playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
       else
         playSfx(scene(), hexa ? "SFX_DestroyMultiHexaLine" : "SFX_DestroyMultiLine");
+      if (GamePlayMode == GameMode::time) sendTrail(lastCell);
     }
   }
   useBoosterRocketInTimeFull = false;
@@ -569,8 +583,114 @@ void GamePlay::ResetGame() {
     boom->ClearAllBoom();
     boom->Reset();
   }
-  // The modes, boosters and second chance reset their own state here once
-  // the screen has them.
+  if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->Reset();
+  // Trails of the game that was left bring nothing to the new one.
+  std::vector<plat::Node*> todo{&node()};
+  while (!todo.empty()) {
+    plat::Node* n = todo.back();
+    todo.pop_back();
+    if (n->getComponent<TrailTimeMode>() && n != &node()) {
+      scene().destroy(n);
+      continue;
+    }
+    for (plat::Node* c : n->children()) todo.push_back(c);
+  }
+  // The boosters and second chance reset their own state here once the
+  // screen has them.
+}
+
+// ---- Time mode -------------------------------------------------------------
+
+void GamePlay::sendTrail(plat::Vec3 from) {
+  plat::Engine* engine = scene().engine();
+  plat::Node* target = targetInTimeMode.get();
+  if (!engine || !target || !Trail || !engine->resources().has("Effects/Trail")) return;
+  plat::Node* copy = engine->resources().instantiate("Effects/Trail", scene(), &node());
+  if (!copy) return;
+  copy->setWorldPosition(from);
+  copy->setLocalRotationZ(-45);
+  copy->setActive(true);
+  TrailTimeMode* trail = copy->getComponent<TrailTimeMode>();
+  if (!trail) trail = copy->addComponent<TrailTimeMode>();
+  trail->Active(target);
+}
+
+void GamePlay::UpdateFillTimeMode() {
+  auto* timer = node().getComponentInChildren<TimerMode>(true);
+  if (!timer) return;
+  timer->SetTime(1);
+  if (timer->GetFillAmount() < 1) return;
+  if (BlockManager* board = BlockManager::instance()) board->startSequence(board->DropBlockTimeMode());
+  if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
+  timer->Reset();
+  startSequence(DestroyBlockDrop());
+}
+
+plat::Sequence GamePlay::DestroyBlockDrop() {
+  const int round = gameRound_;
+  co_await plat::Wait{1.3};
+  if (gameRound_ != round) co_return;
+  useBoosterRocketInTimeFull = true;
+  startSequence(CheckForRowColumn());
+}
+
+plat::Sequence GamePlay::ClearRow(plat::Ref<plat::Node> cell) { return clearLineOf(std::move(cell), false); }
+
+plat::Sequence GamePlay::ClearColumn(plat::Ref<plat::Node> cell) { return clearLineOf(std::move(cell), true); }
+
+plat::Sequence GamePlay::clearLineOf(plat::Ref<plat::Node> cell, bool column) {
+  const int round = gameRound_;
+  co_await plat::Wait{0.01};
+  plat::Node* target = cell.get();
+  auto parts = target ? ExtentionMethods::Split(target->name(), '_') : std::vector<std::string>{};
+  const int row = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[1], -1) : -1;
+  const int col = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[2], -1) : -1;
+  BlockManager* board = BlockManager::instance();
+  plat::Engine* engine = scene().engine();
+  if (row >= 0 && col >= 0 && board) {
+    // The sweep starts at the line's first cell: column 0 of a row, row 0 of a column.
+    BlockData* first = column ? board->findBlock(0, col) : board->findBlock(row, 0);
+    if (first && engine && engine->resources().has("UIScreens/ClearRow"))
+      if (plat::Image* img = first->block.get())
+        if (plat::Node* fx = engine->resources().instantiate("UIScreens/ClearRow", scene(), node().parent())) {
+          fx->setWorldPosition(img->node().worldCentre());
+          if (column) fx->setLocalRotationZ(-90);
+          fx->setActive(true);
+          scene().destroy(fx, 3.0);
+        }
+    std::vector<std::pair<int, int>> cells;
+    for (const BlockData& d : board->BlockList)
+      if (column ? d.columnId == col : d.rowId == row) cells.emplace_back(d.rowId, d.columnId);
+    auto* data = GameDataManager::instance();
+    for (auto [r, c] : cells) {
+      BlockManager* live = BlockManager::instance();
+      BlockData* d = live ? live->findBlock(r, c) : nullptr;
+      if (!d) continue;
+      if (plat::Image* img = d->block.get()) {
+        if (d->isFilled)
+          if (EffectManager* fx = EffectManager::instance())
+            if (plat::Node* effect = fx->OpenBlockBreak(img->node().worldCentre()))
+              if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(img->sprite);
+        if (BoomMode* boom = boomMode.get()) {
+          boom->RemoveBlock(&img->node());
+          boom->DestroyBoom(img->node().name());
+        }
+        img->color = plat::Color::clear();
+        img->sprite.clear();
+      }
+      if (column) plat::Log::info("Destroy Block ");
+      d->isFilled = false;
+      d->sprite.clear();
+      if (data) data->createBlockElement(r, c, 0);
+      co_await plat::Wait{0.05};
+      if (gameRound_ != round) co_return;
+    }
+    if (!cells.empty()) playSfx(scene(), "SFX_DestroySingleLine");
+  }
+  CheckForRestObjectPlacing();
+  invoke("SaveBoardData", 0.2, [this, round] {
+    if (gameRound_ == round) SaveBoardData();
+  });
 }
 
 }  // namespace varnel

@@ -44,6 +44,10 @@ class GamePlay : public plat::Component,
   UpcomingBlockFillMode upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAllEmpty;
   float dstBlock = 1.0f;
   int layerMask = 1;
+  // Time mode: where trails fly, the bar's object and its image, and the
+  // hidden "Trail" object whose look the trails copy (Effects/Trail).
+  plat::Ref<plat::Node> targetInTimeMode, Timer, Trail;
+  plat::Ref<plat::Image> BarImage;
 
   int Score = 0;
   int BestScore = 0;
@@ -82,6 +86,15 @@ class GamePlay : public plat::Component,
   // The end of the game when a bomb goes off.
   void ShowScreenGameOver();
 
+  // Time mode: a trail reached the bar; a full bar collapses the board and
+  // DestroyBlockDrop clears the lines that result 1.3 s later.
+  void UpdateFillTimeMode();
+  plat::Sequence DestroyBlockDrop();
+  // Empty the row or the column of `cell` one cell at a time behind the
+  // sweep effect.
+  plat::Sequence ClearRow(plat::Ref<plat::Node> cell);
+  plat::Sequence ClearColumn(plat::Ref<plat::Node> cell);
+
   // Shows where the held piece would land with its anchor on `cell` (its gem
   // at half alpha) and the rows and columns the drop would complete (its gem
   // on their cells); nothing when it doesn't fit there. The reset shows
@@ -111,6 +124,9 @@ class GamePlay : public plat::Component,
 
  private:
   void closePause();
+  // Sends a trail from `from` to the time bar.
+  void sendTrail(plat::Vec3 from);
+  plat::Sequence clearLineOf(plat::Ref<plat::Node> cell, bool column);
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
   std::string modeKey(const char* prefix) const;
   int linesCleared_ = 0;

@@ -1,5 +1,6 @@
 #include "gameplay/rules.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace varnel {
@@ -287,6 +288,31 @@ std::string gemSpriteName(int gemId, bool hex) {
   std::string name(kNames[static_cast<std::size_t>(gemId) - 1]);
   if (hex) name += kHex;
   return name;
+}
+
+// ---- The time mode's collapse ----------------------------------------------
+
+std::vector<ColumnFall> columnFalls(const BoardModel& board) {
+  std::vector<ColumnFall> falls(size_t(std::max(0, board.cols())));
+  for (int c = 0; c < board.cols(); ++c)
+    for (int r = 0; r < board.rows(); ++r)
+      if (board.isFilled(r, c)) {
+        ++falls[size_t(c)].count;
+        falls[size_t(c)].lowestRow = r;
+      }
+  return falls;
+}
+
+BoardModel collapseColumns(const BoardModel& board) {
+  BoardModel out = board;
+  const std::vector<ColumnFall> falls = columnFalls(board);
+  for (int c = 0; c < board.cols(); ++c) {
+    const ColumnFall& f = falls[size_t(c)];
+    const int gem = f.count > 0 ? board.gemAt(f.lowestRow, c) : 0;
+    for (int r = 0; r < board.rows(); ++r) out.clearCell(r, c);
+    for (int r = board.rows() - 1, left = f.count; r >= 0 && left > 0; --r, --left) out.fill(r, c, gem);
+  }
+  return out;
 }
 
 }  // namespace varnel

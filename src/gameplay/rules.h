@@ -99,6 +99,20 @@ int clearLines(BoardModel& board, const std::vector<Line>& lines);
 // Points for clearing n lines together: 5 n (n + 1); 0 for no line.
 constexpr int linePoints(int n) { return n > 0 ? 5 * n * (n + 1) : 0; }
 
+// ---- The time mode's collapse ----------------------------------------------
+
+// One column of the collapse: how many of its cells are filled and the
+// row of the lowest of them (-1 when none).
+struct ColumnFall {
+  int count = 0;
+  int lowestRow = -1;
+};
+// Per column of the board, left to right.
+std::vector<ColumnFall> columnFalls(const BoardModel& board);
+// In every column the filled cells fall to the bottom rows and all take the
+// gem of the column's lowest filled cell.
+BoardModel collapseColumns(const BoardModel& board);
+
 // ---- Fit test --------------------------------------------------------------
 
 // Anchor positions (as grid bits) where the piece fits.

@@ -161,7 +161,7 @@ void MainScreen::OpenScreen(const std::string& nameScene) {
   // Opening a game replaces this screen; a mode without its screen yet must
   // not leave the player on an empty stack.
   if (!hasScreen(nameScene)) {
-    showNotice(GamePlay::GamePlayMode == GameMode::boom ? "Boom mode is coming soon" : "Time mode is coming soon");
+    showNotice("This mode is coming soon");
     return;
   }
   auto* data = GameDataManager::instance();

@@ -9,6 +9,7 @@
 #include "platform/ui_text.h"
 #include "presentation/banner.h"
 #include "presentation/effect_manager.h"
+#include "modes/trail_time_mode.h"
 #include "templates/screen_templates.h"
 #include "templates/ui_builder.h"
 
@@ -155,6 +156,15 @@ void registerEffects(plat::Resources& resources) {
   resources.registerTemplate("Effects/BlockBreak", blockBreak);
   resources.registerTemplate("Effects/Explosion", explosion);
   resources.registerTemplate("Effects/Bee", bee);
+  // The time mode's spark: a bright head with a tail along its right axis.
+  resources.registerTemplate("Effects/Trail", [](plat::Scene& s, plat::Node* p) {
+    plat::Node* root = ui::box(s, p, "Trail", {44, 44});
+    root->setActive(false);
+    ui::image(ui::box(s, root, "Tail", {90, 22}, {40, 0}), "glow", plat::Color{0.55f, 0.85f, 1, 0.7f});
+    ui::image(ui::box(s, root, "Head", {44, 44}), "sparkle", plat::Color{1, 0.95f, 0.6f, 1});
+    root->addComponent<TrailTimeMode>();
+    return root;
+  });
 }
 
 }  // namespace varnel

@@ -5,6 +5,7 @@
 #include "gameplay/game_play.h"
 #include "gameplay/pause_panel.h"
 #include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -15,6 +16,7 @@
 #include "platform/ui_text.h"
 #include "templates/catalogues.h"
 #include "templates/geometry.h"
+#include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
 #include "shell/screen_safe_helper.h"
 #include "templates/screen_templates.h"
@@ -169,6 +171,75 @@ plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
+// The time bar between the top bar and the board: a clock badge at its
+// left end, where the trails land, the groove with the fill growing to the
+// right and a tick at every tenth (one trail's worth), the glow of a nearly
+// full bar behind it and the burst of a full one.
+void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  constexpr float kFrameW = 560, kFrameX = 22, kInset = 12;
+  constexpr float kFillW = kFrameW - 2 * kInset;
+  plat::Node* bar = ui::box(s, content, "TimeBar", {640, 84}, {0, 412});
+  plat::Node* glow = ui::box(s, bar, "Highlight", {700, 120}, {kFrameX, 0});
+  ui::image(glow, "glow", plat::Color{1, 0.85f, 0.3f, 0.8f});
+  glow->setActive(false);
+  ui::image(ui::box(s, bar, "Frame", {kFrameW, 48}, {kFrameX, 0}), "bar_frame");
+  plat::Node* fillNode = ui::box(s, bar, "Fill", {kFillW, 28}, {kFrameX, 0});
+  plat::Image* fill = ui::image(fillNode, "bar_fill");
+  fill->fillMethod = plat::FillMethod::Horizontal;
+  fill->fillOrigin = plat::FillOrigin::Left;
+  fill->setFillAmount(0);
+  for (int i = 1; i < 10; ++i) {
+    plat::Node* tick = ui::box(s, bar, "Tick" + std::to_string(i), {3, 20},
+                               {kFrameX - kFillW / 2 + kFillW * float(i) / 10, 0});
+    ui::image(tick, "", plat::Color{0.05f, 0.04f, 0.12f, 0.35f});
+  }
+  plat::Node* boom = ui::box(s, bar, "Burst", {780, 170}, {kFrameX, 0});
+  ui::image(boom, "glow", plat::Color{1, 1, 1, 0.9f});
+  boom->setActive(false);
+  plat::Node* badge = ui::box(s, bar, "Clock", {84, 84}, {-270, 0});
+  ui::image(badge, "button_round_orange");
+  ui::image(ui::box(s, badge, "Icon", {50, 50}, {0, 2}), "icon_clock");
+  plat::Node* target = ui::box(s, badge, "TrailTarget", {10, 10});
+  plat::Node* trail = ui::box(s, content, "Trail", {40, 40});
+  trail->setActive(false);
+
+  auto* timer = bar->addComponent<TimerMode>();
+  timer->timeFillImage = fill->ref<plat::Image>();
+  timer->effect = glow->ref();
+  timer->eff_boom = boom->ref();
+  // Tints over the bar's own gold: bright just after a gain, deeper while draining.
+  timer->colorGetFill = plat::Color::white();
+  timer->colorDownFill = plat::Color{1, 0.72f, 0.45f, 1};
+  GamePlay* g = gp(root);
+  g->Timer = bar->ref();
+  g->BarImage = fill->ref<plat::Image>();
+  g->targetInTimeMode = target->ref();
+  g->Trail = trail->ref();
+}
+
+plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = gameplayRoot(s, parent, "GamePlayTime");
+  plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
+  topBar(s, content, root);
+  plat::Node* b10 = squareBoard(s, content, "BlockBoard", 10, geom::kCell10);
+  plat::Node* b8 = squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
+  b10->setActive(false);
+  b8->setActive(false);
+  gp(root)->board_10 = b10->ref();
+  gp(root)->board_8 = b8->ref();
+  timeBar(s, content, root);
+  tray(s, content, root);
+  auto* t = root->getComponent<BlockTrayManager>();
+  t->blockList = catalogues().square;
+  t->templateFolder = "Pieces/square/";
+  pausePanel(s, content, root);
+  // A full bar shakes the whole screen.
+  auto* shake = root->addComponent<CameraShake>();
+  shake->duration = 0.4f;
+  shake->magnitude = 12;
+  return root;
+}
+
 plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = gameplayRoot(s, parent, "GamePlay_hex");
   plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
@@ -223,6 +294,7 @@ void registerGameplayScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/GamePlay", buildSquare);
   resources.registerTemplate("UIScreens/GamePlay_hex", buildHex);
   resources.registerTemplate("UIScreens/GamePlayBoom", buildBoom);
+  resources.registerTemplate("UIScreens/GamePlayTime", buildTime);
   resources.registerTemplate("Objects/Bee", bomb);
 }
 

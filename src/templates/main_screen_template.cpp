@@ -28,7 +28,7 @@ struct ModeCard {
   const char* screen;  // the gameplay screen the mode opens
 };
 
-// Button order 0 classic, 1 boom, 2 time, 3 hexa; the playable two on top.
+// Button order 0 classic, 1 boom, 2 time, 3 hexa; classic and hexa on top.
 const ModeCard kCards[MainScreen::kModeButtons] = {
     {"ClassicButton", "Classic", "icon_mode_classic", {0.24f, 0.50f, 0.96f, 1}, {-118, 55}, "GamePlay"},
     {"BoomButton", "Boom", "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, {-118, -165}, "GamePlayBoom"},

@@ -120,16 +120,31 @@ TEST_F(Cli, SavedPreferencesOutliveTheRun) {
   EXPECT_EQ(lines(second.out), (std::vector<std::string>{"7", "null"}));
 }
 
-TEST_F(Cli, PlayBoomOpensABoomGameWithoutBombs) {
-  Run r = script("frames 5\ndump\n", "--play boom --board 10");
-  ASSERT_EQ(r.code, 0) << r.err;
-  auto out = lines(r.out);
-  ASSERT_EQ(out.size(), 2u) << r.out;
-  auto j = nlohmann::json::parse(out[1]);
-  EXPECT_EQ(j["stack"], nlohmann::json::array({"GamePlayBoom"}));
-  EXPECT_EQ(j["mode"], "boom");
-  EXPECT_EQ(j["board"], 10);
-  EXPECT_EQ(j["bombs"], nlohmann::json::array());
+TEST_F(Cli, PlayOpensTheSquareModesWithTheirOwnState) {
+  using nlohmann::json;
+  struct Case {
+    const char* mode;
+    const char* screen;
+    json bombs, timer;
+  };
+  const Case cases[] = {
+      {"boom", "GamePlayBoom", json::array(), nullptr},
+      {"time", "GamePlayTime", json::array(), json{{"fill", 0.0}, {"value", 120}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Run r = script("frames 5\ndump\n", std::string("--play ") + c.mode + " --board 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    auto j = json::parse(out[1]);
+    EXPECT_EQ(j["stack"], json::array({c.screen}));
+    EXPECT_EQ(j["mode"], c.mode);
+    EXPECT_EQ(j["board"], 10);
+    EXPECT_EQ(j["bombs"], c.bombs);
+    EXPECT_EQ(j["timer"], c.timer);
+  }
+  EXPECT_EQ(run("--play bogus").code, 2);
 }
 
 TEST_F(Cli, ScreenshotWritesAPng) {

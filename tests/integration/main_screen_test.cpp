@@ -207,16 +207,30 @@ TEST_F(MainScreenTest, PlayOpensTheChosenBoardAndReplacesTheMainScreen) {
   for (int s = 0; s < 3; ++s) EXPECT_FALSE(d["tray"][s].is_null()) << "slot " << s << " was dealt";
 }
 
-TEST_F(MainScreenTest, AModeWithoutItsScreenShowsANoticeAndStays) {
+TEST_F(MainScreenTest, TheTimeCardPlaysOnTheChosenBoardAndResumesItsGame) {
   launch();
+  EXPECT_EQ(engine->scene().find("Soon"), nullptr) << "every mode card is playable";
   run("tap TimeButton");
+  run("tap BoardSizeButton");
   tapPlay();
   json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlayTime"}));
+  EXPECT_EQ(d["mode"], "time");
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_EQ(d["timer"]["fill"], 0.0);
+  EXPECT_EQ(d["timer"]["value"], 120);
+  playAMoveAndGoHome();
+  d = dump();
   EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
-  EXPECT_EQ(countOf(d["log"], "Notice: Time mode is coming soon"), 1);
-  ASSERT_NE(engine->scene().find("Notice"), nullptr);
-  run("wait 2.1");
-  EXPECT_EQ(engine->scene().find("Notice"), nullptr) << "the notice hides itself";
+  EXPECT_EQ(d["selected_mode"], "time");
+  EXPECT_TRUE(d["saved"]["time"].get<bool>());
+  EXPECT_FALSE(d["saved"]["classic"].get<bool>());
+  EXPECT_EQ(d["timer"], nullptr) << "no game screen";
+  tapPlay();
+  d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlayTime"}));
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
 }
 
 struct ServiceCase {
@@ -337,13 +351,33 @@ TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   EXPECT_NEAR(bar->anchoredPosition().y, -95 - 90, 1e-3);
 }
 
-TEST_F(MainScreenTest, PlayOptionOpensHexa) {
-  launch("hexa");
+struct PlayOptionCase {
+  const char* mode;
+  int board;
+  const char* screen;
+  json shownBoard;
+  int buttonIndex;
+};
+
+class PlayOption : public MainScreenTest, public ::testing::WithParamInterface<PlayOptionCase> {};
+
+TEST_P(PlayOption, OpensTheModeOnItsBoard) {
+  const PlayOptionCase& c = GetParam();
+  launch(c.mode, c.board);
   const json d = dump();
-  EXPECT_EQ(d["stack"], (Names{"GamePlay_hex"}));
-  EXPECT_EQ(d["board"], "hex");
-  EXPECT_EQ(pref("GameMode"), 3);
+  EXPECT_EQ(d["stack"], (Names{c.screen}));
+  EXPECT_EQ(d["mode"], c.mode);
+  EXPECT_EQ(d["board"], c.shownBoard);
+  EXPECT_EQ(pref("GameMode"), c.buttonIndex);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayOption,
+                         ::testing::Values(PlayOptionCase{"hexa", 8, "GamePlay_hex", "hex", 3},
+                                           PlayOptionCase{"time", 10, "GamePlayTime", 10, 2},
+                                           PlayOptionCase{"time", 8, "GamePlayTime", 8, 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.mode) + std::to_string(info.param.board);
+                         });
 
 }  // namespace
 }  // namespace varnel

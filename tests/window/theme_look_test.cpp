@@ -10,6 +10,7 @@
 #include <string>
 
 #include "integration/game_fixture.h"
+#include "modes/timer_mode.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {
@@ -81,6 +82,45 @@ TEST_F(Look, BothThemesWhileALineBreaksAndAtTheEnd) {
     TearDown();
   }
   EXPECT_GT(corner[1], corner[0] + 60) << "the light theme's ground is clearly lighter";
+}
+
+// The time bar in each theme: empty, then glowing at 0.8 with trails on
+// their way from a row and a column, then the board falling under a full bar.
+TEST_F(Look, TheTimeBarReadsInBothThemes) {
+  // The fill's middle, between two ticks.
+  const SDL_Rect fillMiddle{300, 222, 20, 8};
+  for (bool dark : {true, false}) {
+    boot("time", 8);
+    withCamera();
+    if (ThemeManager::instance()->isDarkTheme != dark) ThemeManager::instance()->ToggleThemeStatus(dark);
+    const std::string theme = dark ? "dark" : "light";
+    auto shot = [&](const char* what) {
+      const fs::path p = shotDir() / ("varnel_time_" + theme + "_" + what + ".png");
+      run("screenshot " + p.string());
+      return p;
+    };
+    const double empty = brightness(shot("empty"), fillMiddle);
+    TimerMode* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
+    ASSERT_NE(timer, nullptr);
+    putPiece(0, "Single");
+    for (int c = 0; c < 8; ++c)
+      if (c != 3) fill(7, c, 1 + c % 6);
+    for (int r = 0; r < 7; ++r) fill(r, 3, 2);
+    for (int c : {0, 1, 5, 6}) fill(2 + c % 4, c, 4);
+    timer->SetTime(8);
+    run("place 0 7 3");
+    run("wait 0.33");
+    const double filled = brightness(shot("trails"), fillMiddle);
+    EXPECT_GT(filled, empty + 60) << theme << ": the fill stands out from the empty groove";
+    run("wait 1");
+    timer->SetFillAmount(0.95f);
+    GamePlay::instance()->UpdateFillTimeMode();
+    run("frames 8");
+    shot("collapse");
+    run("wait 1.4");
+    shot("cleared");
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "modes/trail_time_mode.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "gameplay/game_play.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace varnel {
+
+void TrailTimeMode::Active(plat::Node* to) {
+  if (!to) return;
+  target = to->ref();
+  const plat::Vec3 from = node().worldPosition();
+  const plat::Vec3 at = to->worldPosition();
+  // The flight runs in the parent's space: when the screen shakes under a
+  // trail, trail and bar move together and the trail still lands.
+  const plat::Affine parentWorld = node().parent() ? node().parent()->worldMatrix() : plat::Affine{};
+  plat::Vec3 goal = parentWorld.inverse().apply(at);
+  goal.z = node().localPosition().z;
+  if (plat::Engine* engine = scene().engine()) engine->tweens().moveLocal(&node(), goal, kFlightSeconds);
+  const float dx = at.x - from.x, dy = at.y - from.y;
+  if (dx != 0 || dy != 0) node().setLocalRotationZ(std::atan2(-dy, -dx) * 180.0f / std::numbers::pi_v<float>);
+}
+
+void TrailTimeMode::update() {
+  plat::Node* to = target.get();
+  if (!to || arrived_) return;
+  const plat::Vec3 p = node().worldPosition(), t = to->worldPosition();
+  if (std::hypot(p.x - t.x, p.y - t.y) >= kArrivedWithin) return;
+  arrived_ = true;
+  scene().destroy(&node());
+  if (GamePlay* gp = GamePlay::instance()) gp->UpdateFillTimeMode();
+}
+
+}  // namespace varnel

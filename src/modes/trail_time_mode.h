@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace plat {
+class Node;
+}
+
+namespace varnel {
+
+// A spark that flies from a cleared line to the time bar and, on arrival,
+// gives the bar its gain.
+class TrailTimeMode : public plat::Component {
+ public:
+  static constexpr double kFlightSeconds = 0.7;
+  static constexpr float kArrivedWithin = 0.1f;
+
+  plat::Ref<plat::Node> target;
+
+  // Starts the flight to `to`, tail pointing back at where it came from.
+  void Active(plat::Node* to);
+
+ protected:
+  void update() override;
+
+ private:
+  bool arrived_ = false;
+};
+
+}  // namespace varnel

@@ -1,0 +1,326 @@
+// The time mode: trails from cleared lines feed the bar, the bar drains on
+// the physics step, a full bar collapses the board and clears what results,
+// and the fill travels with a saved game.
+#include "integration/game_fixture.h"
+#include "modes/timer_mode.h"
+#include "modes/trail_time_mode.h"
+#include "persistence/game_doc.h"
+#include "presentation/effect_manager.h"
+#include "platform/scene.h"
+
+namespace varnel {
+namespace {
+
+using namespace testing_support;
+using Names = std::vector<std::string>;
+
+class TimeMode : public GameFixture {
+ protected:
+  TimerMode& timer() {
+    GamePlay* gp = GamePlay::instance();
+    EXPECT_NE(gp, nullptr);
+    auto* t = gp ? gp->node().getComponentInChildren<TimerMode>(true) : nullptr;
+    EXPECT_NE(t, nullptr);
+    return *t;
+  }
+  float shownFill() { return dump().at("timer").at("fill").get<float>(); }
+  bool highlighted() { return timer().effect->activeSelf(); }
+  bool burstShown() { return timer().eff_boom->activeSelf(); }
+  int trailsInFlight() {
+    int n = 0;
+    std::vector<plat::Node*> todo = engine->scene().roots();
+    while (!todo.empty()) {
+      plat::Node* x = todo.back();
+      todo.pop_back();
+      if (auto* t = x->getComponent<TrailTimeMode>(); t && t->target) ++n;
+      for (plat::Node* c : x->children()) todo.push_back(c);
+    }
+    return n;
+  }
+  // Runs frames until no trail is in the air (at most two seconds), after
+  // the lines of a drop just made have had time to clear.
+  void landTrails() {
+    run("wait 0.45");
+    for (int i = 0; i < 120 && trailsInFlight() > 0; ++i) run("frames 1");
+    EXPECT_EQ(trailsInFlight(), 0);
+  }
+  std::string stored(int r, int c) {
+    return gamedoc::findCell(GameDataManager::instance()->GameDoc, r, c).firstChild("image").attribute("id");
+  }
+  // Fills row `row` and the columns of `piece` above it, all but the cells
+  // the piece in slot 0 covers with its anchor on (row, col): the drop
+  // completes the row and each of those columns.
+  void fillAroundDrop(int row, int col) {
+    std::vector<Cell> hole = cellsOf(0, row, col);
+    auto inHole = [&](int r, int c) {
+      return std::find(hole.begin(), hole.end(), Cell{r, c}) != hole.end();
+    };
+    for (int c = 0; c < 8; ++c)
+      if (!inHole(row, c)) fill(row, c, 2);
+    for (Cell h : hole)
+      for (int r = 0; r < 8; ++r)
+        if (r != row && !inHole(r, h.col)) fill(r, h.col, 2);
+  }
+};
+
+TEST_F(TimeMode, EachClearedLineSendsATrailThatAdvancesTheBar) {
+  struct Case {
+    const char* what;
+    std::vector<Cell> filled;  // all but the hole at (7, 3)
+    int lines;
+  };
+  std::vector<Cell> row, cross;
+  for (int c = 0; c < 8; ++c)
+    if (c != 3) row.push_back({7, c});
+  cross = row;
+  for (int r = 0; r < 7; ++r) cross.push_back({r, 3});
+  const Case cases[] = {{"one row", row, 1}, {"a row and a column", cross, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot("time");
+    EXPECT_FALSE(timer().enabled()) << "a fresh bar waits for its first gain";
+    putPiece(0, "Single");
+    fill(c.filled);
+    run("place 0 7 3");
+    // One cell a frame: the second line is cleared about 0.27 s after the drop.
+    run("wait 0.35");
+    EXPECT_EQ(trailsInFlight(), c.lines);
+    EXPECT_FLOAT_EQ(shownFill(), 0) << "nothing is gained before a trail arrives";
+    // Within the 0.7 s flight; the gain comes the frame a trail lands.
+    landTrails();
+    EXPECT_NEAR(timer().fill(), 0.1f * c.lines, 1e-6);
+    EXPECT_TRUE(timer().enabled());
+    EXPECT_FALSE(timer().downTimeFill);
+    EXPECT_EQ(gridOf(dump()).at(7), "........");
+  }
+}
+
+TEST_F(TimeMode, TheBarDrainsPerPhysicsStepAfterItsIdleWait) {
+  boot("time");
+  TimerMode& t = timer();
+  t.SetTime(8);
+  EXPECT_NEAR(t.fill(), 0.8f, 1e-6);
+  EXPECT_TRUE(highlighted());
+  EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
+  // 1/60 s frames, 0.02 s steps: 30 frames are the 25 steps of the idle wait.
+  run("frames 29");
+  EXPECT_FALSE(t.downTimeFill);
+  run("frames 1");
+  EXPECT_TRUE(t.downTimeFill);
+  EXPECT_EQ(t.timeFillImage->color, t.colorDownFill);
+  EXPECT_NEAR(t.fill(), 0.8f, 1e-6) << "the step that starts draining takes nothing";
+  run("frames 6");  // five steps
+  EXPECT_NEAR(t.fill(), 0.75f, 1e-5);
+  EXPECT_TRUE(highlighted());
+  run("frames 12");  // ten more
+  EXPECT_NEAR(t.fill(), 0.65f, 1e-5);
+  EXPECT_FALSE(highlighted()) << "below 0.7 the highlight goes";
+  run("wait 2");
+  EXPECT_FLOAT_EQ(t.fill(), 0);
+  EXPECT_TRUE(t.downTimeFill) << "an empty bar keeps draining until a gain";
+  t.SetTime(0);
+  EXPECT_FALSE(t.downTimeFill);
+  EXPECT_FLOAT_EQ(t.fill(), 0);
+  EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
+}
+
+TEST_F(TimeMode, TenGainsOfATenthMakeAFullBarAndTheHighlightComesAtTheSeventh) {
+  boot("time");
+  TimerMode& t = timer();
+  for (int i = 1; i <= 10; ++i) {
+    t.SetTime(1);
+    EXPECT_EQ(highlighted(), i >= 7) << "gain " << i;
+  }
+  EXPECT_FALSE(burstShown());
+  EXPECT_FLOAT_EQ(t.GetFillAmount(), 1) << "ten gains of 0.1 are a full bar";
+  EXPECT_TRUE(burstShown()) << "a full bar read shows its burst";
+  run("wait 2.1");
+  EXPECT_FALSE(burstShown()) << "for two seconds";
+}
+
+TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
+  boot("time");
+  // Row 0 is completed by the drop; one cell per column further down, and
+  // a second one of another gem below it in column 0.
+  putPiece(0, "Single");
+  for (int c = 0; c < 7; ++c) fill(0, c, 2);
+  for (int c = 0; c < 8; ++c) fill(2 + c % 5, c, 1);
+  fill(5, 0, 3);
+  // A fresh bar does not drain, so it waits at 0.95 for the move.
+  timer().SetFillAmount(0.95f);
+  run("place 0 0 7");
+  landTrails();
+  json d = dump();
+  EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0) << "0.95 plus 0.1 is held at 1 and the full bar empties at once";
+  EXPECT_TRUE(burstShown());
+  const int score = d["score"].get<int>();
+  EXPECT_EQ(score, 1 + linePoints(1));
+  run("wait 0.5");
+  Names grid = gridOf(dump());
+  EXPECT_EQ(grid.at(6), "3.......") << "column 0's cells all take its lowest gem";
+  EXPECT_EQ(grid.at(7), "31111111");
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  // The document holds the fallen board, so a resume shows it.
+  EXPECT_EQ(stored(6, 0), "3");
+  EXPECT_EQ(stored(7, 0), "3");
+  EXPECT_EQ(stored(5, 0), "0");
+  EXPECT_EQ(stored(7, 5), "1");
+  EXPECT_EQ(stored(2 + 5 % 5, 5), "0");
+  // The clear starts 1.3 s after the collapse began and takes 0.05 s a cell.
+  run("wait 1.4");
+  d = dump();
+  grid = gridOf(d);
+  EXPECT_EQ(grid.at(6), "3.......");
+  EXPECT_EQ(grid.at(7), "........");
+  EXPECT_EQ(d["score"], score + linePoints(1));
+  EXPECT_EQ(countOf(d["sounds"], "SFX_DestroySingleLine"), 1);
+  EXPECT_FALSE(GamePlay::instance()->useBoosterRocketInTimeFull);
+  EXPECT_EQ(trailsInFlight(), 0) << "the full bar's clear sends no trails";
+  run("wait 1");
+  EXPECT_FLOAT_EQ(shownFill(), 0);
+  EXPECT_EQ(stored(7, 3), "0");
+  EXPECT_EQ(engine->prefs().getInt("bestscoretime", -1), score + linePoints(1)) << "the best score of this mode";
+  EXPECT_EQ(engine->prefs().getInt("bestscoreclassic", -1), -1);
+}
+
+TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
+  boot("time");
+  putPiece(0, "BarH2");
+  fillAroundDrop(7, 3);
+  timer().SetFillAmount(0.85f);
+  // A shake wide enough that a trail aimed at the still bar would miss.
+  GamePlay::instance()->node().getComponent<CameraShake>()->magnitude = 300;
+  run("place 0 7 3");
+  // Row 7 and two columns: the second trail fills the bar, the screen
+  // shakes, the third lands during the shake.
+  landTrails();
+  EXPECT_NEAR(shownFill(), 0.1f, 1e-3);
+  run("wait 1");
+  plat::Node* root = &GamePlay::instance()->node();
+  EXPECT_EQ(root->localPosition().x, 0);
+  EXPECT_EQ(root->localPosition().y, 0) << "the shake is over";
+}
+
+TEST_F(TimeMode, TheFullBarsClearTakesAFullColumnDownItsColumn) {
+  boot("time");
+  // Only the line clear of the full bar, on a board with a full column and
+  // a row that is not full.
+  for (int r = 0; r < 8; ++r) fill(r, 5, 4);
+  for (int c = 0; c < 4; ++c) fill(0, c, 1);
+  GamePlay& gp = *GamePlay::instance();
+  const int score = gp.Score;
+  gp.startSequence(gp.DestroyBlockDrop());
+  run("wait 1.3");
+  EXPECT_FALSE(gp.useBoosterRocketInTimeFull) << "the check has run";
+  run("wait 0.6");
+  const Names grid = gridOf(dump());
+  EXPECT_EQ(grid.at(0), "1111....") << "row 0 keeps what is not in a full line";
+  for (int r = 1; r < 8; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  EXPECT_EQ(gp.Score, score + linePoints(1));
+}
+
+TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
+  bootMainScreen();
+  run("tap TimeButton");
+  run("wait 0.6");
+  run("tap PlayButton");
+  run("wait 1");
+  ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
+  putPiece(0, "Single");
+  run("place 0 7 0");
+  run("wait 1");
+  timer().SetFillAmount(0.45f);
+  run("tap PauseButton");
+  run("wait 0.6");
+  run("tap HomeButton");
+  run("wait 1");
+  ASSERT_EQ(stack(), (Names{"MainScreen"}));
+  EXPECT_EQ(engine->prefs().getString("DataTimeMode_8"), "0.45");
+  run("tap PlayButton");
+  run("wait 0.2");
+  ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
+  EXPECT_NE(gridOf(dump()).at(7).at(0), '.') << "the board is back";
+  EXPECT_NEAR(shownFill(), 0.45f, 1e-3);
+  EXPECT_TRUE(timer().enabled()) << "a restored bar counts its idle wait again";
+  EXPECT_FALSE(timer().downTimeFill);
+  run("wait 0.5");
+  EXPECT_TRUE(timer().downTimeFill);
+  run("tap PauseButton");
+  run("wait 0.6");
+  run("tap RestartButton");
+  run("wait 0.2");
+  EXPECT_FLOAT_EQ(timer().fill(), 0);
+}
+
+TEST_F(TimeMode, AnUnreadableStoredFillIsLoggedAndTheBarStartsEmpty) {
+  for (const char* text : {"abc", "1.5", "-0.25", "0.5x", "nan"}) {
+    SCOPED_TRACE(text);
+    bootMainScreen();
+    run("tap TimeButton");
+    run("wait 0.6");
+    run("tap PlayButton");
+    run("wait 1");
+    putPiece(0, "Single");
+    run("place 0 7 0");
+    run("wait 1");
+    run("tap PauseButton");
+    run("wait 0.6");
+    run("tap HomeButton");
+    run("wait 1");
+    // Home stored the bar again; the damage comes after.
+    run(std::string("prefs set DataTimeMode_8 \"") + text + "\"");
+    dump();
+    run("tap PlayButton");
+    run("wait 0.2");
+    const json d = dump();
+    ASSERT_EQ(d["stack"], (Names{"GamePlayTime"}));
+    EXPECT_NE(gridOf(d).at(7).at(0), '.') << "the game itself resumes";
+    EXPECT_EQ(countOf(d["log"], "Stored DataTimeMode_8"), 1) << d["log"].dump();
+    EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0);
+    EXPECT_FALSE(timer().enabled()) << "an empty bar that was never fed waits";
+    EXPECT_EQ(engine->prefs().getString("DataTimeMode_8", "?"), "") << "the damaged value is cleared";
+  }
+}
+
+TEST_F(TimeMode, ARestartEndsTheTrailsAndTheCollapseOfTheGameLeft) {
+  // Row 0 is completed by the drop; below it a board that takes a while to
+  // fall (six rows of seven cells).
+  auto setUp = [&] {
+    boot("time");
+    putPiece(0, "Single");
+    for (int c = 0; c < 7; ++c) fill(0, c, 2);
+    for (int r = 2; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (c != r) fill(r, c, 1);
+    timer().SetFillAmount(0.95f);
+    run("place 0 0 7");
+    run("wait 0.15");
+    ASSERT_EQ(trailsInFlight(), 1);
+  };
+  auto restart = [&] {
+    run("tap PauseButton");
+    run("wait 0.2");
+    run("tap RestartButton");
+    run("wait 2.5");
+    const json d = dump();
+    EXPECT_EQ(trailsInFlight(), 0);
+    EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0);
+    for (const std::string& r : gridOf(d)) EXPECT_EQ(r, "........") << "nothing of the old game lands on the new one";
+  };
+  {
+    SCOPED_TRACE("a trail in the air");
+    setUp();
+    EXPECT_EQ(trailsInFlight(), 1) << "still in the air";
+    restart();
+  }
+  {
+    SCOPED_TRACE("the board falling");
+    setUp();
+    landTrails();
+    ASSERT_FLOAT_EQ(timer().fill(), 0) << "the bar was full";
+    restart();
+  }
+}
+
+}  // namespace
+}  // namespace varnel
