@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
+#include "rewards/booster_manager.h"
 #include "rewards/game_over.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
@@ -109,7 +110,28 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
     }
   }
   clickedObject = pressed->ref();
-  if (!nameHas(pressed, "objcontainer")) return;
+  if (!nameHas(pressed, "objcontainer")) {
+    // An armed booster goes off on the touched cell.
+    BoosterManager* boosters = BoosterManager::instance();
+    if (!boosters) return;
+    // The cells take no presses themselves: a press that reaches the screen's
+    // own background (nothing over the board took it) finds the cell by its
+    // hit area.
+    if (!nameHas(pressed, "Block_") && pressed == &node())
+      if (plat::Engine* engine = scene().engine())
+        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
+    if (!nameHas(pressed, "Block_")) return;
+    const int armed = boosters->BoosterType();
+    if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
+      return;
+    boosters->OnResetBooster();
+    // An empty stock (the video offer was open) buys nothing.
+    if (boosters->stock(armed) <= 0) return;
+    if (armed == BoosterManager::kBomb) startSequence(bombDamage(pressed->ref()));
+    if (armed == BoosterManager::kClearRow) startSequence(ClearRow(pressed->ref()));
+    if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(pressed->ref()));
+    return;
+  }
   plat::Node* piece = BlockTrayManager::pieceIn(pressed);
   Block* b = blockOf(piece);
   if (!b || !b->CanDrag) return;
@@ -234,6 +256,7 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   scene().destroy(piece);
   SelectedObject.reset();
   const int round = gameRound_;
+  ++pendingMoves_;
   plat::SequenceHandle check = startSequence(CheckForRowColumn());
   startSequence(SaveBoardDataAfter(check, 0.2));
   co_await check;
@@ -253,7 +276,9 @@ plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, doub
   co_await plat::Wait{delay};
   co_await lineCheck;
   // The move of a game that was reset in the meantime is not the new game's.
-  if (gameRound_ == round) SaveBoardData();
+  if (gameRound_ != round) co_return;
+  SaveBoardData();
+  if (pendingMoves_ > 0) --pendingMoves_;
 }
 
 void GamePlay::SaveBoardData() {
@@ -261,6 +286,7 @@ void GamePlay::SaveBoardData() {
   if (!data || !data->GameDoc.root()) return;
   data->GameDoc.root().firstChild("totalScore").setAttribute("score", std::to_string(BestScore));
   data->GameDoc.root().firstChild("currentScore").setAttribute("score", std::to_string(Score));
+  data->stampGame();
   data->lastMoveData = data->currentMoveData;
   data->currentMoveData = data->GameDoc.toText();
   data->SaveAfterMove();
@@ -560,6 +586,7 @@ void GamePlay::OnHomeButtonPressed() {
 void GamePlay::ResetGame() {
   // The end of the game before, if it is still fading, is over: its grey leaves the board.
   ++gameRound_;
+  pendingMoves_ = 0;
   if (BlockManager* board = BlockManager::instance())
     for (BlockData& d : board->BlockList)
       if (plat::Image* img = d.block.get())
@@ -569,8 +596,9 @@ void GamePlay::ResetGame() {
     boom->ClearAllBoom();
     boom->Reset();
   }
-  // The modes, boosters and second chance reset their own state here once
-  // the screen has them.
+  if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
+  // The time mode and the second chance reset their own state here once the
+  // screen has them.
 }
 
 }  // namespace varnel
