@@ -16,6 +16,7 @@
 #include "platform/node.h"
 #include "platform/ui_image.h"
 #include "presentation/theme_manager.h"
+#include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
 
@@ -253,9 +254,25 @@ void fillFeelDump(Driver& d, json& j) {
   j["theme"] = currentThemeIsDark() ? "dark" : "light";
 }
 
+// The booster stocks of the open game and the armed one; null without a game.
+void fillBoosterDump(json& j) {
+  BoosterManager* b = BoosterManager::instance();
+  if (!b) {
+    j["boosters"] = nullptr;
+    return;
+  }
+  json out = json::object();
+  for (int t : {BoosterManager::kBomb, BoosterManager::kClearRow, BoosterManager::kClearColumn, BoosterManager::kUndo})
+    out[BoosterManager::typeName(t)] = b->stock(t);
+  const int armed = b->BoosterType();
+  out["armed"] = armed == BoosterManager::kNone ? json(nullptr) : json(BoosterManager::typeName(armed));
+  j["boosters"] = out;
+}
+
 }  // namespace
 
 void addGameCommands(Driver& driver) {
+  driver.addDumpField(fillBoosterDump);
   driver.addDumpField(fillMainScreenDump);
   driver.addDumpField(fillSavedDump);
   driver.addDumpField(fillDump);

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -20,7 +21,12 @@ namespace {
 // SIGTERM or SIGINT during a headless run: the game hears the focus go, as a
 // window would tell it, and the run ends after the current command.
 std::atomic<bool> g_terminate{false};
-extern "C" void onHeadlessTerminate(int) { g_terminate = true; }
+// Standard input is closed too: a signal that comes between two reads would
+// otherwise leave the next read waiting for a command that never comes.
+extern "C" void onHeadlessTerminate(int) {
+  g_terminate = true;
+  close(STDIN_FILENO);
+}
 
 void watchTerminateSignals() {
   struct sigaction sa {};

@@ -1,6 +1,7 @@
 #include "board/block_manager.h"
 
 #include "gameplay/game_play.h"
+#include "board/block_tray_manager.h"
 #include "board/xml_input.h"
 #include "gameplay/rules.h"
 #include "persistence/game_data_manager.h"
@@ -144,9 +145,60 @@ void BlockManager::InitializeBlocks() {
     // could not be read is put right in it now.
     if (repaired > 0) data->storeRepaired();
   } else if (data) {
+    data->stampGame();
     data->currentMoveData = data->GameDoc.toText();
   }
   if (data) data->PlayFromLastStatus = false;
+}
+
+bool BlockManager::ProcessUndo() {
+  auto* data = GameDataManager::instance();
+  if (!data) return false;
+  GamePlay* gp = GamePlay::instance();
+  // Without a snapshot there is nothing to go back to: at the start of a
+  // game, or right after an undo. Nothing changes and nothing is spent.
+  if (data->lastMoveData.empty()) {
+    plat::Log::info("Nothing to undo");
+    return false;
+  }
+  auto parsed = plat::XmlDocument::parse(data->lastMoveData);
+  if (!parsed.ok || !data->snapshotFits(parsed.document, *this)) {
+    plat::Log::error("The move to undo is not one of this game; nothing is undone");
+    data->lastMoveData.clear();
+    return false;
+  }
+  BlockList.clear();
+  data->currentMoveData = data->lastMoveData;
+  data->GameDoc = std::move(parsed.document);
+  for (int i = 0; i < TotalRows; ++i) {
+    for (int j = 0; j < TotalColumns; ++j) {
+      plat::Image* img = cellImage(i, j);
+      if (!img) continue;
+      img->color = blockColor;
+      if (plat::Node* overlay = img->node().child(0))
+        if (auto* o = overlay->getComponent<plat::Image>()) o->color = plat::Color::clear();
+      const int id = i * TotalColumns + j;
+      plat::XmlElement e = gamedoc::findCell(data->GameDoc, i, j);
+      const int gem = e ? parseIntText(e.firstChild("image").attribute("id")).value_or(0) : 0;
+      if (gem >= 1 && gem <= 6) {
+        img->color = plat::Color::white();
+        img->sprite = GemSprites[size_t(gem - 1)];
+        BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
+      } else {
+        if (e) img->color = plat::Color{1, 1, 1, 0};
+        img->sprite.clear();
+        BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
+      }
+    }
+  }
+  data->restoreSnapshotModeState(data->GameDoc, *this);
+  if (gp) {
+    gp->Score = parseIntText(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score")).value_or(0);
+    gp->showScore(gp->Score);
+  }
+  if (auto* tray = BlockTrayManager::instance()) tray->SpawnSuggetedBlocks();
+  data->lastMoveData.clear();
+  return true;
 }
 
 void BlockManager::ReInitializeBlocks() {

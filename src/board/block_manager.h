@@ -51,6 +51,11 @@ class BlockManager : public plat::Component {
 
   void InitializeBlocks();
   void ReInitializeBlocks();
+  // Takes the last move back: the board, the score, the tray and the bombs
+  // as the snapshot before it has them; the snapshot is used up. False, and
+  // nothing changes, without a snapshot (a new game, or right after an
+  // undo) or with one of another mode or board size, which is dropped.
+  bool ProcessUndo();
   void ClearColorBlock();
   void OnThemeChangedEvent(bool isDarkTheme);
   // Lights the overlay of every cell of each line that is complete when

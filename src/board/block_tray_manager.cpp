@@ -202,6 +202,24 @@ plat::Sequence BlockTrayManager::UpdateBlocksInCurrentMoveData() {
   data->currentMoveData = parsed.document.toText();
 }
 
+void BlockTrayManager::SpawnSuggetedBlocks() {
+  auto all = slots();
+  for (plat::Node* s : all)
+    while (plat::Node* p = pieceIn(s)) scene().destroy(p);
+  auto* data = GameDataManager::instance();
+  if (data && !data->lastMoveData.empty()) {
+    auto parsed = plat::XmlDocument::parse(data->lastMoveData);
+    if (parsed.ok)
+      for (int s = 0; s < 3 && s < int(all.size()); ++s) {
+        const int kind = findShapeByName(blockList, gamedoc::trayName(parsed.document, s));
+        if (kind >= 0) deal(s, kind);
+      }
+    writeTrayNames(data->GameDoc);
+  }
+  plat::Log::info("CheckForRestObjectPlacing 2 ");
+  invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
+}
+
 void BlockTrayManager::ResetGame() {
   ProbabilityPool.clear();
   FillProbabilityPool();

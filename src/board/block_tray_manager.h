@@ -37,6 +37,8 @@ class BlockTrayManager : public plat::Component {
   void ResetGame();
   void swapObject(plat::Node* parentBlock, plat::Node* blockToTansit);
   plat::Sequence UpdateBlocksInCurrentMoveData();
+  // Replaces the tray's pieces by those the undo snapshot names, in new colours.
+  void SpawnSuggetedBlocks();
 
   // The three slots in order (fewer when the template lacks some).
   std::vector<plat::Node*> slots() const;

@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
+#include "rewards/booster_manager.h"
 #include "rewards/game_over.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
@@ -111,7 +112,28 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
     }
   }
   clickedObject = pressed->ref();
-  if (!nameHas(pressed, "objcontainer")) return;
+  if (!nameHas(pressed, "objcontainer")) {
+    // An armed booster goes off on the touched cell.
+    BoosterManager* boosters = BoosterManager::instance();
+    if (!boosters) return;
+    // The cells take no presses themselves: a press that reaches the screen's
+    // own background (nothing over the board took it) finds the cell by its
+    // hit area.
+    if (!nameHas(pressed, "Block_") && pressed == &node())
+      if (plat::Engine* engine = scene().engine())
+        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
+    if (!nameHas(pressed, "Block_")) return;
+    const int armed = boosters->BoosterType();
+    if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
+      return;
+    boosters->OnResetBooster();
+    // An empty stock (the video offer was open) buys nothing.
+    if (boosters->stock(armed) <= 0) return;
+    if (armed == BoosterManager::kBomb) startSequence(bombDamage(pressed->ref()));
+    if (armed == BoosterManager::kClearRow) startSequence(ClearRow(pressed->ref()));
+    if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(pressed->ref()));
+    return;
+  }
   plat::Node* piece = BlockTrayManager::pieceIn(pressed);
   Block* b = blockOf(piece);
   if (!b || !b->CanDrag) return;
@@ -236,6 +258,7 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   scene().destroy(piece);
   SelectedObject.reset();
   const int round = gameRound_;
+  ++pendingMoves_;
   plat::SequenceHandle check = startSequence(CheckForRowColumn());
   startSequence(SaveBoardDataAfter(check, 0.2));
   co_await check;
@@ -255,7 +278,9 @@ plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, doub
   co_await plat::Wait{delay};
   co_await lineCheck;
   // The move of a game that was reset in the meantime is not the new game's.
-  if (gameRound_ == round) SaveBoardData();
+  if (gameRound_ != round) co_return;
+  SaveBoardData();
+  if (pendingMoves_ > 0) --pendingMoves_;
 }
 
 void GamePlay::SaveBoardData() {
@@ -263,6 +288,7 @@ void GamePlay::SaveBoardData() {
   if (!data || !data->GameDoc.root()) return;
   data->GameDoc.root().firstChild("totalScore").setAttribute("score", std::to_string(BestScore));
   data->GameDoc.root().firstChild("currentScore").setAttribute("score", std::to_string(Score));
+  data->stampGame();
   data->lastMoveData = data->currentMoveData;
   data->currentMoveData = data->GameDoc.toText();
   data->SaveAfterMove();
@@ -301,11 +327,12 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   if (rocket) {
     // The full bar's clear: each line goes as the line boosters clear, from
     // its first cell; a full column goes down its column, not along row 0.
+    // The bar is the player's reward: it spends no booster.
     for (const Line& line : lines) {
       if (line.cells.empty()) continue;
       if (BlockData* d = board->findBlock(line.cells.front().row, line.cells.front().col))
         if (plat::Image* img = d->block.get())
-          startSequence(line.kind == LineKind::Column ? ClearColumn(img->node().ref()) : ClearRow(img->node().ref()));
+          startSequence(ClearLine(img->node().ref(), line.kind != LineKind::Column, false));
     }
   } else {
     for (const Line& line : lines) {
@@ -574,6 +601,7 @@ void GamePlay::OnHomeButtonPressed() {
 void GamePlay::ResetGame() {
   // The end of the game before, if it is still fading, is over: its grey leaves the board.
   ++gameRound_;
+  pendingMoves_ = 0;
   if (BlockManager* board = BlockManager::instance())
     for (BlockData& d : board->BlockList)
       if (plat::Image* img = d.block.get())
@@ -595,8 +623,8 @@ void GamePlay::ResetGame() {
     }
     for (plat::Node* c : n->children()) todo.push_back(c);
   }
-  // The boosters and second chance reset their own state here once the
-  // screen has them.
+  if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
+  // The second chance resets its own state here once the screen has it.
 }
 
 // ---- Time mode -------------------------------------------------------------
@@ -632,65 +660,6 @@ plat::Sequence GamePlay::DestroyBlockDrop() {
   if (gameRound_ != round) co_return;
   useBoosterRocketInTimeFull = true;
   startSequence(CheckForRowColumn());
-}
-
-plat::Sequence GamePlay::ClearRow(plat::Ref<plat::Node> cell) { return clearLineOf(std::move(cell), false); }
-
-plat::Sequence GamePlay::ClearColumn(plat::Ref<plat::Node> cell) { return clearLineOf(std::move(cell), true); }
-
-plat::Sequence GamePlay::clearLineOf(plat::Ref<plat::Node> cell, bool column) {
-  const int round = gameRound_;
-  co_await plat::Wait{0.01};
-  plat::Node* target = cell.get();
-  auto parts = target ? ExtentionMethods::Split(target->name(), '_') : std::vector<std::string>{};
-  const int row = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[1], -1) : -1;
-  const int col = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[2], -1) : -1;
-  BlockManager* board = BlockManager::instance();
-  plat::Engine* engine = scene().engine();
-  if (row >= 0 && col >= 0 && board) {
-    // The sweep starts at the line's first cell: column 0 of a row, row 0 of a column.
-    BlockData* first = column ? board->findBlock(0, col) : board->findBlock(row, 0);
-    if (first && engine && engine->resources().has("UIScreens/ClearRow"))
-      if (plat::Image* img = first->block.get())
-        if (plat::Node* fx = engine->resources().instantiate("UIScreens/ClearRow", scene(), node().parent())) {
-          fx->setWorldPosition(img->node().worldCentre());
-          if (column) fx->setLocalRotationZ(-90);
-          fx->setActive(true);
-          scene().destroy(fx, 3.0);
-        }
-    std::vector<std::pair<int, int>> cells;
-    for (const BlockData& d : board->BlockList)
-      if (column ? d.columnId == col : d.rowId == row) cells.emplace_back(d.rowId, d.columnId);
-    auto* data = GameDataManager::instance();
-    for (auto [r, c] : cells) {
-      BlockManager* live = BlockManager::instance();
-      BlockData* d = live ? live->findBlock(r, c) : nullptr;
-      if (!d) continue;
-      if (plat::Image* img = d->block.get()) {
-        if (d->isFilled)
-          if (EffectManager* fx = EffectManager::instance())
-            if (plat::Node* effect = fx->OpenBlockBreak(img->node().worldCentre()))
-              if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(img->sprite);
-        if (BoomMode* boom = boomMode.get()) {
-          boom->RemoveBlock(&img->node());
-          boom->DestroyBoom(img->node().name());
-        }
-        img->color = plat::Color::clear();
-        img->sprite.clear();
-      }
-      if (column) plat::Log::info("Destroy Block ");
-      d->isFilled = false;
-      d->sprite.clear();
-      if (data) data->createBlockElement(r, c, 0);
-      co_await plat::Wait{0.05};
-      if (gameRound_ != round) co_return;
-    }
-    if (!cells.empty()) playSfx(scene(), "SFX_DestroySingleLine");
-  }
-  CheckForRestObjectPlacing();
-  invoke("SaveBoardData", 0.2, [this, round] {
-    if (gameRound_ == round) SaveBoardData();
-  });
 }
 
 }  // namespace varnel

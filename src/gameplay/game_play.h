@@ -90,10 +90,6 @@ class GamePlay : public plat::Component,
   // DestroyBlockDrop clears the lines that result 1.3 s later.
   void UpdateFillTimeMode();
   plat::Sequence DestroyBlockDrop();
-  // Empty the row or the column of `cell` one cell at a time behind the
-  // sweep effect.
-  plat::Sequence ClearRow(plat::Ref<plat::Node> cell);
-  plat::Sequence ClearColumn(plat::Ref<plat::Node> cell);
 
   // Shows where the held piece would land with its anchor on `cell` (its gem
   // at half alpha) and the rows and columns the drop would complete (its gem
@@ -101,6 +97,15 @@ class GamePlay : public plat::Component,
   // every cell as its record says again.
   void CheckForHintBlocks(plat::Node* cell);
   void ResetBlockColor();
+
+  // The cell boosters, started by a touch on a board cell while one is
+  // armed; each takes its booster from the stock when it ends and records
+  // the board as an undoable move.
+  plat::Sequence bombDamage(plat::Ref<plat::Node> cell);
+  plat::Sequence ClearRow(plat::Ref<plat::Node> cell);
+  plat::Sequence ClearColumn(plat::Ref<plat::Node> cell);
+  // Shown over a cell while the bomb falls on it; may be missing.
+  plat::Ref<plat::Node> hammerBreakBlock;
 
   void OnPauseButtonPressed();
   void OnContinueButtonPressed();
@@ -115,6 +120,9 @@ class GamePlay : public plat::Component,
   // Cells the line checks have cleared since the screen opened; a cell where two
   // lines cross counts once for each.
   int linesCleared() const { return linesCleared_; }
+  // A drop or a cell booster is under way and not yet recorded: its line
+  // check, refill or cells may still change the board, so it cannot be undone.
+  bool moveInProgress() const { return pendingMoves_ > 0; }
 
  protected:
   void awake() override;
@@ -126,10 +134,15 @@ class GamePlay : public plat::Component,
   void closePause();
   // Sends a trail from `from` to the time bar.
   void sendTrail(plat::Vec3 from);
-  plat::Sequence clearLineOf(plat::Ref<plat::Node> cell, bool column);
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
   std::string modeKey(const char* prefix) const;
+  // Empties the row or column of `cell` one cell at a time behind the sweep;
+  // `spend` takes the line booster from its stock at the end.
+  plat::Sequence ClearLine(plat::Ref<plat::Node> cell, bool row, bool spend);
+  void emptyCell(int row, int col, plat::Color tint, bool breakEffect);
   int linesCleared_ = 0;
+  // Moves started and not yet recorded by SaveBoardData.
+  int pendingMoves_ = 0;
   // Counts the game resets, so an end-of-game fade stops when its game is reset.
   int gameRound_ = 0;
 };

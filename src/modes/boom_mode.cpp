@@ -255,4 +255,15 @@ void BoomMode::restoreBoomState(const BoomState& state) {
   }
 }
 
+void BoomMode::replaceBoomState(const BoomState& state) {
+  ClearAllBoom();
+  restoreBoomState(state);
+  // A cell the undo emptied is no place for a bomb.
+  std::erase_if(blocksPlaceInBoard, [](const plat::Ref<plat::Node>& r) {
+    plat::Node* n = r.get();
+    auto* img = n ? n->getComponent<plat::Image>() : nullptr;
+    return !img || img->sprite.empty();
+  });
+}
+
 }  // namespace varnel

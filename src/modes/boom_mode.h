@@ -82,6 +82,7 @@ class BoomMode : public plat::Component, public BoomStateHolder {
 
   BoomState boomState() const override;
   void restoreBoomState(const BoomState& state) override;
+  void replaceBoomState(const BoomState& state) override;
 
  private:
   plat::Node* makeBomb();

@@ -132,13 +132,8 @@ bool GameDataManager::store(bool logDocument) {
   // The score and the tray as they are now: a save between a drop and the
   // move's record still stores a game that agrees with itself.
   gamedoc::fixed(GameDoc, "currentScore").setAttribute("score", std::to_string(gp->Score));
-  plat::XmlElement modeElement = gamedoc::fixed(GameDoc, "currentMode");
-  modeElement.setAttribute("modeId", std::to_string(int(mode)));
   // The document has no other record of the board size it was played on.
-  if (mode == GameMode::hexa)
-    modeElement.removeAttribute("board");
-  else
-    modeElement.setAttribute("board", large ? "10" : "8");
+  stampGame();
   gamedoc::fixed(GameDoc, "timerValue").setAttribute("time", std::to_string(gp->TimerValue));
   if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->writeTrayNames(GameDoc);
 
@@ -288,6 +283,63 @@ void GameDataManager::restoreModeState(const BlockManager& board) {
       prefs.save();
     }
   }
+}
+
+void GameDataManager::stampGame() {
+  plat::XmlElement modeElement = gamedoc::fixed(GameDoc, "currentMode");
+  if (!modeElement) return;
+  const GameMode mode = GamePlay::GamePlayMode;
+  modeElement.setAttribute("modeId", std::to_string(int(mode)));
+  if (mode == GameMode::hexa)
+    modeElement.removeAttribute("board");
+  else
+    modeElement.setAttribute("board", largeBoard() ? "10" : "8");
+  // The bombs belong to the move as much as the cells do: an undo puts them
+  // back with the cells they sit on.
+  BoomStateHolder* boom = nullptr;
+  if (mode == GameMode::boom)
+    if (GamePlay* gp = GamePlay::instance()) boom = gp->node().getComponentInChildren<BoomStateHolder>(true);
+  if (boom)
+    modeElement.setAttribute("boom", formatBoomState(boom->boomState()));
+  else
+    modeElement.removeAttribute("boom");
+}
+
+void GameDataManager::restoreSnapshotModeState(const plat::XmlDocument& snapshot, const BlockManager& board) {
+  GamePlay* gp = GamePlay::instance();
+  if (GamePlay::GamePlayMode != GameMode::boom || !gp) return;
+  auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true);
+  if (!boom) return;
+  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
+  BoomState state;
+  if (modeElement.hasAttribute("boom")) {
+    BoomStateRead read = readBoomState(modeElement.attribute("boom"));
+    for (const std::string& p : read.problems) plat::Log::error("Undo snapshot bombs: " + p + "; left out");
+    state = std::move(read.state);
+  } else {
+    state = boom->boomState();
+  }
+  std::erase_if(state.bombs, [&](const BombRecord& b) {
+    auto cell = parseCellName(b.name);
+    const BlockData* d = cell ? board.findBlock(cell->row, cell->col) : nullptr;
+    return !d || !d->isFilled;
+  });
+  boom->replaceBoomState(state);
+}
+
+bool GameDataManager::snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const {
+  if (!isGameDocument(snapshot)) return false;
+  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
+  auto id = parseIntText(modeElement.attribute("modeId"));
+  if (!id || *id != int(GamePlay::GamePlayMode)) return false;
+  const std::string size = modeElement.attribute("board");
+  if (board.isHex() != size.empty()) return false;
+  if (!board.isHex() && size != std::to_string(board.TotalRows)) return false;
+  for (plat::XmlElement e : snapshot.root().children("block")) {
+    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+    if (r && c && !board.findBlock(*r, *c)) return false;
+  }
+  return true;
 }
 
 void GameDataManager::storeRepaired() {

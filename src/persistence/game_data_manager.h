@@ -59,6 +59,17 @@ class GameDataManager : public plat::Component {
   // unreadable parts, so they are not read again.
   void storeRepaired();
 
+  // Writes the mode and board size of the game in progress into the
+  // document, so a snapshot taken from it tells which game it belongs to.
+  void stampGame();
+  // A snapshot of a game of the current mode on this board: the "lastMoveData"
+  // key is shared by every mode, so a stored one may be another game's.
+  bool snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const;
+  // Called by the board's undo once its cells are restored: the bombs of the
+  // boom mode as the snapshot recorded them. A snapshot without them keeps
+  // the bombs whose cells are still filled.
+  void restoreSnapshotModeState(const plat::XmlDocument& snapshot, const BlockManager& board);
+
  protected:
   void awake() override;
   void onDestroy() override;

@@ -62,6 +62,8 @@ class BoomStateHolder {
   virtual BoomState boomState() const = 0;
   // While the board is restored, after its cells: create the bombs in order.
   virtual void restoreBoomState(const BoomState& state) = 0;
+  // An undo: the bombs on the board become exactly those of `state`.
+  virtual void replaceBoomState(const BoomState& state) = 0;
 };
 
 // Implemented by the time mode's controller for the bar's fill.

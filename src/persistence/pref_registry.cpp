@@ -30,7 +30,7 @@ std::vector<PrefKey> build() {
   for (GameMode m : kModes) r.push_back(intKey("lastscore_" + modeName(m), 0, "score count-up", true));
   for (const char* stem : {Constants::boosterClearRowKey, Constants::boosterClearColumnKey, Constants::boosterBoomKey,
                            Constants::boosterVideoKey})
-    for (GameMode m : kModes) r.push_back(intKey(stem + modeName(m), 2, "booster manager", false));
+    for (GameMode m : kModes) r.push_back(intKey(stem + modeName(m), 2, "booster manager", true));
   r.push_back(intKey("LaunchCount", 0, "application controller at start", true));
   r.push_back(intKey("LoggedInLeaderboard", std::nullopt, "leaderboard sign-in", true));
   r.push_back(intKey("RateUs", 0, "rate-us prompt", false));

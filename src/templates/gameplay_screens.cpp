@@ -16,8 +16,12 @@
 #include "platform/ui_text.h"
 #include "templates/catalogues.h"
 #include "templates/geometry.h"
+#include "presentation/clear_row.h"
 #include "presentation/effect_manager.h"
+#include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
+#include "rewards/booster_manager.h"
+#include "shell/input_manager.h"
 #include "shell/screen_safe_helper.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
@@ -124,6 +128,118 @@ void tray(plat::Scene& s, plat::Node* content, plat::Node* root) {
   t->blockContainer = next->ref();
 }
 
+BoosterManager* boosters(plat::Node* root) { return root->getComponent<BoosterManager>(); }
+
+// A booster button's handler: through the input gate, with the click.
+std::function<void()> gated(plat::Node* root, void (BoosterManager::*fn)()) {
+  return [root, fn] {
+    if (!InputManager::gate()) return;
+    playSfx(root->scene(), "SFX_ButtonClick");
+    (boosters(root)->*fn)();
+  };
+}
+
+// A round booster button: its icon in the child "Image" and its stock on a badge.
+plat::Button* boosterButton(plat::Scene& s, plat::Node* bar, const std::string& name, const std::string& icon,
+                            plat::Color base, float x, std::function<void()> onClick, plat::Ref<plat::Text>& count) {
+  constexpr float kSize = 70;
+  plat::Button* b = ui::button(s, bar, name, "button_round", {kSize, kSize}, {x, 0}, "", std::move(onClick), base);
+  // Rings the button while its booster is armed.
+  plat::Node* ring = ui::box(s, &b->node(), "Selected", {kSize + 10, kSize + 10});
+  ui::image(ring, "ring", ui::palette().accent);
+  ring->setActive(false);
+  ui::image(ui::box(s, &b->node(), "Image", {kSize * 0.56f, kSize * 0.56f}), icon);
+  plat::Node* badge = ui::box(s, &b->node(), "Badge", {32, 32}, {kSize * 0.36f, kSize * 0.36f});
+  ui::image(badge, "button_round", ui::palette().accent);
+  count = ui::text(s, badge, "Count", "2", 20, {32, 32}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})
+              ->ref<plat::Text>();
+  return b;
+}
+
+// The booster bar between the board and the tray, the video offer and the
+// reward notice.
+void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  auto* bm = root->addComponent<BoosterManager>();
+  plat::Node* bar = ui::box(s, content, "BoosterBar", {720, 76}, {0, -318});
+  bm->btnBoom = boosterButton(s, bar, "btnBoom", "icon_bomb", plat::Color{0.86f, 0.30f, 0.32f, 1}, -240,
+                              gated(root, &BoosterManager::ShowPopUpVideoBoom), bm->textBoom)
+                    ->ref<plat::Button>();
+  bm->btnClearRow = boosterButton(s, bar, "btnClearRow", "icon_row", plat::Color{0.22f, 0.62f, 0.86f, 1}, -80,
+                                  gated(root, &BoosterManager::ShowPopUpClearRow), bm->textClearRow)
+                        ->ref<plat::Button>();
+  bm->btnClearColumn = boosterButton(s, bar, "btnClearColumn", "icon_column", plat::Color{0.30f, 0.72f, 0.46f, 1},
+                                     80, gated(root, &BoosterManager::ShowPopUpClearColumn), bm->textClearColumn)
+                           ->ref<plat::Button>();
+  bm->btnVideo = boosterButton(s, bar, "btnVideo", "icon_undo", plat::Color{0.62f, 0.42f, 0.86f, 1}, 240,
+                               gated(root, &BoosterManager::ShowPopUpUndo), bm->textVideo)
+                     ->ref<plat::Button>();
+
+  // The bomb as it falls on its cell; the bomb booster shows it there.
+  plat::Node* hammer = ui::box(s, content, "HammerBreakBlock", {72, 72});
+  ui::image(hammer, "button_round", plat::Color{0.86f, 0.30f, 0.32f, 1});
+  ui::image(ui::box(s, hammer, "Image", {44, 44}), "icon_bomb");
+  hammer->setActive(false);
+  gp(root)->hammerBreakBlock = hammer->ref();
+
+  // Says what the armed booster waits for, under the score; it moves with
+  // the top bar below a notch.
+  plat::Node* top = content->findChild("TopBar");
+  plat::Node* hint = top ? ui::box(s, top, "BoosterHint", {460, 56}, {0, -137})
+                         : ui::box(s, content, "BoosterHint", {460, 56}, {0, kBoardY + 368});
+  ui::image(hint, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.85f});
+  themeImage(hint, plat::Color{0.08f, 0.10f, 0.24f, 0.85f}, plat::Color{1, 1, 1, 0.92f});
+  bm->txtArmedHint = ui::text(s, hint, "Text", "", 30, {440, 50}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
+  themeText(&bm->txtArmedHint->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
+  hint->setActive(false);
+  bm->armedHint = hint->ref();
+
+  plat::Node* offer = ui::stretch(s, content, "BoosterOffer");
+  offer->setActive(false);
+  ui::image(ui::stretch(s, offer, "Backdrop"), "", ui::palette().dim, true);
+  plat::Node* box = ui::box(s, offer, "Panel", {560, 420}, {0, 40});
+  ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
+  themed::panel(box);
+  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130})->ref<plat::Text>();
+  themed::title(&bm->txtOfferTitle->node());
+  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10}, "Watch video",
+                                 [root] {
+                                   if (!InputManager::gate()) return;
+                                   playSfx(root->scene(), "SFX_ButtonClick");
+                                   BoosterManager* b = boosters(root);
+                                   b->OnBoosterShowAdsPressed(b->BoosterType());
+                                 })
+                          ->ref<plat::Button>();
+  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75}, ui::palette().muted)->ref<plat::Text>();
+  themed::muted(&bm->txtOfferNotice->node());
+  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150}, "Close",
+             gated(root, &BoosterManager::OnCloseOfferPressed));
+  bm->popUpOffer = offer->ref();
+
+  plat::Node* reward = ui::box(s, content, "BoosterReward", {420, 96}, {0, -200});
+  reward->setActive(false);
+  ui::image(reward, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.9f});
+  bm->txtReward = ui::text(s, reward, "Text", "", 40, {400, 90}, {}, ui::palette().accent)->ref<plat::Text>();
+  bm->popUpReward = reward->ref();
+}
+
+// The sweep of a row clear: two streaks running along the row from its first
+// cell. The column clear turns it a quarter.
+plat::Node* buildClearRow(plat::Scene& s, plat::Node* parent) {
+  plat::Node* root = ui::box(s, parent, "ClearRow", {80, 80});
+  root->setActive(false);
+  plat::Node* glow = ui::box(s, root, "Glow", {240, 110});
+  ui::image(glow, "glow", plat::Color{1.0f, 0.9f, 0.5f, 0.8f});
+  auto* g = glow->addComponent<ClearRow>();
+  g->speed = 820;
+  g->fadeTime = 0.9f;
+  plat::Node* streak = ui::box(s, root, "Streak", {160, 26});
+  ui::image(streak, "badge", plat::Color{1, 1, 1, 0.95f});
+  auto* k = streak->addComponent<ClearRow>();
+  k->speed = 900;
+  k->fadeTime = 0.8f;
+  return root;
+}
+
 void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* panel = ui::stretch(s, content, "GamePause");
   panel->addComponent<PausePanel>();
@@ -164,6 +280,7 @@ plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
   gp(root)->board_10 = b10->ref();
   gp(root)->board_8 = b8->ref();
   tray(s, content, root);
+  boosterBar(s, content, root);
   auto* t = root->getComponent<BlockTrayManager>();
   t->blockList = catalogues().square;
   t->templateFolder = "Pieces/square/";
@@ -229,6 +346,14 @@ plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
   gp(root)->board_8 = b8->ref();
   timeBar(s, content, root);
   tray(s, content, root);
+  boosterBar(s, content, root);
+  // Under the score sits the time bar here: the armed booster's hint shows
+  // over its middle instead of hiding behind it.
+  if (plat::Node* bar = content->findChild("TimeBar"))
+    if (plat::Node* hint = content->find("TopBar/BoosterHint")) {
+      hint->setParent(bar, false);
+      hint->rect().anchoredPosition = {0, 0};
+    }
   auto* t = root->getComponent<BlockTrayManager>();
   t->blockList = catalogues().square;
   t->templateFolder = "Pieces/square/";
@@ -248,6 +373,7 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   gp(root)->column1List = catalogues().hexLayout.column1List;
   gp(root)->column2List = catalogues().hexLayout.column2List;
   tray(s, content, root);
+  boosterBar(s, content, root);
   auto* t = root->getComponent<BlockTrayManager>();
   t->blockList = catalogues().hex;
   t->templateFolder = "Pieces/hex/";
@@ -296,6 +422,7 @@ void registerGameplayScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/GamePlayBoom", buildBoom);
   resources.registerTemplate("UIScreens/GamePlayTime", buildTime);
   resources.registerTemplate("Objects/Bee", bomb);
+  resources.registerTemplate("UIScreens/ClearRow", buildClearRow);
 }
 
 }  // namespace varnel

@@ -28,6 +28,7 @@ struct FakeBoom : plat::Component, BoomStateHolder {
   static inline std::optional<BoomState> restored;
   BoomState boomState() const override { return current; }
   void restoreBoomState(const BoomState& s) override { restored = s; }
+  void replaceBoomState(const BoomState& s) override { restored = s; }
 };
 struct FakeTimer : plat::Component, TimeFillHolder {
   static inline float current = 0;

@@ -176,6 +176,8 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   EXPECT_EQ(countOf(d["sounds"], "SFX_DestroySingleLine"), 1);
   EXPECT_FALSE(GamePlay::instance()->useBoosterRocketInTimeFull);
   EXPECT_EQ(trailsInFlight(), 0) << "the full bar's clear sends no trails";
+  EXPECT_EQ(d["boosters"]["row"], 2) << "the full bar's clear spends no row booster";
+  EXPECT_EQ(d["boosters"]["column"], 2);
   run("wait 1");
   EXPECT_FLOAT_EQ(shownFill(), 0);
   EXPECT_EQ(stored(7, 3), "0");

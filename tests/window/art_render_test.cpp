@@ -175,7 +175,7 @@ TEST_F(ArtRender, SpritesTheGameNamesExistOnce) {
     required.push_back(std::string("button_round_") + colour);
   }
   for (const char* icon : {"pause", "play", "home", "retry", "close", "share", "rate", "leaderboard", "sound_on",
-                           "sound_off", "music_on", "music_off", "theme", "undo", "bomb", "clock", "crown", "back",
+                           "sound_off", "music_on", "music_off", "theme", "undo", "bomb", "row", "column", "clock", "crown", "back",
                            "mode_classic", "mode_hexa", "mode_boom", "mode_time"})
     required.push_back(std::string("icon_") + icon);
   for (const auto& name : required) EXPECT_TRUE(stems.count(name)) << "missing " << name;

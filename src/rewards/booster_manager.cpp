@@ -1,0 +1,357 @@
+#include "rewards/booster_manager.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "board/block_manager.h"
+#include "board/xml_input.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/constants.h"
+#include "platform/button.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "rewards/video_ads.h"
+
+namespace varnel {
+
+namespace {
+plat::Ref<BoosterManager> g_instance;
+
+constexpr double kRewardShownSeconds = 1.5;
+
+const char* stem(int type) {
+  switch (type) {
+    case BoosterManager::kUndo: return Constants::boosterVideoKey;
+    case BoosterManager::kBomb: return Constants::boosterBoomKey;
+    case BoosterManager::kClearRow: return Constants::boosterClearRowKey;
+    case BoosterManager::kClearColumn: return Constants::boosterClearColumnKey;
+    default: return nullptr;
+  }
+}
+
+const char* title(int type) {
+  switch (type) {
+    case BoosterManager::kUndo: return "Undo";
+    case BoosterManager::kBomb: return "Bomb";
+    case BoosterManager::kClearRow: return "Clear row";
+    case BoosterManager::kClearColumn: return "Clear column";
+    default: return "";
+  }
+}
+
+bool valid(int type) { return type >= BoosterManager::kUndo && type <= BoosterManager::kClearColumn; }
+
+std::string offerLine(int left) { return "AD+" + std::to_string(left); }
+
+const char* armedLine(int type) {
+  switch (type) {
+    case BoosterManager::kBomb: return "Tap a block to break it";
+    case BoosterManager::kClearRow: return "Tap a row to clear it";
+    case BoosterManager::kClearColumn: return "Tap a column to clear it";
+    default: return "";
+  }
+}
+}  // namespace
+
+StoredStock readStoredStock(const std::optional<plat::PrefStore::Value>& value, int missing) {
+  if (!value) return {missing, {}};
+  std::optional<int> n;
+  std::string shown;
+  if (const auto* i = std::get_if<std::int32_t>(&*value)) {
+    n = *i;
+    shown = std::to_string(*i);
+  } else {
+    shown = "'" + std::get<std::string>(*value) + "'";
+    n = parseIntText(std::get<std::string>(*value));
+  }
+  if (!n) return {missing, shown + " is not a number"};
+  if (*n < 0) return {missing, shown + " is below 0"};
+  return {*n, {}};
+}
+
+BoosterManager* BoosterManager::instance() { return g_instance.get(); }
+
+void BoosterManager::awake() {
+  if (!g_instance) g_instance = ref<BoosterManager>();
+}
+
+void BoosterManager::onDestroy() {
+  if (g_instance.get() == this) g_instance.reset();
+}
+
+void BoosterManager::start() {
+  ReadStocks();
+  countWatchAdsBooster.fill(0);
+  UpdateInforBooster();
+}
+
+const char* BoosterManager::typeName(int type) {
+  switch (type) {
+    case kUndo: return "undo";
+    case kBomb: return "bomb";
+    case kClearRow: return "row";
+    case kClearColumn: return "column";
+    default: return "";
+  }
+}
+
+std::string BoosterManager::stockKey(int type) {
+  const char* s = stem(type);
+  return s ? std::string(s) + modeName(GamePlay::GamePlayMode) : std::string();
+}
+
+int& BoosterManager::stockRef(int type) {
+  switch (type) {
+    case kBomb: return boosterBoom;
+    case kClearRow: return boosterClearRow;
+    case kClearColumn: return boosterClearColumn;
+    default: return boosterVideo;
+  }
+}
+
+int BoosterManager::stock(int type) const { return const_cast<BoosterManager*>(this)->stockRef(type); }
+
+plat::Button* BoosterManager::button(int type) const {
+  switch (type) {
+    case kUndo: return btnVideo.get();
+    case kBomb: return btnBoom.get();
+    case kClearRow: return btnClearRow.get();
+    case kClearColumn: return btnClearColumn.get();
+    default: return nullptr;
+  }
+}
+
+plat::Text* BoosterManager::stockText(int type) const {
+  switch (type) {
+    case kUndo: return textVideo.get();
+    case kBomb: return textBoom.get();
+    case kClearRow: return textClearRow.get();
+    case kClearColumn: return textClearColumn.get();
+    default: return nullptr;
+  }
+}
+
+plat::Text* BoosterManager::offerText(int type) const {
+  switch (type) {
+    case kUndo: return textADVideo.get();
+    case kBomb: return textADBoom.get();
+    case kClearRow: return textADClearRow.get();
+    case kClearColumn: return textADClearColumn.get();
+    default: return nullptr;
+  }
+}
+
+void BoosterManager::ReadStocks() {
+  plat::Engine* engine = scene().engine();
+  for (int t = kUndo; t <= kClearColumn; ++t) {
+    if (!engine) {
+      stockRef(t) = kStartingStock;
+      continue;
+    }
+    const std::string key = stockKey(t);
+    const StoredStock read = readStoredStock(engine->prefs().value(key), kStartingStock);
+    stockRef(t) = read.count;
+    if (!read.problem.empty()) {
+      plat::Log::error("Stored booster stock " + key + " " + read.problem + "; " + std::to_string(read.count) +
+                       " taken");
+      // Put right, so it is not read again.
+      engine->prefs().setInt(key, read.count);
+      engine->prefs().save();
+    }
+  }
+}
+
+void BoosterManager::Reset() {
+  countWatchAdsBooster.fill(0);
+  for (int t = kUndo; t <= kClearColumn; ++t)
+    if (plat::Text* text = offerText(t)) text->text = offerLine(limitBoosterWatchAds);
+  OnResetBooster();
+}
+
+void BoosterManager::UpdateInforBooster() {
+  for (int t = kUndo; t <= kClearColumn; ++t)
+    if (plat::Text* text = stockText(t)) text->text = stock(t) > 0 ? std::to_string(stock(t)) : "+";
+}
+
+void BoosterManager::update(int type, int value) {
+  int& n = stockRef(type);
+  const std::int64_t next = std::int64_t(n) - value;
+  n = int(std::clamp<std::int64_t>(next, 0, std::numeric_limits<std::int32_t>::max()));
+  // Kept at once: a booster credited after a video must not be lost to a crash.
+  if (plat::Engine* engine = scene().engine()) {
+    engine->prefs().setInt(stockKey(type), n);
+    engine->prefs().save();
+  }
+  UpdateInforBooster();
+}
+
+void BoosterManager::UpdateVideo(int value) { update(kUndo, value); }
+void BoosterManager::UpdateBoom(int value) { update(kBomb, value); }
+void BoosterManager::UpdateClearRow(int value) { update(kClearRow, value); }
+void BoosterManager::UpdateClearColumn(int value) { update(kClearColumn, value); }
+
+void BoosterManager::ShowPopUpUndo() { pressed(kUndo); }
+void BoosterManager::ShowPopUpVideoBoom() { pressed(kBomb); }
+void BoosterManager::ShowPopUpClearRow() { pressed(kClearRow); }
+void BoosterManager::ShowPopUpClearColumn() { pressed(kClearColumn); }
+
+void BoosterManager::pressed(int type) {
+  // Paused or ending: the board is not the player's to change.
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->isGamePaused) return;
+  // The armed booster's own button puts it away again.
+  if (type != kUndo && boosterType == type && stock(type) > 0) {
+    OnResetBooster();
+    return;
+  }
+  // Nothing to go back to, or a move still settling: the undo is not spent
+  // and no video is offered for it.
+  if (type == kUndo && !undoAvailable()) {
+    if (GameDataManager* data = GameDataManager::instance(); data && data->lastMoveData.empty())
+      plat::Log::info("Nothing to undo");
+    return;
+  }
+  const int n = stock(type);
+  if (limitBoosterWatchAds - countWatchAdsBooster[size_t(type)] > 0) {
+    boosterType = type;
+    if (n <= 0) {
+      showOffer(type);
+      return;
+    }
+  } else {
+    if (n <= 0) return;
+    boosterType = type;
+  }
+  if (type == kUndo) {
+    BlockManager* board = BlockManager::instance();
+    // A move of another game is refused before an undo is spent on it.
+    if (board && board->ProcessUndo()) UpdateVideo(1);
+    // Done at once: nothing waits for a touch on the board.
+    boosterType = kNone;
+    return;
+  }
+  arm(type);
+}
+
+void BoosterManager::arm(int type) {
+  for (int t = kUndo; t <= kClearColumn; ++t) {
+    if (t == type)
+      FadeOut(button(t));
+    else
+      FadeIn(button(t));
+  }
+  showArmed(type);
+}
+
+void BoosterManager::showArmed(int type) {
+  for (int t = kBomb; t <= kClearColumn; ++t)
+    if (plat::Button* b = button(t))
+      if (plat::Node* ring = b->node().findChild("Selected")) ring->setActive(t == type);
+  if (plat::Text* t = txtArmedHint.get()) t->text = armedLine(type);
+  if (plat::Node* hint = armedHint.get()) hint->setActive(valid(type) && type != kUndo);
+}
+
+bool BoosterManager::undoAvailable() {
+  GameDataManager* data = GameDataManager::instance();
+  if (!data || data->lastMoveData.empty()) return false;
+  GamePlay* gp = GamePlay::instance();
+  return !(gp && gp->moveInProgress());
+}
+
+void BoosterManager::update() {
+  // The undo button shows whether there is a move to take back; while a
+  // cell booster is armed it is faded with the others anyway.
+  if (boosterType != kBomb && boosterType != kClearRow && boosterType != kClearColumn) {
+    if (undoAvailable())
+      FadeOut(btnVideo.get());
+    else
+      FadeIn(btnVideo.get());
+  }
+}
+
+void BoosterManager::showOffer(int type) {
+  offerType_ = type;
+  plat::Node* offer = popUpOffer.get();
+  if (!offer) return;
+  if (plat::Text* t = txtOfferTitle.get()) t->text = std::string(title(type)) + ": watch a video for 2 more";
+  const bool ready = videoAds().CheckRewardBasedVideo();
+  if (plat::Button* b = btnOfferVideo.get()) {
+    b->setInteractable(ready);
+    if (auto* img = b->node().getComponent<plat::Image>()) img->color.a = ready ? 1.0f : 0.45f;
+  }
+  if (plat::Text* t = txtOfferNotice.get())
+    t->text = ready ? offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(type)])
+                    : "No video available right now";
+  offer->setActive(true);
+}
+
+void BoosterManager::OnBoosterShowAdsPressed(int type) {
+  if (!valid(type)) return;
+  int& taken = countWatchAdsBooster[size_t(type)];
+  if (taken >= limitBoosterWatchAds) {
+    taken = limitBoosterWatchAds;
+    return;
+  }
+  ++taken;
+  boosterType = type;
+  VideoAds& ads = videoAds();
+  if (!ads.CheckRewardBasedVideo()) return;
+  plat::Ref<BoosterManager> self = ref<BoosterManager>();
+  ads.ShowRewardBasedVideo([self](bool finished) {
+    BoosterManager* b = self.get();
+    if (!b || !finished) return;
+    plat::Log::info("The ad was successfully shown.");
+    b->BoosterReward();
+  });
+}
+
+void BoosterManager::OnCloseOfferPressed() {
+  if (plat::Node* offer = popUpOffer.get()) offer->setActive(false);
+  offerType_ = kNone;
+  OnResetBooster();
+}
+
+void BoosterManager::BoosterReward() {
+  const int t = boosterType;
+  if (!valid(t)) return;
+  update(t, -2);
+  if (plat::Text* text = offerText(t)) text->text = offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(t)]);
+  if (plat::Node* offer = popUpOffer.get()) offer->setActive(false);
+  if (plat::Node* reward = popUpReward.get()) {
+    if (plat::Text* text = txtReward.get()) text->text = std::string(title(t)) + " +2";
+    reward->setActive(true);
+    cancelInvoke("HideReward");
+    invoke("HideReward", kRewardShownSeconds, [r = popUpReward] {
+      if (plat::Node* n = r.get()) n->setActive(false);
+    });
+  }
+  // Still armed: the next touch on the board uses it.
+  if (t != kUndo) arm(t);
+}
+
+void BoosterManager::OnResetBooster() {
+  boosterType = kNone;
+  for (int t = kUndo; t <= kClearColumn; ++t) FadeOut(button(t));
+  if (!undoAvailable()) FadeIn(btnVideo.get());
+  showArmed(kNone);
+}
+
+void BoosterManager::FadeIn(plat::Button* b) {
+  if (!b) return;
+  b->setInteractable(false);
+  if (plat::Node* image = b->node().findChild("Image"))
+    if (auto* img = image->getComponent<plat::Image>()) img->color = plat::Color{1, 1, 1, 0.7f};
+}
+
+void BoosterManager::FadeOut(plat::Button* b) {
+  if (!b) return;
+  b->setInteractable(true);
+  if (plat::Node* image = b->node().findChild("Image"))
+    if (auto* img = image->getComponent<plat::Image>()) img->color = plat::Color::white();
+}
+
+}  // namespace varnel

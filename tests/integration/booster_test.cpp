@@ -1,0 +1,697 @@
+// Undo and the cell boosters, played through the driver.
+#include <unistd.h>
+
+#include <climits>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "game_fixture.h"
+#include "modes/boom_mode.h"
+#include "persistence/game_doc.h"
+#include "platform/button.h"
+#include "platform/log.h"
+#include "platform/ui_text.h"
+#include "rewards/booster_manager.h"
+#include "rewards/video_ads.h"
+
+namespace varnel::testing_support {
+namespace {
+
+std::vector<std::string> trayNames(const json& d) {
+  std::vector<std::string> out;
+  for (const auto& slot : d.at("tray")) out.push_back(slot.is_null() ? "" : slot.at("name").get<std::string>());
+  return out;
+}
+
+const std::vector<std::string> kEmpty8(8, "........");
+
+class Boosters : public GameFixture {
+ protected:
+  // Past the input gate's closure after a tap.
+  void tapButton(const std::string& name) {
+    run("tap " + name);
+    run("wait 0.6");
+  }
+  void tapCell(int row, int col) { run("tap Block_" + std::to_string(row) + "_" + std::to_string(col)); }
+  BoosterManager& boosters() {
+    BoosterManager* b = BoosterManager::instance();
+    EXPECT_NE(b, nullptr);
+    return *b;
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  // A run of the program with its preferences on disk, so a second launch
+  // is the next start of the game; `before` edits the store before boot.
+  void launch(const std::string& mode, const std::function<void(plat::PrefStore&)>& before = {}) {
+    if (dir.empty()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      dir = std::filesystem::temp_directory_path() /
+            ("varnel-boosters-" + std::to_string(::getpid()) + "-" + info->name());
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+    }
+    driver.reset();
+    runner.reset();
+    engine.reset();
+    plat::Random::seed(5);
+    GamePlay::GamePlayMode = GameMode::classic;
+    MainScreen::isboardFill = false;
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
+    engine->prefs().setInt("Classic_playedBefore", 1);
+    engine->prefs().setInt("Hex_playedBefore", 1);
+    if (before) before(engine->prefs());
+    engine->prefs().save();
+    BootOptions options;
+    options.play = mode;
+    bootGame(*engine, options);
+    runner = std::make_unique<plat::HeadlessRunner>(*engine);
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
+    addGameCommands(*driver);
+    run("frames 10");
+    dump();
+  }
+  std::filesystem::path dir;
+
+  // Sets a stock as if it had been stored before the game opened.
+  void setStock(int type, int n) {
+    engine->prefs().setInt(BoosterManager::stockKey(type), n);
+    boosters().ReadStocks();
+  }
+};
+
+TEST_F(Boosters, UndoTakesBackTheLastMoveOnlyOnce) {
+  boot("classic");
+  putPiece(0, "Single");
+  putPiece(1, "BarH2");
+  putPiece(2, "BarV2");
+  run("wait 1.1");  // the opening tray is recorded in the first snapshot
+  const json opening = dump();
+
+  run("place 0 0 0");
+  run("wait 0.5");
+  const json afterFirst = dump();
+  ASSERT_NE(gridOf(afterFirst), kEmpty8);
+  run("place 1 5 5");
+  run("wait 0.5");
+  ASSERT_NE(gridOf(dump()), gridOf(afterFirst));
+
+  tapButton("btnVideo");
+  json d = dump();
+  EXPECT_EQ(gridOf(d), gridOf(afterFirst));
+  EXPECT_EQ(d.at("score"), afterFirst.at("score"));
+  EXPECT_EQ(trayNames(d), trayNames(afterFirst));
+  EXPECT_EQ(d.at("boosters").at("undo"), 1);
+  EXPECT_EQ(d.at("boosters").at("armed"), nullptr);
+  EXPECT_EQ(engine->prefs().getInt("Videoclassic", -1), 1);
+
+  // The older snapshot is gone: a second undo in a row is refused, changes
+  // nothing and spends nothing, and the button shows it.
+  EXPECT_FALSE(boosters().btnVideo->interactable());
+  tapButton("btnVideo");
+  const json again = dump();
+  EXPECT_EQ(gridOf(again), gridOf(afterFirst));
+  EXPECT_EQ(again.at("score"), afterFirst.at("score"));
+  EXPECT_EQ(trayNames(again), trayNames(d));
+  EXPECT_EQ(again.at("boosters").at("undo"), 1);
+  // The next move can be undone again.
+  run("place 2 3 0");
+  run("wait 0.5");
+  EXPECT_TRUE(boosters().btnVideo->interactable());
+  tapButton("btnVideo");
+  EXPECT_EQ(gridOf(dump()), gridOf(afterFirst));
+  EXPECT_EQ(dump().at("boosters").at("undo"), 0);
+}
+
+TEST_F(Boosters, UndoWithNothingToTakeBackIsRefused) {
+  struct Case {
+    const char* what;
+    const char* before;  // driver commands before the undo, ';' apart
+  };
+  const Case cases[] = {
+      {"a new game", "wait 1.1"},
+      {"a new game, before the tray is recorded", "frames 1"},
+      {"after a restart", "place 0 3 3;wait 0.5;tap PauseButton;frames 30;tap RestartButton;wait 1.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot("classic");
+    std::string line;
+    for (const char* p = c.before;; ++p) {
+      if (*p == ';' || *p == 0) {
+        run(line);
+        line.clear();
+        if (*p == 0) break;
+      } else {
+        line += *p;
+      }
+    }
+    const json before = dump();
+    EXPECT_FALSE(boosters().btnVideo->interactable());
+    tapButton("btnVideo");
+    const json d = dump();
+    EXPECT_EQ(gridOf(d), gridOf(before));
+    EXPECT_EQ(d.at("score"), before.at("score"));
+    EXPECT_EQ(trayNames(d), trayNames(before));
+    EXPECT_EQ(d.at("boosters").at("undo"), 2);
+    EXPECT_EQ(d.at("boosters").at("armed"), nullptr);
+    TearDown();
+  }
+}
+
+// A drop whose lines are still clearing (or not yet recorded) cannot be
+// taken back half-way: the undo waits for the move to settle.
+TEST_F(Boosters, UndoWhileAMoveSettlesIsRefused) {
+  boot("classic");
+  fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}, 3);
+  GamePlay::instance()->SaveBoardData();
+  putPiece(0, "Single");
+  run("place 0 0 0");
+  run("tap btnVideo");
+  run("wait 1");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d)[0], "........") << "the line cleared as usual";
+  EXPECT_EQ(d.at("boosters").at("undo"), 2);
+  // Settled now: the undo brings back the row without the drop.
+  tapButton("btnVideo");
+  EXPECT_EQ(gridOf(dump())[0], ".3333333");
+  EXPECT_EQ(dump().at("boosters").at("undo"), 1);
+}
+
+TEST_F(Boosters, UndoOfTheFirstMoveBringsBackTheOpeningTray) {
+  boot("classic", 10);
+  run("wait 1.1");
+  const json opening = dump();
+  run("place 2 4 4");
+  run("wait 0.5");
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d), gridOf(opening));
+  EXPECT_EQ(d.at("score"), 0);
+  EXPECT_EQ(trayNames(d), trayNames(opening));
+  // The fit test judges the restored tray.
+  EXPECT_EQ(countOf(d.at("log"), "CheckForRestObjectPlacing 2"), 1);
+  for (const auto& slot : d.at("tray")) EXPECT_TRUE(slot.at("drag").get<bool>());
+}
+
+TEST_F(Boosters, UndoAfterARowClearBringsTheRowBack) {
+  boot("classic");
+  run("wait 1.1");
+  fill({{2, 0}, {2, 3}, {2, 7}, {5, 5}}, 4);
+  GamePlay::instance()->SaveBoardData();  // recorded as the last move
+  tapButton("btnClearRow");
+  tapCell(2, 3);
+  run("wait 1");
+  ASSERT_EQ(gridOf(dump())[2], "........");
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d)[2], "4..4...4");
+  EXPECT_EQ(gridOf(d)[5], ".....4..");
+  EXPECT_EQ(d.at("boosters").at("row"), 1) << "an undo gives no booster back";
+}
+
+// The "lastMoveData" key is shared by every mode and board size; a stored
+// snapshot of another game must never be laid onto this one.
+TEST_F(Boosters, UndoRefusesASnapshotOfAnotherGame) {
+  auto snapshot = [](const char* modeId, const char* board, int row) {
+    plat::XmlDocument doc = gamedoc::fresh();
+    plat::XmlElement mode = gamedoc::fixed(doc, "currentMode");
+    mode.setAttribute("modeId", modeId);
+    if (board) mode.setAttribute("board", board);
+    gamedoc::fixed(doc, "currentScore").setAttribute("score", "40");
+    for (int c = 0; c < 8; ++c) gamedoc::writeCell(doc, row, c, 2);
+    return doc.toText();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a hexa game", snapshot("3", nullptr, 4)},
+      {"a boom game", snapshot("6", "8", 4)},
+      {"the 10x10 board", snapshot("0", "10", 4)},
+      {"an 8x8 snapshot with cells off this board", snapshot("0", "8", 9)},
+      {"no mode", snapshot("", "8", 4)},
+      {"text that does not parse", "<resources><block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot("classic");
+    run("place 0 0 0");
+    run("wait 0.5");
+    const json before = dump();
+    GameDataManager::instance()->lastMoveData = c.text;
+    tapButton("btnVideo");
+    const json d = dump();
+    EXPECT_EQ(gridOf(d), gridOf(before));
+    EXPECT_EQ(d.at("score"), before.at("score"));
+    EXPECT_EQ(trayNames(d), trayNames(before));
+    EXPECT_EQ(d.at("boosters").at("undo"), 2) << "no undo is spent on it";
+    EXPECT_EQ(countOf(d.at("log"), "nothing is undone"), 1);
+    EXPECT_EQ(GameDataManager::instance()->lastMoveData, "");
+    TearDown();
+  }
+}
+
+TEST_F(Boosters, UndoInANewGameOfAnotherModeKeepsTheOldGameOut) {
+  boot("classic");
+  run("place 0 0 0");
+  run("wait 0.5");
+  run("place 1 4 4");
+  run("wait 0.5");
+  run("tap PauseButton");
+  run("frames 30");
+  run("tap HomeButton");  // stores the classic game and its undo snapshot
+  run("frames 40");
+  run("tap HexaButton");
+  run("frames 31");
+  run("tap PlayButton");
+  run("frames 40");
+  ASSERT_EQ(dump().at("board"), "hex");
+  const json before = dump();
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d), gridOf(before));
+  EXPECT_EQ(d.at("score"), 0);
+  EXPECT_EQ(trayNames(d), trayNames(before));
+  EXPECT_EQ(countOf(d.at("log"), "nothing is undone"), 1);
+  EXPECT_EQ(d.at("boosters").at("undo"), 2);
+}
+
+struct CellBooster {
+  const char* what;
+  const char* button;
+  const char* stock;  // the dump's name
+  const char* key;
+  std::vector<std::string> after;
+  const char* sound;
+};
+
+TEST_F(Boosters, EachCellBoosterClearsItsCellsAndTakesOneFromItsStock) {
+  const CellBooster cases[] = {
+      {"bomb",
+       "btnBoom",
+       "bomb",
+       "Boomclassic",
+       {"........", "........", "1......1", "...1....", "........", "........", "........", "........"},
+       "SFX_Boomb"},
+      {"row",
+       "btnClearRow",
+       "row",
+       "Rowclassic",
+       {"........", "........", "........", "...1....", "........", "........", "........", "........"},
+       "SFX_DestroySingleLine"},
+      {"column",
+       "btnClearColumn",
+       "column",
+       "Columnclassic",
+       {"........", "........", "1......1", "........", "........", "........", "........", "........"},
+       "SFX_DestroySingleLine"},
+  };
+  for (const CellBooster& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot("classic");
+    fill({{2, 0}, {2, 3}, {2, 7}, {3, 3}}, 1);
+    GamePlay::instance()->SaveBoardData();
+    tapButton(c.button);
+    EXPECT_EQ(dump().at("boosters").at("armed"), c.stock);
+    tapCell(2, 3);
+    EXPECT_EQ(dump().at("boosters").at("armed"), nullptr) << "disarmed by the touch";
+    run("wait 1");
+    const json d = dump();
+    EXPECT_EQ(gridOf(d), c.after);
+    EXPECT_EQ(d.at("boosters").at(c.stock), 1);
+    EXPECT_EQ(engine->prefs().getInt(c.key, -1), 1);
+    EXPECT_EQ(d.at("score"), 0) << "boosters give no score";
+    EXPECT_EQ(countOf(d.at("sounds"), c.sound), 1);
+    // The other stocks are untouched.
+    int total = 0;
+    for (const char* k : {"bomb", "row", "column", "undo"}) total += d.at("boosters").at(k).get<int>();
+    EXPECT_EQ(total, 7);
+    // Recorded as a move: undo brings the cells back.
+    tapButton("btnVideo");
+    EXPECT_EQ(gridOf(dump())[2], "1..1...1");
+    EXPECT_EQ(gridOf(dump())[3], "...1....");
+    TearDown();
+  }
+}
+
+TEST_F(Boosters, TheBombFallsOnItsCellBeforeTheCellBreaks) {
+  boot("classic");
+  fill(5, 2, 3);
+  tapButton("btnBoom");
+  tapCell(5, 2);
+  run("frames 3");
+  plat::Node* hammer = GamePlay::instance()->hammerBreakBlock.get();
+  ASSERT_NE(hammer, nullptr);
+  EXPECT_TRUE(hammer->activeInHierarchy());
+  const plat::Vec3 cell = engine->scene().find("Block_5_2")->worldPosition();
+  EXPECT_NEAR(hammer->worldPosition().x, cell.x + 0.1f, 0.01f);
+  EXPECT_NEAR(hammer->worldPosition().y, cell.y, 0.01f);
+  EXPECT_EQ(gridOf(dump())[5], "..3.....") << "still there while the bomb falls";
+  run("wait 0.3");
+  EXPECT_FALSE(hammer->activeInHierarchy());
+  EXPECT_EQ(gridOf(dump())[5], "........");
+}
+
+TEST_F(Boosters, TheFitTestRunsAfterACellBooster) {
+  for (const char* button : {"btnBoom", "btnClearRow", "btnClearColumn"}) {
+    SCOPED_TRACE(button);
+    boot("classic");
+    std::vector<Cell> all;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) all.push_back({r, c});
+    fill(all, 5);
+    for (int s = 0; s < 3; ++s) {
+      putPiece(s, "Single");
+      blockIn(s)->CanDrag = false;
+    }
+    tapButton(button);
+    tapCell(4, 4);
+    run("wait 1");
+    const json d = dump();
+    for (const auto& slot : d.at("tray")) EXPECT_TRUE(slot.at("drag").get<bool>());
+    EXPECT_FALSE(d.at("over").get<bool>());
+    TearDown();
+  }
+}
+
+TEST_F(Boosters, ABombOnAnEmptyCellSpendsNothingButARowClearOnAnEmptyRowDoes) {
+  boot("classic");
+  tapButton("btnBoom");
+  tapCell(4, 4);
+  run("wait 1");
+  EXPECT_EQ(dump().at("boosters").at("bomb"), 2);
+  tapButton("btnClearRow");
+  tapCell(4, 4);
+  run("wait 1");
+  EXPECT_EQ(dump().at("boosters").at("row"), 1);
+}
+
+TEST_F(Boosters, AnEmptyStockOffersAVideoThatTheDesktopCannotShow) {
+  boot("classic");
+  fill(2, 2);
+  setStock(BoosterManager::kClearRow, 0);
+  json d = dump();
+  ASSERT_EQ(d.at("boosters").at("row"), 0);
+  tapButton("btnClearRow");
+  plat::Node* offer = boosters().popUpOffer.get();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(offer->activeInHierarchy());
+  EXPECT_EQ(dump().at("boosters").at("armed"), "row");
+  EXPECT_FALSE(boosters().btnOfferVideo->interactable());
+  EXPECT_EQ(boosters().txtOfferNotice->text, "No video available right now");
+  tapCell(2, 2);  // the offer lies over the board
+  run("wait 1");
+  EXPECT_EQ(gridOf(dump())[2], "..1.....");
+  tapButton("CloseButton");
+  EXPECT_FALSE(offer->activeInHierarchy());
+  d = dump();
+  EXPECT_EQ(d.at("boosters").at("armed"), nullptr);
+  EXPECT_EQ(d.at("boosters").at("row"), 0);
+}
+
+// A backend with a video always ready, watched to the end or not.
+class ReadyVideos : public VideoAds {
+ public:
+  explicit ReadyVideos(bool finish) : finish_(finish) {}
+  bool CheckRewardBasedVideo() const override { return true; }
+  void ShowRewardBasedVideo(std::function<void(bool)> done) override { done(finish_); }
+
+ private:
+  bool finish_;
+};
+
+TEST_F(Boosters, AWatchedVideoCreditsTwoAndOnlyTwoOffersAreMadePerGame) {
+  struct Reset {
+    ~Reset() { setVideoAds(nullptr); }
+  } reset;
+  for (bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "watched" : "skipped");
+    setVideoAds(std::make_unique<ReadyVideos>(finish));
+    boot("classic");
+    setStock(BoosterManager::kBomb, 0);
+    tapButton("btnBoom");
+    EXPECT_TRUE(boosters().btnOfferVideo->interactable());
+    tapButton("VideoButton");
+    json d = dump();
+    EXPECT_EQ(d.at("boosters").at("bomb"), finish ? 2 : 0);
+    if (finish) {
+      EXPECT_EQ(boosters().countWatchAdsBooster[BoosterManager::kBomb], 1);
+      EXPECT_EQ(d.at("boosters").at("armed"), "bomb") << "still armed after the reward";
+      EXPECT_TRUE(boosters().popUpReward->activeInHierarchy());
+      EXPECT_EQ(countOf(d.at("log"), "The ad was successfully shown."), 1);
+    }
+    // The second and a refused third request.
+    boosters().OnBoosterShowAdsPressed(BoosterManager::kBomb);
+    boosters().OnBoosterShowAdsPressed(BoosterManager::kBomb);
+    EXPECT_EQ(boosters().countWatchAdsBooster[BoosterManager::kBomb], 2);
+    EXPECT_EQ(dump().at("boosters").at("bomb"), finish ? 4 : 0);
+    // A new game makes the offers again; the stock stays.
+    boosters().Reset();
+    EXPECT_EQ(boosters().countWatchAdsBooster[BoosterManager::kBomb], 0);
+    EXPECT_EQ(dump().at("boosters").at("bomb"), finish ? 4 : 0);
+    TearDown();
+  }
+}
+
+TEST_F(Boosters, StocksAreKeptPerMode) {
+  boot("classic");
+  EXPECT_EQ(dump().at("boosters"), json::parse(R"({"bomb":2,"row":2,"column":2,"undo":2,"armed":null})"));
+  tapButton("btnClearRow");
+  tapCell(0, 0);
+  run("wait 1");
+  EXPECT_EQ(engine->prefs().getInt("Rowclassic", -1), 1);
+  run("tap PauseButton");
+  run("frames 30");
+  run("tap HomeButton");
+  run("frames 40");
+  run("tap HexaButton");
+  run("frames 31");
+  run("tap PlayButton");
+  run("frames 40");
+  ASSERT_EQ(dump().at("mode"), "hexa");
+  EXPECT_EQ(dump().at("boosters").at("row"), 2);
+  EXPECT_FALSE(engine->prefs().hasKey("Rowhexa"));
+  EXPECT_EQ(dump().at("boosters").at("undo"), 2);
+}
+
+TEST_F(Boosters, TheLabelsShowTheStocksAndTheLastOneLeavesAnOffer) {
+  boot("classic");
+  fill(3, 3);
+  setStock(BoosterManager::kBomb, 1);
+  boosters().UpdateInforBooster();
+  EXPECT_EQ(boosters().textBoom->text, "1");
+  EXPECT_EQ(boosters().textClearRow->text, "2");
+  tapButton("btnBoom");
+  tapCell(3, 3);
+  run("wait 1");
+  json d = dump();
+  EXPECT_EQ(d.at("boosters").at("bomb"), 0);
+  EXPECT_EQ(boosters().textBoom->text, "+");
+  EXPECT_EQ(engine->prefs().getInt("Boomclassic", -1), 0);
+  // Empty now: the button opens the offer instead of arming.
+  tapButton("btnBoom");
+  EXPECT_TRUE(boosters().popUpOffer->activeInHierarchy());
+  tapButton("CloseButton");
+  d = dump();
+  EXPECT_EQ(d.at("boosters").at("bomb"), 0);
+  EXPECT_EQ(d.at("boosters").at("armed"), nullptr);
+  // A reward on the largest stock stays there.
+  setStock(BoosterManager::kClearRow, INT_MAX);
+  boosters().UpdateClearRow(-2);
+  EXPECT_EQ(dump().at("boosters").at("row"), INT_MAX);
+}
+
+TEST_F(Boosters, ArmingRingsItsButtonAndSaysWhatItWaitsFor) {
+  boot("classic");
+  plat::Node* hint = boosters().armedHint.get();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->activeInHierarchy());
+  struct Case {
+    const char* button;
+    const char* line;
+  };
+  const Case cases[] = {{"btnBoom", "Tap a block to break it"},
+                        {"btnClearRow", "Tap a row to clear it"},
+                        {"btnClearColumn", "Tap a column to clear it"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    tapButton(c.button);
+    EXPECT_TRUE(hint->activeInHierarchy());
+    EXPECT_EQ(boosters().txtArmedHint->text, c.line);
+    for (const char* b : {"btnBoom", "btnClearRow", "btnClearColumn"}) {
+      plat::Node* button = engine->scene().find(b);
+      plat::Node* ring = button ? button->findChild("Selected") : nullptr;
+      ASSERT_NE(ring, nullptr);
+      EXPECT_EQ(ring->activeInHierarchy(), std::string(b) == c.button);
+    }
+    EXPECT_FALSE(boosters().btnVideo->interactable());
+    // Its own button puts it away again.
+    tapButton(c.button);
+    EXPECT_FALSE(hint->activeInHierarchy());
+    EXPECT_EQ(dump().at("boosters").at("armed"), nullptr);
+  }
+}
+
+TEST_F(Boosters, StocksSurviveARestartAndABadStoredStockReadsAsTwo) {
+  launch("classic");
+  fill(1, 1);
+  tapButton("btnBoom");
+  tapCell(1, 1);
+  run("wait 1");
+  ASSERT_EQ(dump().at("boosters").at("bomb"), 1);
+  // The process ends without a save of its own, as a crash would.
+  launch("classic");
+  EXPECT_EQ(dump().at("boosters").at("bomb"), 1);
+
+  struct Case {
+    const char* what;
+    std::function<void(plat::PrefStore&)> store;
+    int expected;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"text", [](plat::PrefStore& p) { p.setString("Rowclassic", "lots"); }, 2, true},
+      {"below zero", [](plat::PrefStore& p) { p.setInt("Rowclassic", -4); }, 2, true},
+      {"a number as text", [](plat::PrefStore& p) { p.setString("Rowclassic", "5"); }, 5, false},
+      {"zero", [](plat::PrefStore& p) { p.setInt("Rowclassic", 0); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::LogCapture log;
+    launch("classic", c.store);
+    EXPECT_EQ(dump().at("boosters").at("row"), c.expected);
+    EXPECT_EQ(log.contains("Stored booster stock Rowclassic"), c.logged);
+    if (c.logged) {
+      EXPECT_EQ(engine->prefs().getInt("Rowclassic", -1), 2) << "put right in the store";
+    }
+  }
+}
+
+TEST_F(Boosters, AResumedGameUndoesTheLastMovePlayedBeforeIt) {
+  launch("classic");
+  run("place 0 0 0");
+  run("wait 0.5");
+  const json afterFirst = dump();
+  run("place 1 5 4");
+  run("wait 0.5");
+  ASSERT_NE(gridOf(dump()), gridOf(afterFirst));
+  run("focus lost");  // the app goes to the background and is closed
+  launch("classic");
+  ASSERT_NE(gridOf(dump()), gridOf(afterFirst)) << "resumed after the second move";
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d), gridOf(afterFirst));
+  EXPECT_EQ(d.at("score"), afterFirst.at("score"));
+  EXPECT_EQ(trayNames(d), trayNames(afterFirst));
+  EXPECT_EQ(d.at("boosters").at("undo"), 1);
+}
+
+// Boom mode: the bomb booster takes a bomb with its cell, and an undo puts
+// the bombs back as the move before left them.
+class BoomBoosters : public Boosters {
+ protected:
+  BoomMode& boom() { return *GamePlay::instance()->boomMode.get(); }
+  void putBomb(int row, int col, int count) {
+    BoomState s{boom().CountPlaceBlock(), {}};
+    s.bombs.push_back({0, 0, count, "Block_" + std::to_string(row) + "_" + std::to_string(col)});
+    boom().restoreBoomState(s);
+    run("frames 1");
+  }
+};
+
+TEST_F(BoomBoosters, TheBombBoosterTakesTheBombAndUndoBringsItBack) {
+  boot("boom");
+  fill({{2, 3}, {5, 5}}, 2);
+  putBomb(2, 3, 6);
+  GamePlay::instance()->SaveBoardData();
+  tapButton("btnBoom");
+  tapCell(2, 3);
+  run("wait 1");
+  json d = dump();
+  EXPECT_EQ(gridOf(d)[2], "........");
+  EXPECT_EQ(d.at("bombs"), json::array());
+  tapButton("btnVideo");
+  d = dump();
+  EXPECT_EQ(gridOf(d)[2], "...2....");
+  EXPECT_EQ(d.at("bombs"), json::parse(R"([{"row":2,"col":3,"count":6}])"));
+}
+
+TEST_F(BoomBoosters, UndoOfADropPutsTheCountersBack) {
+  boot("boom");
+  fill({{2, 3}}, 2);
+  putBomb(2, 3, 6);
+  GamePlay::instance()->SaveBoardData();
+  putPiece(0, "Single");
+  run("place 0 6 6");
+  run("wait 0.5");
+  ASSERT_EQ(dump().at("bombs").at(0).at("count"), 5);
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d)[6], "........");
+  EXPECT_EQ(d.at("bombs"), json::parse(R"([{"row":2,"col":3,"count":6}])"));
+}
+
+TEST_F(BoomBoosters, UndoToASnapshotWithoutBombsKeepsOnlyBombsOnFilledCells) {
+  boot("boom");
+  fill({{1, 1}, {4, 4}}, 2);
+  GamePlay::instance()->SaveBoardData();
+  // A snapshot from before bombs travelled with the move.
+  auto parsed = plat::XmlDocument::parse(GameDataManager::instance()->currentMoveData);
+  ASSERT_TRUE(parsed.ok);
+  plat::XmlDocument doc = std::move(parsed.document);
+  gamedoc::fixed(doc, "currentMode").removeAttribute("boom");
+  fill({{6, 6}}, 2);
+  putBomb(4, 4, 7);
+  putBomb(6, 6, 3);
+  GamePlay::instance()->SaveBoardData();
+  GameDataManager::instance()->lastMoveData = doc.toText();
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d)[6], "........");
+  EXPECT_EQ(d.at("bombs"), json::parse(R"([{"row":4,"col":4,"count":7}])"));
+}
+
+TEST_F(Boosters, RowAndColumnClearsFollowTheHexagonsLines) {
+  struct Case {
+    const char* what;
+    const char* button;
+    Cell touched;
+    std::vector<Cell> line;  // in clearing order
+    float sweepAngle;
+  };
+  std::vector<Cell> row6, column6;
+  for (int c = 2; c <= 8; ++c) row6.push_back({6, c});
+  for (int r = 2; r <= 8; ++r) column6.push_back({r, 6});
+  const Case cases[] = {
+      {"row", "btnClearRow", {6, 5}, row6, 0.0f},
+      {"column", "btnClearColumn", {4, 6}, column6, -120.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot("hexa");
+    fill(c.line, 5);
+    fill(0, 0, 1);  // on neither line
+    tapButton(c.button);
+    tapCell(c.touched.row, c.touched.col);
+    run("frames 3");
+    plat::Node* sweep = engine->scene().find("ClearRow");
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_NEAR(sweep->localRotationZ(), c.sweepAngle, 0.5f);
+    // One cell every 0.05 s, from the line's first end.
+    BlockManager* board = BlockManager::instance();
+    EXPECT_FALSE(board->findBlock(c.line.front().row, c.line.front().col)->isFilled);
+    EXPECT_TRUE(board->findBlock(c.line.back().row, c.line.back().col)->isFilled);
+    run("wait 1");
+    for (Cell cell : c.line) EXPECT_FALSE(board->findBlock(cell.row, cell.col)->isFilled);
+    EXPECT_TRUE(board->findBlock(0, 0)->isFilled);
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace varnel::testing_support
