@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/driver.h"
+#include "app/social_commands.h"
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
@@ -283,6 +284,7 @@ void addGameCommands(Driver& driver) {
   driver.addDumpField(fillTimerDump);
   driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
   driver.addCommand("drop", drop);
+  addSocialDumpFields(driver);
 }
 
 }  // namespace varnel

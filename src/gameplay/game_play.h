@@ -111,6 +111,7 @@ class GamePlay : public plat::Component,
   void OnContinueButtonPressed();
   void OnRestartButtonPressed();
   void OnHomeButtonPressed();
+  void OnRateButtonPressed();  // the pause panel's; game_play_rate.cpp
   void TogglePauseGame(bool paused) { isGamePaused = paused; }
   void ResetGame();
 

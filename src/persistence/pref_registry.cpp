@@ -2,6 +2,7 @@
 
 #include "gameplay/game_mode.h"
 #include "persistence/constants.h"
+#include "platform/services.h"
 
 namespace varnel {
 
@@ -35,6 +36,9 @@ std::vector<PrefKey> build() {
   r.push_back(intKey("LoggedInLeaderboard", std::nullopt, "leaderboard sign-in", true));
   r.push_back(intKey("RateUs", 0, "rate-us prompt", false));
   r.push_back(intKey("HasReviewedApp", 0, "review dialog", true));
+  // The desktop's own leaderboard: each board's kept scores.
+  for (const char* board : {Constants::LeaderboardScoreIDClassic, Constants::LeaderboardScoreIDHexa})
+    r.push_back(stringKey(std::string(plat::LocalServices::kKeyStem) + board, "", "local leaderboard", true));
   r.push_back(stringKey("firstOpenedDate", "", "date manager, first start", true));
   r.push_back(stringKey("lastOpenedDate", std::nullopt, "date manager at every start", true));
   for (GameMode m : kModes) r.push_back(stringKey("GameData" + modeName(m), "", "saved game", true, true));

@@ -17,7 +17,8 @@ Engine::Engine(const Config& config)
       prefs_(config.prefsFile.empty() ? std::make_unique<PrefStore>()
                                       : std::make_unique<PrefStore>(config.prefsFile)),
       audio_(std::make_unique<SilentAudio>()),
-      services_(std::make_unique<PlatformServices>()),
+      system_(std::make_unique<RecordingSystemAccess>()),
+      services_(std::make_unique<LocalServices>(*prefs_, [this]() -> SystemAccess& { return *system_; })),
       assets_(Assets::locate()) {
   scene_->setEngine(this);
   // Headless runs report misspelled clip names too.
@@ -42,6 +43,10 @@ void Engine::setAudio(std::unique_ptr<AudioPlayer> audio) {
 
 void Engine::setServices(std::unique_ptr<PlatformServices> services) {
   if (services) services_ = std::move(services);
+}
+
+void Engine::setSystem(std::unique_ptr<SystemAccess> system) {
+  if (system) system_ = std::move(system);
 }
 
 void Engine::step(double dt) {

@@ -21,6 +21,7 @@ class AudioPlayer;
 class Physics2D;
 class PrefStore;
 class PlatformServices;
+class SystemAccess;
 
 // One run of the game: the scene and every facility its components reach
 // through scene().engine(). The window loop and the headless runner own one
@@ -49,6 +50,9 @@ class Engine {
   PrefStore& prefs() { return *prefs_; }
   AudioPlayer& audio() { return *audio_; }
   PlatformServices& services() { return *services_; }
+  // The browser and clipboard behind the services: a recorder until the
+  // window loop brings the desktop's.
+  SystemAccess& system() { return *system_; }
   Resources& resources() { return resources_; }
   SpriteRegistry& sprites() { return sprites_; }
   const Assets& assets() const { return assets_; }
@@ -56,6 +60,7 @@ class Engine {
   // The silent recorder is installed until the window loop brings a device.
   void setAudio(std::unique_ptr<AudioPlayer> audio);
   void setServices(std::unique_ptr<PlatformServices> services);
+  void setSystem(std::unique_ptr<SystemAccess> system);
 
   // One frame of dt seconds: input, fixed steps, updates, sequences, tweens,
   // late updates, layout.
@@ -87,6 +92,7 @@ class Engine {
   Tweens tweens_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<AudioPlayer> audio_;
+  std::unique_ptr<SystemAccess> system_;
   std::unique_ptr<PlatformServices> services_;
   Resources resources_;
   SpriteRegistry sprites_;

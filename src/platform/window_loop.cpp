@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
+#include "platform/services.h"
 
 namespace plat {
 
@@ -77,6 +78,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   engine.setAudio(openMixerAudio(engine.assets()));
+  engine.setSystem(std::make_unique<DesktopSystemAccess>());
   {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);

@@ -18,12 +18,6 @@
 
 namespace varnel {
 
-namespace {
-const char* leaderboardOfMode() {
-  return GamePlay::GamePlayMode == GameMode::hexa ? GameOver::kLeaderboardHexa : GameOver::kLeaderboardClassic;
-}
-}  // namespace
-
 void GameOver::onEnable() {
   // The finished game can no longer be resumed.
   if (auto* data = GameDataManager::instance()) data->ResetGameData();
@@ -34,10 +28,7 @@ void GameOver::start() { playSfx(scene(), "SFX_GameOver"); }
 void GameOver::setScore(int score, int best) {
   if (auto* t = txtScore.get()) t->text = std::to_string(score);
   if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
-  if (plat::Engine* engine = scene().engine()) {
-    plat::PlatformServices& services = engine->services();
-    if (services.isSignedIn()) services.reportScore(leaderboardOfMode(), best);
-  }
+  if (auto* gc = GameController::instance()) gc->ReportScore();
 }
 
 bool GameOver::canInput() {
@@ -78,16 +69,27 @@ void GameOver::OnCloseButtonPressed() {
   if (auto* gc = GameController::instance()) gc->OnBackButtonPressed();
 }
 
+std::string GameOver::shareText() const {
+  const std::string best = txtBestScore ? txtBestScore->text : "0";
+  return "Hey! Can you beat my Highscore " + best + " in Block game in " + modeName(GamePlay::GamePlayMode) +
+         " mode?\n" + kStoreLink;
+}
+
 void GameOver::OnShareButtonPressed() {
   if (!canInput()) return;
   playSfx(scene(), "SFX_ButtonClick");
-  plat::Engine* engine = scene().engine();
-  if (!engine) return;
-  const std::string best = txtBestScore ? txtBestScore->text : "0";
-  const std::string text = "Hey! Can you beat my Highscore " + best + " in Block game in " +
-                           modeName(GamePlay::GamePlayMode) + " mode?\n" + kStoreLink;
-  plat::Log::info("Android Social Share");
-  if (!engine->services().shareText("Varnel", text)) showNotice("Sharing is not available here");
+  auto* gc = GameController::instance();
+  if (!gc) return;
+  switch (gc->AndroidShare(shareText())) {
+    case plat::ShareResult::Shown:
+      break;
+    case plat::ShareResult::Copied:
+      showNotice("Copied to clipboard");
+      break;
+    case plat::ShareResult::Failed:
+      showNotice("Sharing is not available here");
+      break;
+  }
 }
 
 void GameOver::OnRateButtonPressed() {
@@ -101,27 +103,12 @@ void GameOver::OnRateButtonPressed() {
 void GameOver::OnLeaderboardButtonPressed() {
   if (!canInput()) return;
   playSfx(scene(), "SFX_ButtonClick");
-  plat::Engine* engine = scene().engine();
-  if (!engine) return;
-  plat::PlatformServices& services = engine->services();
-  if (services.isSignedIn()) {
-    services.showLeaderboard(leaderboardOfMode());
-    return;
-  }
-  // Signed out: sign in and report, but open no view; a second press does.
-  plat::Ref<GameOver> self = ref<GameOver>();
-  services.signIn([self](bool ok) {
-    plat::Log::info(ok ? "Authentication successful" : "Authentication failed");
-    GameOver* g = self.get();
-    if (!g) return;
-    if (ok)
-      if (plat::Engine* e = g->scene().engine()) {
-        e->prefs().setInt("LoggedInLeaderboard", 1);
-        e->prefs().save();
-        e->services().reportScore(leaderboardOfMode(),
-                                  long(e->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0)));
-      }
-    g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
+  auto* gc = GameController::instance();
+  if (!gc) return;
+  // Signed out this only signs in; a second press opens the board.
+  gc->ShowLeaderboard([self = ref<GameOver>()](bool ok) {
+    if (GameOver* g = self.get())
+      g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
   });
 }
 

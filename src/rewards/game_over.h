@@ -15,11 +15,8 @@ namespace varnel {
 // rate and leaderboard.
 class GameOver : public plat::Component {
  public:
-  // The store listing and the leaderboards of the square and hexagonal games:
-  // the same settings the main screen uses.
+  // The store listing: the same setting the main screen uses.
   static constexpr const char* kStoreLink = Constants::OneLinkURL;
-  static constexpr const char* kLeaderboardClassic = Constants::LeaderboardScoreIDClassic;
-  static constexpr const char* kLeaderboardHexa = Constants::LeaderboardScoreIDHexa;
 
   plat::Ref<plat::Text> txtScore, txtBestScore;
   // A short line that appears over the buttons, for answers of the platform.
@@ -33,6 +30,8 @@ class GameOver : public plat::Component {
   void OnRateButtonPressed();
   void OnLeaderboardButtonPressed();
   void showNotice(const std::string& text);
+  // The share text: the best score as this screen shows it, and the mode.
+  std::string shareText() const;
 
  protected:
   void onEnable() override;

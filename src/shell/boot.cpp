@@ -14,6 +14,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "rewards/leaderboard_screen.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -74,6 +75,7 @@ void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large) {
 
 void bootGame(plat::Engine& engine, const BootOptions& options) {
   registerAllTemplates(engine);
+  installLeaderboardView(engine);
   plat::Scene& scene = engine.scene();
 
   plat::Node* canvasNode = scene.createNode("Canvas");

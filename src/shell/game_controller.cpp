@@ -7,7 +7,9 @@
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
+#include "platform/services.h"
 #include "platform/tween.h"
+#include "rewards/rate_us.h"
 #include "shell/extention_methods.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -43,6 +45,8 @@ void GameController::start() {
   engine->input().setMultiTouch(false);
   UpdateLaunchFrequency();
   engine->targetFrameRate = 60;
+  // A player who signed in once is signed in again without asking.
+  if (engine->prefs().hasKey("LoggedInLeaderboard") && !engine->services().isSignedIn()) AuthenticateToGameCenter();
 }
 
 void GameController::update() {
@@ -152,6 +156,13 @@ void GameController::OnBackButtonPressed() {
         SpawnUIScreen("Quit-Confirm-Play", true);
         return;
       }
+      // Back on the rate-us prompt answers it as later, so the game over
+      // screen it stands before still opens.
+      if (name == "RateUs")
+        if (RateUs* prompt = top->getComponent<RateUs>()) {
+          prompt->answer(false);
+          return;
+        }
       const bool gameOver = name == "GameOver";
       if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
       WindowStack.pop_back();

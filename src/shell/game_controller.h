@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "gameplay/game_mode.h"
 #include "platform/component.h"
 #include "platform/ref.h"
+#include "platform/services.h"
 
 namespace plat {
 class Node;
@@ -38,6 +41,16 @@ class GameController : public plat::Component {
   // The confirmation dialogs' yes buttons.
   void OnQuitGameConfirmed();
   void OnQuitPlayConfirmed();
+  // Sharing and the leaderboard (game_controller_social.cpp).
+  plat::ShareResult AndroidShare(const std::string& ShareMsg);
+  // `then` hears the answer once it has been handled.
+  void AuthenticateToGameCenter(std::function<void(bool ok)> then = {});
+  // Signed out it only signs in; `onSignIn` hears that answer.
+  void ShowLeaderboard(std::function<void(bool ok)> onSignIn = {});
+  void ReportScore();
+  // The board a mode reports to: hexa's own, every other mode the classic one.
+  static const char* leaderboardOfMode(GameMode mode);
+
   // Names of the open screens, bottom first; destroyed ones are left out.
   std::vector<std::string> stackNames() const;
 

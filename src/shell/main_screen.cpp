@@ -18,8 +18,6 @@ namespace varnel {
 namespace {
 
 const char* const kStoreLink = Constants::OneLinkURL;
-const char* const kLeaderboardClassic = Constants::LeaderboardScoreIDClassic;
-const char* const kLeaderboardHexa = Constants::LeaderboardScoreIDHexa;
 constexpr double kNoticeSeconds = 2.0;
 
 const GameMode kButtonModes[MainScreen::kModeButtons] = {GameMode::classic, GameMode::boom, GameMode::time,
@@ -173,40 +171,29 @@ void MainScreen::OpenScreen(const std::string& nameScene) {
 void MainScreen::OnShareButtonPressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
-  plat::Engine* e = scene().engine();
-  if (!e) return;
-  plat::Log::info("Android Social Share");
-  if (!e->services().shareText("Varnel", shareText())) showNotice("Sharing isn't available here");
+  auto* gc = GameController::instance();
+  if (!gc) return;
+  switch (gc->AndroidShare(shareText())) {
+    case plat::ShareResult::Shown:
+      break;
+    case plat::ShareResult::Copied:
+      showNotice("Copied to clipboard");
+      break;
+    case plat::ShareResult::Failed:
+      showNotice("Sharing isn't available here");
+      break;
+  }
 }
 
 void MainScreen::OnLeaderboardButtonPressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
-  plat::Engine* e = scene().engine();
-  if (!e) return;
-  plat::PlatformServices& services = e->services();
-  if (services.isSignedIn()) {
-    services.showLeaderboard(GamePlay::GamePlayMode == GameMode::hexa ? kLeaderboardHexa : kLeaderboardClassic);
-    return;
-  }
-  // Signed out: sign in (and report), but open no view; a second press does.
-  plat::Ref<MainScreen> self = ref<MainScreen>();
-  services.signIn([self](bool ok) {
-    MainScreen* ms = self.get();
-    if (!ms) return;
-    plat::Engine* en = ms->scene().engine();
-    if (!en) return;
-    if (!ok) {
-      plat::Log::info("Authentication failed");
-      ms->showNotice("No leaderboard on this device");
-      return;
-    }
-    plat::Log::info("Authentication successful");
-    en->prefs().setInt("LoggedInLeaderboard", 1);
-    en->prefs().save();
-    const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
-    en->services().reportScore(hexa ? kLeaderboardHexa : kLeaderboardClassic,
-                               long(en->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0)));
+  auto* gc = GameController::instance();
+  if (!gc) return;
+  // Signed out this only signs in; a second press opens the board.
+  gc->ShowLeaderboard([self = ref<MainScreen>()](bool ok) {
+    if (MainScreen* ms = self.get())
+      ms->showNotice(ok ? "Signed in: tap again for the leaderboard" : "No leaderboard on this device");
   });
 }
 

@@ -8,16 +8,15 @@
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
+#include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/themed.h"
 #include "templates/ui_builder.h"
 
 namespace varnel {
 
-namespace {
-
-plat::Node* dialogRoot(plat::Scene& s, plat::Node* parent, const std::string& name, plat::Vec2 panelSize,
-                       plat::Node*& panel) {
+plat::Node* dialogFrame(plat::Scene& s, plat::Node* parent, const std::string& name, plat::Vec2 panelSize,
+                        plat::Node*& panel) {
   plat::Node* root = ui::stretch(s, parent, name);
   root->setActive(false);
   // The backdrop keeps presses away from the screen beneath.
@@ -29,11 +28,13 @@ plat::Node* dialogRoot(plat::Scene& s, plat::Node* parent, const std::string& na
   return root;
 }
 
+namespace {
+
 plat::Node* confirm(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& title,
                     const std::string& message, const std::string& yes, const std::string& no,
                     void (GameController::*onYes)()) {
   plat::Node* panel = nullptr;
-  plat::Node* root = dialogRoot(s, parent, name, {600, 460}, panel);
+  plat::Node* root = dialogFrame(s, parent, name, {600, 460}, panel);
   themed::title(&ui::text(s, panel, "Title", title, 56, {540, 80}, {0, 150})->node());
   plat::Text* text =
       ui::text(s, panel, "Message", message, 34, {520, 110}, {0, 50}, ui::palette().muted, plat::HAlign::Center, false);

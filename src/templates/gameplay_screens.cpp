@@ -255,7 +255,10 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
              [root] { gp(root)->OnRestartButtonPressed(); });
   ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110}, "Home",
              [root] { gp(root)->OnHomeButtonPressed(); });
-  switchButtons(s, box, {0, -255});
+  // The three switches and the rate button share a row.
+  switchButtons(s, box, {-64, -255});
+  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255}, [root] { gp(root)->OnRateButtonPressed(); },
+                 plat::Color{0.90f, 0.58f, 0.16f, 1});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {

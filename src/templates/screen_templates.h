@@ -12,6 +12,8 @@ void registerDialogScreens(plat::Resources& resources);
 void registerMainScreen(plat::Resources& resources);
 void registerEffects(plat::Resources& resources);
 void registerGameOverScreen(plat::Resources& resources);
+// The rate-us prompt, the review dialog and the leaderboard.
+void registerSocialScreens(plat::Resources& resources);
 
 // Every template of the game: screens, pieces, effects.
 void registerAllTemplates(plat::Engine& engine);

@@ -178,90 +178,31 @@ TEST_F(Feel, HomeReturnsToTheMainScreen) {
   EXPECT_EQ(engine->scene().find("GameOver"), nullptr);
 }
 
-TEST_F(Feel, ShareRateAndLeaderboardLogAndShowANotice) {
+TEST_F(Feel, ShareRateAndLeaderboardAnswerWithANotice) {
   boot("classic", 8);
   playToGameOver();
   plat::Text* notice = engine->scene().find("GameOver")->find("Panel/Notice")->getComponent<plat::Text>();
   struct Case {
     const char* button;
     const char* logged;
+    const char* notice;
   };
-  for (Case c : {Case{"ShareButton", "Share: "}, Case{"RateButton", "Open link: "},
-                 Case{"LeaderboardButton", "Leaderboard sign-in"}}) {
+  for (Case c : {Case{"ShareButton", "Copy to clipboard: ", "Copied to clipboard"},
+                 Case{"RateButton", "Open link: ", "Thank you!"},
+                 Case{"LeaderboardButton", "Authentication successful", "Signed in: tap again for the leaderboard"}}) {
     dump();
     run(std::string("tap ") + c.button);
     run("wait 0.3");
     json d = dump();
     EXPECT_EQ(countOf(d["log"], c.logged), 1) << c.button;
-    EXPECT_FALSE(notice->text.empty()) << c.button;
+    EXPECT_EQ(d["notice"], c.notice) << c.button;
     EXPECT_GT(notice->color.a, 0.5f) << c.button << " shows its notice";
     EXPECT_EQ(d["stack"], (Names{"GamePlay", "GameOver"})) << c.button;
     run("wait 0.5");
   }
   run("wait 2.5");
   EXPECT_EQ(notice->color.a, 0) << "the notice goes away";
-}
-
-// A leaderboard service that signs in and remembers what it was asked.
-struct RecordingServices : plat::PlatformServices {
-  std::vector<std::string> links, shared, shown;
-  std::vector<std::pair<std::string, long>> reports;
-  bool openLink(const std::string& url) override {
-    links.push_back(url);
-    return true;
-  }
-  bool shareText(const std::string&, const std::string& text) override {
-    shared.push_back(text);
-    return true;
-  }
-  void signIn(std::function<void(bool)> done) override {
-    signedIn_ = true;
-    done(true);
-  }
-  void reportScore(const std::string& board, long score) override { reports.push_back({board, score}); }
-  void showLeaderboard(const std::string& board) override { shown.push_back(board); }
-};
-
-struct BoardCase {
-  const char* mode;
-  const char* board;
-};
-
-// The game over screen reaches the same store listing and leaderboards as
-// the main screen; signing in from it is remembered and reports the best.
-TEST_F(Feel, GameOverButtonsUseTheStoreAndLeaderboardSettings) {
-  for (BoardCase c : {BoardCase{"classic", Constants::LeaderboardScoreIDClassic},
-                      BoardCase{"hexa", Constants::LeaderboardScoreIDHexa}}) {
-    SCOPED_TRACE(c.mode);
-    boot(c.mode, 8);
-    auto owned = std::make_unique<RecordingServices>();
-    RecordingServices* services = owned.get();
-    engine->setServices(std::move(owned));
-    engine->prefs().setInt(std::string("bestscore") + c.mode, 250);
-    engine->prefs().deleteKey("LoggedInLeaderboard");
-    GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
-    run("wait 4");
-    ASSERT_TRUE(dump()["over"].get<bool>());
-
-    run("tap LeaderboardButton");
-    EXPECT_TRUE(services->shown.empty()) << "signing in opens no view";
-    EXPECT_EQ(engine->prefs().getInt("LoggedInLeaderboard", 0), 1);
-    ASSERT_EQ(services->reports.size(), 1u);
-    EXPECT_EQ(services->reports[0], (std::pair<std::string, long>{c.board, 250}));
-    run("wait 0.6");
-    run("tap LeaderboardButton");
-    EXPECT_EQ(services->shown, (Names{c.board}));
-    run("wait 0.6");
-    run("tap RateButton");
-    EXPECT_EQ(services->links, (Names{Constants::OneLinkURL}));
-    run("wait 0.6");
-    run("tap ShareButton");
-    ASSERT_EQ(services->shared.size(), 1u);
-    EXPECT_EQ(services->shared[0], "Hey! Can you beat my Highscore " +
-                                       std::to_string(GamePlay::instance()->BestScore) + " in Block game in " +
-                                       c.mode + " mode?\n" + Constants::OneLinkURL);
-    TearDown();
-  }
+  EXPECT_TRUE(dump()["notice"].is_null());
 }
 
 TEST_F(Feel, ThemeChangeRecoloursEmptyCellsOnlyAndPiecesKeepTheirGems) {

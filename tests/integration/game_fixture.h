@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ class GameFixture : public ::testing::Test {
     std::optional<std::string> mode;  // empty: the main screen
     int board = 8;
     std::uint64_t seed = 7;
+    std::filesystem::path prefsFile = {};  // empty: preferences in memory only
   };
 
   void TearDown() override {
@@ -65,7 +67,7 @@ class GameFixture : public ::testing::Test {
     // A game opened from the main screen keeps the last choice; start clean.
     GamePlay::GamePlayMode = GameMode::classic;
     MainScreen::isboardFill = false;
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, {}});
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, b.prefsFile});
     // A returning player: the first game of a mode would be the guided one.
     engine->prefs().setInt("Classic_playedBefore", 1);
     engine->prefs().setInt("Hex_playedBefore", 1);

@@ -236,6 +236,7 @@ TEST_F(MainScreenTest, TheTimeCardPlaysOnTheChosenBoardAndResumesItsGame) {
 struct ServiceCase {
   const char* button;
   const char* logLine;
+  const char* notice;  // nullptr: the service answers by itself
 };
 
 class ServiceButtons : public MainScreenTest, public ::testing::WithParamInterface<ServiceCase> {};
@@ -250,18 +251,24 @@ TEST_P(ServiceButtons, PassTheGateOnceAndTellThePlayer) {
   json d = dump();
   EXPECT_EQ(countOf(d["log"], c.logLine), 1) << d["log"].dump();
   EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
-  EXPECT_NE(engine->scene().find("Notice"), nullptr) << "the desktop has no such service: a notice says so";
+  if (c.notice) {
+    EXPECT_EQ(d["notice"], c.notice);
+  } else {
+    EXPECT_TRUE(d["notice"].is_null()) << d["notice"];
+  }
   run("frames 24");  // 0.6 s after the first
   run(std::string("tap ") + c.button);
-  EXPECT_EQ(countOf(dump()["log"], c.logLine), 1) << "accepted again";
+  EXPECT_EQ(countOf(dump()["sounds"], "SFX_ButtonClick"), 1) << "accepted again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ServiceButtons,
     ::testing::Values(ServiceCase{"ShareButton",
-                                  "Share: Varnel: Hey! Varnel is a great game! Would you like to play?\n"},
-                      ServiceCase{"LeaderboardButton", "Authentication failed"},
-                      ServiceCase{"RateButton", "Open link: https://"}),
+                                  "Copy to clipboard: Hey! Varnel is a great game! Would you like to play?\n",
+                                  "Copied to clipboard"},
+                      ServiceCase{"LeaderboardButton", "Authentication successful",
+                                  "Signed in: tap again for the leaderboard"},
+                      ServiceCase{"RateButton", "Open link: https://", nullptr}),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MainScreenTest, BackOpensTheQuitDialogWhichSlidesAndNoClosesItWithTwoClicks) {

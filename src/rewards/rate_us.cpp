@@ -1,0 +1,78 @@
+#include "rewards/rate_us.h"
+
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "presentation/sfx.h"
+#include "rewards/game_over.h"
+#include "shell/common_dialog.h"
+#include "shell/extention_methods.h"
+#include "shell/game_controller.h"
+#include "shell/input_manager.h"
+
+namespace varnel {
+
+int RateUs::countRateUs = 0;
+
+bool RateUs::CountDeclinedSecondChance() {
+  countRateUs += 1;
+  GameController* gc = GameController::instance();
+  if (!gc) return false;
+  plat::Engine* engine = gc->scene().engine();
+  if (!engine || countRateUs < maxStepShowRateUs || engine->prefs().getInt("RateUs", 0) != 0) return false;
+  countRateUs = 0;
+  return gc->SpawnUIScreen("RateUs", true) != nullptr;
+}
+
+void RateUs::OnButtonRateUs(bool rate) {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  answer(rate);
+}
+
+void RateUs::answer(bool rate) {
+  plat::Scene& sc = scene();
+  plat::Engine* engine = sc.engine();
+  GameController* gc = GameController::instance();
+  if (!engine || !gc) return;
+  if (rate) {
+    engine->prefs().setInt("RateUs", 1);
+    engine->services().openLink(Constants::OneLinkURL);
+  } else {
+    countRateUs = 0;
+  }
+  // The answered prompt goes: left under the game over screen it would be
+  // uncovered by a retry, and the game over screen's back would take it for
+  // the finished game.
+  if (gc->PeekWindow() == &node()) gc->popTop();
+  if (!ExtentionMethods::OnWindowRemove(&node())) sc.destroy(&node());
+  if (gc->isGameOver) return;
+  gc->isGameOver = true;
+  if (plat::Node* screen = gc->SpawnUIScreen("GameOver", true)) {
+    GamePlay* gp = GamePlay::instance();
+    if (auto* over = screen->getComponent<GameOver>()) over->setScore(gp ? gp->Score : 0, gp ? gp->BestScore : 0);
+  }
+  playSfx(sc, "SFX_GameOver");
+}
+
+void ReviewDailogue::OnYesButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (plat::Engine* engine = scene().engine()) {
+    engine->services().openLink(Constants::OneLinkURL);
+    engine->prefs().setInt("HasReviewedApp", 1);
+    engine->prefs().save();
+  }
+  if (auto* gc = GameController::instance()) gc->OnBackButtonPressed();
+}
+
+void ReviewDailogue::OnNextTimeButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (auto* gc = GameController::instance()) gc->OnBackButtonPressed();
+}
+
+}  // namespace varnel

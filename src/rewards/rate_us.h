@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/component.h"
+
+namespace varnel {
+
+// The rate-us prompt "RateUs": rate now or later, then the game over screen.
+// It follows a run of declined second chances.
+class RateUs : public plat::Component {
+ public:
+  // Declined second chances since the prompt was last shown or dismissed;
+  // lives for one run of the app.
+  static int countRateUs;
+  static constexpr int maxStepShowRateUs = 6;
+
+  // A declined second chance: counts it, and opens the prompt when enough
+  // have been declined and the player has not chosen to rate. True when the
+  // prompt opened; otherwise the caller opens the game over screen.
+  static bool CountDeclinedSecondChance();
+
+  // The two buttons: rate (true) or later (false).
+  void OnButtonRateUs(bool rate);
+  // The answer itself, past the input gate; the back key answers later.
+  void answer(bool rate);
+};
+
+// A review dialog: yes opens the store listing and remembers it, next time
+// only closes.
+class ReviewDailogue : public plat::Component {
+ public:
+  void OnYesButtonPressed();
+  void OnNextTimeButtonPressed();
+};
+
+}  // namespace varnel

@@ -1,0 +1,73 @@
+// The application controller's sharing and leaderboard calls.
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "shell/game_controller.h"
+
+namespace varnel {
+
+const char* GameController::leaderboardOfMode(GameMode mode) {
+  return mode == GameMode::hexa ? Constants::LeaderboardScoreIDHexa : Constants::LeaderboardScoreIDClassic;
+}
+
+plat::ShareResult GameController::AndroidShare(const std::string& ShareMsg) {
+  plat::Log::info("Android Social Share");
+  plat::Engine* engine = scene().engine();
+  if (!engine) return plat::ShareResult::Failed;
+  plat::ShareIntent intent;
+  intent.text = ShareMsg;
+  return engine->services().share(intent);
+}
+
+void GameController::AuthenticateToGameCenter(std::function<void(bool)> then) {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  plat::Ref<GameController> self = ref<GameController>();
+  engine->services().signIn([self, then = std::move(then)](bool ok) {
+    GameController* gc = self.get();
+    if (!gc) return;
+    if (ok) {
+      plat::Log::info("Authentication successful");
+      if (plat::Engine* e = gc->scene().engine()) {
+        e->prefs().setInt("LoggedInLeaderboard", 1);
+        e->prefs().save();
+      }
+      gc->ReportScore();
+    } else {
+      plat::Log::info("Authentication failed");
+    }
+    if (then) then(ok);
+  });
+}
+
+void GameController::ShowLeaderboard(std::function<void(bool)> onSignIn) {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  if (engine->services().isSignedIn()) {
+    engine->services().showLeaderboard();
+    return;
+  }
+  // The view is not opened after this sign-in; the next press opens it.
+  AuthenticateToGameCenter(std::move(onSignIn));
+}
+
+void GameController::ReportScore() {
+  plat::Engine* engine = scene().engine();
+  if (!engine || !engine->services().isSignedIn()) return;
+  const GameMode mode = GamePlay::GamePlayMode;
+  const std::int64_t score = engine->prefs().getInt("bestscore" + modeName(mode), 0);
+  engine->services().reportScore(leaderboardOfMode(mode), score, [score](bool ok) {
+    if (ok) {
+      plat::Log::info("Reported score successfully");
+    } else {
+      plat::Log::info("Failed to report score");
+      plat::Log::info("Failed to report score");
+    }
+    plat::Log::info("New Score:" + std::to_string(score));
+  });
+}
+
+}  // namespace varnel
