@@ -17,6 +17,7 @@
 #include "presentation/theme_manager.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
+#include "tutorial/classic_help_gameplay.h"
 
 namespace varnel {
 
@@ -241,9 +242,23 @@ void fillFeelDump(Driver& d, json& j) {
   j["theme"] = currentThemeIsDark() ? "dark" : "light";
 }
 
+// The guided first game: its step, whether the hand shows and the cell it
+// points at, and whether the highlight frame shows; null outside it.
+void fillHelpDump(json& j) {
+  ClassicHelp_Gameplay* help = ClassicHelp_Gameplay::instance();
+  if (!help || !help->isActiveAndEnabled()) {
+    j["help"] = nullptr;
+    return;
+  }
+  json target = nullptr;
+  if (auto cell = help->handTarget()) target = {cell->row, cell->col};
+  j["help"] = {{"step", help->helpMode}, {"hand", help->handShown()}, {"target", target}, {"frame", help->frameShown()}};
+}
+
 }  // namespace
 
 void addGameCommands(Driver& driver) {
+  driver.addDumpField(fillHelpDump);
   driver.addDumpField(fillMainScreenDump);
   driver.addDumpField(fillSavedDump);
   driver.addDumpField(fillDump);
