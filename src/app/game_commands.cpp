@@ -20,6 +20,7 @@
 #include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
+#include "tutorial/classic_help_gameplay.h"
 
 namespace varnel {
 
@@ -270,10 +271,24 @@ void fillBoosterDump(json& j) {
   j["boosters"] = out;
 }
 
+// The guided first game: its step, whether the hand shows and the cell it
+// points at, and whether the highlight frame shows; null outside it.
+void fillHelpDump(json& j) {
+  ClassicHelp_Gameplay* help = ClassicHelp_Gameplay::instance();
+  if (!help || !help->isActiveAndEnabled()) {
+    j["help"] = nullptr;
+    return;
+  }
+  json target = nullptr;
+  if (auto cell = help->handTarget()) target = {cell->row, cell->col};
+  j["help"] = {{"step", help->helpMode}, {"hand", help->handShown()}, {"target", target}, {"frame", help->frameShown()}};
+}
+
 }  // namespace
 
 void addGameCommands(Driver& driver) {
   driver.addDumpField(fillBoosterDump);
+  driver.addDumpField(fillHelpDump);
   driver.addDumpField(fillMainScreenDump);
   driver.addDumpField(fillSavedDump);
   driver.addDumpField(fillDump);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   config.prefsFile = o.dataDir / "prefs.sqlite";
   plat::Engine engine(config);
   plat::Log::info("Preferences: " + config.prefsFile.string());
-  varnel::bootGame(engine, {o.play, o.board});
+  varnel::bootGame(engine, {o.play, o.board, o.guided});
 
   // What the game wrote without saving becomes durable when the program ends in order.
   struct SaveOnExit {

@@ -40,6 +40,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   app.add_option("--play", play, "Start a game at once: classic, hexa, boom or time")
       ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
+  app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
   app.footer("Automation commands are described in docs/automation.md.");
 
   try {
@@ -57,6 +58,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   }
   if (!script.empty() && !o.headless) {
     std::cerr << "--script needs --headless\n";
+    return {std::nullopt, 2};
+  }
+  if (o.guided && play != "classic" && play != "hexa") {
+    std::cerr << "--guided goes with --play classic or --play hexa\n";
     return {std::nullopt, 2};
   }
   if (board && play.empty()) {

@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> script;  // "-" reads standard input
   std::optional<std::string> play;    // mode name
   std::optional<int> board;           // 8 or 10
+  bool guided = false;                // with play: the guided first game
 };
 
 struct ParseOutcome {

@@ -104,6 +104,9 @@ void BlockTrayManager::startGame() {
     }
     invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
     if (dealt > 0 && GamePlay::GamePlayMode != GameMode::boom) return;
+  } else {
+    // The guided game puts its own pieces in the tray.
+    return;
   }
   OnPlacingBlock();
   startSequence(UpdateBlocksInCurrentMoveData());

@@ -26,6 +26,7 @@
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
+#include "tutorial/classic_help_gameplay.h"
 
 namespace varnel {
 
@@ -159,6 +160,8 @@ void GamePlay::onDrag(plat::PointerEvent& e) {
   plat::Node* piece = SelectedObject.get();
   if (!blockSelected || !piece) return;
   IsDragging = true;
+  if (auto* data = GameDataManager::instance(); data && data->isHelpRunning == 1)
+    if (auto* help = node().getComponent<ClassicHelp_Gameplay>()) help->StophandAnimation();
   Pos = {e.worldPosition.x, e.worldPosition.y, piece->worldPosition().z};
   plat::Node* target = targetCell(piece);
   if (target) {
@@ -306,6 +309,21 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   BoardModel model = board->model();
   std::vector<Line> lines = hexa ? findLines(model, column1List, column2List) : findLines(model, {}, {});
   const int n = int(lines.size());
+  if (auto* data = GameDataManager::instance(); data && data->isHelpRunning == 1) {
+    // The guided game hears which kinds of line this move completed: rows
+    // (and on the hexagonal board the first diagonal family) as "row", then
+    // columns (the second family) as "column".
+    auto any = [&](LineKind k) {
+      return std::any_of(lines.begin(), lines.end(), [k](const Line& l) { return l.kind == k; });
+    };
+    if (any(LineKind::Row)) CompletedOnhelp("row");
+    if (hexa) {
+      if (any(LineKind::Walk1)) CompletedOnhelp("row");
+      if (any(LineKind::Walk2)) CompletedOnhelp("column");
+    } else if (any(LineKind::Column)) {
+      CompletedOnhelp("column");
+    }
+  }
 
   if (n >= 2) {
     plat::Engine* engine = scene().engine();
@@ -382,6 +400,18 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   if (GamePlayMode == GameMode::boom)
     if (BoomMode* boom = boomMode.get()) boom->Explosion();
   if (n > 0) startSequence(UpdateScore(linePoints(n)));
+}
+
+void GamePlay::CompletedOnhelp(const std::string& Completed) {
+  plat::Log::info(Completed);
+  auto* data = GameDataManager::instance();
+  if (!data || data->isHelpRunning != 1) return;
+  ClassicHelp_Gameplay* help = node().getComponent<ClassicHelp_Gameplay>();
+  if (!help) return;
+  if (Completed == "row")
+    help->OnRowComplete();
+  else
+    help->OnColumnComplete();
 }
 
 plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) {

@@ -80,6 +80,8 @@ class GamePlay : public plat::Component,
 
   plat::Sequence CheckForRowColumn();
   plat::Sequence UpdateScore(int ScoreToUpdate);
+  // The line check's report to the guided game: "row" or "column".
+  void CompletedOnhelp(const std::string& Completed);
   plat::Sequence DeleteEffect(plat::Ref<plat::Node> ObjectToDelete);
   void CheckForRestObjectPlacing();
   plat::Sequence LoadGameOver();

@@ -11,6 +11,7 @@
 #include "platform/headless_runner.h"
 #include "platform/log.h"
 #include "platform/node.h"
+#include "platform/prefs.h"
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
@@ -55,8 +56,18 @@ bool hasStoredGame(GameMode mode) {
 // The board-size switch throws away the stored game of the selected mode,
 // so it is pressed while a mode without a stored game is selected, and the
 // requested mode's game can still be resumed.
-void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large) {
+void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large, bool guided) {
   stepFrames(engine, 1);  // the main screen starts and restores its mode
+  // The play button opens the guided game while its flag is 0: --play means
+  // a normal game unless the guided one is asked for.
+  const char* playedKey = mode == GameMode::hexa ? "Hex_playedBefore" : "Classic_playedBefore";
+  if (mode == GameMode::classic || mode == GameMode::hexa) {
+    const int wantedFlag = guided ? 0 : 1;
+    if (engine.prefs().getInt(playedKey, 0) != wantedFlag) {
+      engine.prefs().setInt(playedKey, wantedFlag);
+      engine.prefs().save();
+    }
+  }
   const int wanted = MainScreen::buttonOfMode(mode).value_or(0);
   if (mode != GameMode::hexa && large != MainScreen::isboardFill) {
     int park = -1;
@@ -101,7 +112,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   controller->SpawnUIScreen("MainScreen", true);
   if (options.play)
     playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic),
-                       options.board.value_or(8) == 10);
+                       options.board.value_or(8) == 10, options.guided);
 }
 
 }  // namespace varnel

@@ -11,6 +11,8 @@ namespace varnel {
 struct BootOptions {
   std::optional<std::string> play;  // mode name
   std::optional<int> board;         // 8 or 10
+  // With play: the mode's guided first game instead of a normal game.
+  bool guided = false;
 };
 
 // Builds the first scene: the run-long components and the user-interface

@@ -54,7 +54,11 @@ void GameController::update() {
   if (!engine) return;
   // The back key passes the same gate as the buttons, so a double press
   // cannot pop two screens.
-  if (engine->input().backPressed() && InputManager::gate(0.5f)) OnBackButtonPressed();
+  // The card between the guided game and the real one closes itself within a
+  // second and opens the game; taking it away early would leave no screen.
+  plat::Node* top = PeekWindow();
+  const bool selfClosing = top && top->name() == "Classic_HelpIntro_3";
+  if (engine->input().backPressed() && !selfClosing && InputManager::gate(0.5f)) OnBackButtonPressed();
   auto overs = scene().findWithTag("GameOver");
   if (overs.size() == 2) scene().destroy(overs.front());
 }

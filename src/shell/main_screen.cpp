@@ -144,7 +144,10 @@ void MainScreen::firstPlay(const char* playedKey, const std::string& helpScreen,
   auto* data = GameDataManager::instance();
   // The first game starts fresh, without looking for a stored one.
   if (hasScreen(helpScreen)) {
-    if (data) data->isHelpRunning = 1;
+    if (data) {
+      data->isHelpRunning = 1;
+      data->newDocument();
+    }
     plat::Node* help = gc->SpawnUIScreen(helpScreen, true);
     if (help && helpScreen == "GamePlay_hex_help") help->setName("GamePlay_help");
     return;

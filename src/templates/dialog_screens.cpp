@@ -12,6 +12,8 @@
 #include "templates/screen_templates.h"
 #include "templates/themed.h"
 #include "templates/ui_builder.h"
+#include "presentation/theme_manager.h"
+#include "tutorial/classic_help_gameplay.h"
 
 namespace varnel {
 
@@ -54,9 +56,39 @@ plat::Node* confirm(plat::Scene& s, plat::Node* parent, const std::string& name,
   return root;
 }
 
+// Between the guided game and the real one: a card that closes itself.
+plat::Node* helpIntro(plat::Scene& s, plat::Node* parent) {
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Classic_HelpIntro_3", {600, 520}, panel);
+  // Nothing lies beneath the card: it stands on the game's own background,
+  // which fades to reveal the new game as the card leaves.
+  if (auto* back = root->getComponent<plat::Image>()) {
+    back->sprite = "background_dark";
+    back->color = plat::Color::white();
+  }
+  themeImage(root, plat::Color::white(), plat::Color::white(), "background_dark", "background_light");
+  const char* gems[] = {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
+  for (int i = 0; i < 6; ++i) {
+    // A gentle arc of the six gems over the title.
+    const float x = (float(i) - 2.5f) * 76.0f;
+    const float y = 196.0f - 0.0012f * x * x;
+    ui::image(ui::box(s, panel, std::string("Gem") + std::to_string(i), {64, 64}, {x, y}), gems[i]);
+  }
+  themed::title(&ui::text(s, panel, "Title", "Well done!", 72, {540, 100}, {0, 60})->node());
+  plat::Text* text = ui::text(s, panel, "Message", "You have the hang of it.\nNow let's play!", 36, {520, 120},
+                              {0, -60}, ui::palette().muted, plat::HAlign::Center, false);
+  themed::muted(&text->node());
+  plat::Node* badge = ui::box(s, panel, "Ready", {260, 64}, {0, -190});
+  ui::image(badge, "badge", plat::Color{0.18f, 0.62f, 0.36f, 1});
+  ui::text(s, badge, "Text", "Let's play", 34, {240, 56}, {0, 2});
+  root->addComponent<IntroAndHelpScreen>();
+  return root;
+}
+
 }  // namespace
 
 void registerDialogScreens(plat::Resources& resources) {
+  resources.registerTemplate("UIScreens/Classic_HelpIntro_3", helpIntro);
   resources.registerTemplate("UIScreens/Quit-Confirm-Game", [](plat::Scene& s, plat::Node* parent) {
     return confirm(s, parent, "Quit-Confirm-Game", "Quit Varnel?", "Your best scores are kept.", "Quit", "Stay",
                    &GameController::OnQuitGameConfirmed);

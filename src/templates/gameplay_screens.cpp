@@ -27,6 +27,8 @@
 #include "templates/switch_buttons.h"
 #include "templates/themed.h"
 #include "templates/ui_builder.h"
+#include "tutorial/classic_help_gameplay.h"
+#include "tutorial/help_patterns.h"
 
 namespace varnel {
 
@@ -417,9 +419,63 @@ plat::Node* buildBoom(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
+// The guided first game: a normal gameplay screen with the hand, the
+// highlight frame and the steps' patterns.
+plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
+  root->setName("GamePlay_help");
+  plat::Node* content = root->findChild("GamePlay-Content");
+  // The guided game has nothing to restart: the pause panel offers to go on or home.
+  if (plat::Node* panel = content->find("GamePause/Panel")) {
+    if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
+    if (plat::Node* home = panel->findChild("HomeButton")) home->setAnchoredPosition({0, 20});
+  }
+  // The board shows only the cells each step draws; until the first step
+  // draws its own, no empty cell shows.
+  for (plat::Node* board : content->children())
+    if (board->getComponent<BlockManager>())
+      for (plat::Node* cell : board->children())
+        if (cell->name().rfind("Slot_", 0) == 0) cell->setActive(false);
+  plat::Node* tray = content->findChild("NextBlocks");
+  // Over the board, under the tray and the held piece.
+  plat::Node* frame = ui::box(s, content, "img-rect", {224, 92}, {0, kBoardY});
+  ui::image(frame, "help_frame", ui::palette().accent);
+  frame->setActive(hex);
+  if (tray) frame->setSiblingIndex(tray->siblingIndex());
+  // Over the tray; the fingertip is the point that travels.
+  plat::Node* hand = ui::box(s, content, "img-hand", {112, 156});
+  ui::image(hand, "hand_pointer");
+  hand->rect().pivot = {36.0f / 112.0f, 1.0f - 6.0f / 156.0f};
+  hand->setActive(false);
+  if (plat::Node* pause = content->findChild("GamePause")) hand->setSiblingIndex(pause->siblingIndex());
+
+  auto* help = root->addComponent<ClassicHelp_Gameplay>();
+  if (hex) {
+    help->Help1List = hexHelpList(1);
+    help->Help2List = hexHelpList(0);
+    help->Help3List = hexHelpList(2);
+    help->Help1ListHex = hexHelpCells(1);
+    help->Help2ListHex = hexHelpCells(0);
+    help->Help3ListHex = hexHelpCells(2);
+    // Along the gap: the upright bar's cells climb at 60 degrees, the lying bar's run flat.
+    help->hexFrames = {{{60, {224, 92}}, {0, {224, 92}}}};
+    help->Gems = {"GemBlueHex", "GemDarkHex", "GemGreenHex", "GemPinkHex", "GemYellowHex", "GemRedHex"};
+  } else {
+    help->Help1List = squareHelpList(1);
+    help->Help2List = squareHelpList(0);
+    help->Help3List = squareHelpList(2);
+    help->Gems = {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
+  }
+  help->gem = help->Gems.front();
+  return root;
+}
+
 }  // namespace
 
 void registerGameplayScreens(plat::Resources& resources) {
+  resources.registerTemplate("UIScreens/GamePlay_help",
+                             [](plat::Scene& s, plat::Node* p) { return withHelp(s, buildSquare(s, p), false); });
+  resources.registerTemplate("UIScreens/GamePlay_hex_help",
+                             [](plat::Scene& s, plat::Node* p) { return withHelp(s, buildHex(s, p), true); });
   resources.registerTemplate("UIScreens/GamePlay", buildSquare);
   resources.registerTemplate("UIScreens/GamePlay_hex", buildHex);
   resources.registerTemplate("UIScreens/GamePlayBoom", buildBoom);

@@ -81,7 +81,8 @@ TEST_F(Cli, HelpPrintsUsageAndSucceeds) {
 }
 
 TEST_F(Cli, BadCommandLinesExitWithTwo) {
-  for (const char* args : {"--no-such-option", "--board 9 --play classic", "--screen 12by34", "--board 8"}) {
+  for (const char* args : {"--no-such-option", "--board 9 --play classic", "--screen 12by34", "--board 8", "--guided",
+                           "--play boom --guided"}) {
     Run r = run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
@@ -145,6 +146,23 @@ TEST_F(Cli, PlayOpensTheSquareModesWithTheirOwnState) {
     EXPECT_EQ(j["timer"], c.timer);
   }
   EXPECT_EQ(run("--play bogus").code, 2);
+}
+
+TEST_F(Cli, PlayOpensANormalGameUnlessTheGuidedOneIsAskedFor) {
+  Run normal = script("frames 5\ndump\n", "--play hexa");
+  ASSERT_EQ(normal.code, 0) << normal.err;
+  auto out = lines(normal.out);
+  ASSERT_EQ(out.size(), 2u) << normal.out;
+  EXPECT_EQ(nlohmann::json::parse(out[1])["stack"], nlohmann::json::array({"GamePlay_hex"})) << "fresh data directory";
+
+  Run guided = script("frames 5\ndump\nprefs get Hex_playedBefore\n", "--play hexa --guided");
+  ASSERT_EQ(guided.code, 0) << guided.err;
+  out = lines(guided.out);
+  ASSERT_EQ(out.size(), 3u) << guided.out;
+  auto j = nlohmann::json::parse(out[1]);
+  EXPECT_EQ(j["stack"], nlohmann::json::array({"MainScreen", "GamePlay_help"}));
+  EXPECT_EQ(j["help"]["step"], "Verticle");
+  EXPECT_EQ(out[2], "1");
 }
 
 TEST_F(Cli, ScreenshotWritesAPng) {

@@ -53,6 +53,7 @@ class GameFixture : public ::testing::Test {
     std::optional<std::string> mode;  // empty: the main screen
     int board = 8;
     std::uint64_t seed = 7;
+    bool guided = false;  // with a mode: the guided first game of a new player
     std::filesystem::path prefsFile = {};  // empty: preferences in memory only
   };
 
@@ -75,6 +76,7 @@ class GameFixture : public ::testing::Test {
     if (b.mode) {
       options.play = *b.mode;
       options.board = b.board;
+      options.guided = b.guided;
     }
     bootGame(*engine, options);
     runner = std::make_unique<plat::HeadlessRunner>(*engine);

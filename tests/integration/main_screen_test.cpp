@@ -158,13 +158,13 @@ TEST_F(MainScreenTest, AStoredIndexOutOfRangeLeavesTheModeAndStoresNothing) {
 struct FirstPlayCase {
   const char* button;
   const char* key;
-  const char* screen;
+  std::vector<std::string> guidedStack;
   const char* mode;
 };
 
 class FirstPlay : public MainScreenTest, public ::testing::WithParamInterface<FirstPlayCase> {};
 
-TEST_P(FirstPlay, StartsFreshAndMarksTheModeAsPlayedThenResumes) {
+TEST_P(FirstPlay, OpensTheGuidedGameAndMarksTheModeAsPlayedThenResumes) {
   const FirstPlayCase& c = GetParam();
   launch();
   run(std::string("tap ") + c.button);
@@ -177,27 +177,32 @@ TEST_P(FirstPlay, StartsFreshAndMarksTheModeAsPlayedThenResumes) {
 
   tapPlay();
   json d = dump();
-  EXPECT_EQ(d["stack"], (Names{c.screen}));
+  EXPECT_EQ(d["stack"], c.guidedStack) << "the guided game, not the stored one";
   EXPECT_EQ(d["score"], 0) << "fresh game";
+  EXPECT_EQ(d["help"]["step"], "Verticle");
   EXPECT_EQ(pref(c.key), 1);
   EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "the flag is flushed at once";
   EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1);
 
-  // The second play resumes a stored game of the mode.
+  // Leaving the guided game keeps the stored game; the second play resumes it.
   playAMoveAndGoHome();
+  ASSERT_EQ(stack(), (Names{"MainScreen"}));
+  ASSERT_TRUE(dump()["saved"][c.mode].get<bool>());
   tapPlay();
   d = dump();
   EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FirstPlay,
-                         ::testing::Values(FirstPlayCase{"ClassicButton", "Classic_playedBefore", "GamePlay",
+                         ::testing::Values(FirstPlayCase{"ClassicButton", "Classic_playedBefore", {"GamePlay_help"},
                                                          "classic"},
-                                           FirstPlayCase{"HexaButton", "Hex_playedBefore", "GamePlay_hex", "hexa"}),
+                                           FirstPlayCase{"HexaButton", "Hex_playedBefore",
+                                                         {"MainScreen", "GamePlay_help"}, "hexa"}),
                          [](const auto& info) { return std::string(info.param.key); });
 
 TEST_F(MainScreenTest, PlayOpensTheChosenBoardAndReplacesTheMainScreen) {
   launch();
+  run("prefs set Classic_playedBefore 1");  // a returning player: no guided game
   run("tap BoardSizeButton");
   tapPlay();
   const json d = dump();
@@ -351,6 +356,7 @@ TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   plat::Node* modes = engine->scene().find("MainScreen")->find("Modes");
   ASSERT_NE(modes, nullptr);
   EXPECT_EQ(modes->anchoredPosition().y, 0) << "only the marked elements move";
+  run("prefs set Classic_playedBefore 1");
   tapPlay();
   ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
   plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");

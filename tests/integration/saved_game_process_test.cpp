@@ -84,7 +84,10 @@ class KilledGame : public ::testing::Test {
   }
 
   // Opens the game from the main screen as a player does.
-  static std::vector<std::string> pressPlay() { return {"frames 10", "tap PlayButton", "wait 1.5"}; }
+  // A returning player, so the first play is a normal game.
+  static std::vector<std::string> pressPlay() {
+    return {"frames 10", "prefs set Classic_playedBefore 1", "tap PlayButton", "wait 1.5"};
+  }
 
   fs::path dir;
 };

@@ -160,6 +160,8 @@ TEST_F(StoredPrefs, RegistryWalkOnAFreshDataDirectory) {
 
   // A session that touches the stored game, then every key written so far:
   // registered, and on disk already where its writer flushes.
+  // A returning player: the first play is a normal game, which is stored.
+  run("prefs set Classic_playedBefore 1");
   run("tap PlayButton");
   run("wait 1");
   for (int slot = 0; slot < 3; ++slot) {
