@@ -429,6 +429,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
     if (plat::Node* home = panel->findChild("HomeButton")) home->setAnchoredPosition({0, 20});
   }
+  // Boosters would break the steps' patterns: the guided game has none.
+  if (plat::Node* boosters = content->findChild("BoosterBar")) boosters->setActive(false);
   // The board shows only the cells each step draws; until the first step
   // draws its own, no empty cell shows.
   for (plat::Node* board : content->children())

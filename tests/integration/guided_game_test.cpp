@@ -70,6 +70,9 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   EXPECT_EQ(d["board"], c.boardField);
   EXPECT_TRUE(running());
   EXPECT_EQ(engine->prefs().getInt(c.flag, 0), 1) << "stored when the guided game starts";
+  plat::Node* boosters = GamePlay::instance()->node().find("GamePlay-Content/BoosterBar");
+  ASSERT_NE(boosters, nullptr);
+  EXPECT_FALSE(boosters->activeInHierarchy()) << "no boosters to break the steps' patterns";
 
   for (size_t step = 0; step < kSteps.size(); ++step) {
     SCOPED_TRACE(kSteps[step]);
