@@ -9,49 +9,19 @@
 #include <filesystem>
 #include <string>
 
-#include "integration/game_fixture.h"
 #include "modes/timer_mode.h"
 #include "presentation/theme_manager.h"
+#include "window/look_fixture.h"
 
 namespace varnel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::GameFixture;
 
-fs::path shotDir() {
-  if (const char* d = std::getenv("VARNEL_SHOT_DIR")) return d;
-  return fs::temp_directory_path();
-}
+using testing_support::brightness;
+using testing_support::shotDir;
 
-// Mean brightness (0..255) of a screen rectangle of a PNG.
-double brightness(const fs::path& png, SDL_Rect r) {
-  SDL_Surface* raw = IMG_Load(png.string().c_str());
-  if (!raw) return -1;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  double sum = 0;
-  int n = 0;
-  for (int y = r.y; y < r.y + r.h; ++y)
-    for (int x = r.x; x < r.x + r.w; ++x) {
-      const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-      sum += (p[0] + p[1] + p[2]) / 3.0;
-      ++n;
-    }
-  SDL_FreeSurface(s);
-  return n ? sum / n : -1;
-}
-
-class Look : public GameFixture {
- protected:
-  // The fixture's driver takes no pictures; this one draws offscreen.
-  void withCamera() {
-    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, [this](const std::string& f) {
-                                        return runner->screenshot(f);
-                                      }});
-    addGameCommands(*driver);
-  }
-};
+using Look = testing_support::LookFixture;
 
 TEST_F(Look, BothThemesWhileALineBreaksAndAtTheEnd) {
   double corner[2] = {0, 0};
