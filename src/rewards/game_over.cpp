@@ -80,16 +80,7 @@ void GameOver::OnShareButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   auto* gc = GameController::instance();
   if (!gc) return;
-  switch (gc->AndroidShare(shareText())) {
-    case plat::ShareResult::Shown:
-      break;
-    case plat::ShareResult::Copied:
-      showNotice("Copied to clipboard");
-      break;
-    case plat::ShareResult::Failed:
-      showNotice("Sharing is not available here");
-      break;
-  }
+  if (const char* notice = GameController::shareNotice(gc->AndroidShare(shareText()))) showNotice(notice);
 }
 
 void GameOver::OnRateButtonPressed() {

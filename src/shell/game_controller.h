@@ -43,6 +43,9 @@ class GameController : public plat::Component {
   void OnQuitPlayConfirmed();
   // Sharing and the leaderboard (game_controller_social.cpp).
   plat::ShareResult AndroidShare(const std::string& ShareMsg);
+  // What a share button tells the player after it: nothing when a share
+  // sheet showed.
+  static const char* shareNotice(plat::ShareResult result);
   // `then` hears the answer once it has been handled.
   void AuthenticateToGameCenter(std::function<void(bool ok)> then = {});
   // Signed out it only signs in; `onSignIn` hears that answer.

@@ -22,6 +22,15 @@ plat::ShareResult GameController::AndroidShare(const std::string& ShareMsg) {
   return engine->services().share(intent);
 }
 
+const char* GameController::shareNotice(plat::ShareResult result) {
+  switch (result) {
+    case plat::ShareResult::Shown: return nullptr;
+    case plat::ShareResult::Copied: return "Copied to clipboard";
+    case plat::ShareResult::Failed: break;
+  }
+  return "Sharing isn't available here";
+}
+
 void GameController::AuthenticateToGameCenter(std::function<void(bool)> then) {
   plat::Engine* engine = scene().engine();
   if (!engine) return;

@@ -176,16 +176,7 @@ void MainScreen::OnShareButtonPressed() {
   playButtonClick(scene());
   auto* gc = GameController::instance();
   if (!gc) return;
-  switch (gc->AndroidShare(shareText())) {
-    case plat::ShareResult::Shown:
-      break;
-    case plat::ShareResult::Copied:
-      showNotice("Copied to clipboard");
-      break;
-    case plat::ShareResult::Failed:
-      showNotice("Sharing isn't available here");
-      break;
-  }
+  if (const char* notice = GameController::shareNotice(gc->AndroidShare(shareText()))) showNotice(notice);
 }
 
 void MainScreen::OnLeaderboardButtonPressed() {
