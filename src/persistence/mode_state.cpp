@@ -27,7 +27,11 @@ std::optional<int> parseWhole(std::string_view text) {
   return value;
 }
 
-std::string quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quote(std::string_view text) {
+  std::string out(1, '\'');
+  out.append(text).push_back('\'');
+  return out;
+}
 
 }  // namespace
 
@@ -50,8 +54,10 @@ std::optional<float> parseNumber(std::string_view text) {
 
 std::string formatBoomState(const BoomState& state) {
   std::string out = std::to_string(state.countPlaceBlock) + "*" + std::to_string(state.bombs.size());
-  for (const BombRecord& b : state.bombs)
-    out += "*" + formatNumber(b.x) + "*" + formatNumber(b.y) + "*" + std::to_string(b.counter) + "*" + b.name;
+  for (const BombRecord& b : state.bombs) {
+    out.append("*").append(formatNumber(b.x)).append("*").append(formatNumber(b.y));
+    out.append("*").append(std::to_string(b.counter)).append("*").append(b.name);
+  }
   return out;
 }
 

@@ -25,7 +25,9 @@ void EffectManager::awake() {
   plat::Engine* engine = scene().engine();
   for (EffectDetail& d : effectDetails) {
     d.particles.clear();
-    plat::Node* holder = scene().createNode("_" + d.effectTemplate.substr(d.effectTemplate.rfind('/') + 1), &node());
+    std::string holderName(1, '_');
+    holderName.append(d.effectTemplate, d.effectTemplate.rfind('/') + 1);
+    plat::Node* holder = scene().createNode(holderName, &node());
     holder->setWorldPosition({0, 0, 0});
     if (!engine || !engine->resources().has(d.effectTemplate)) continue;
     for (int i = 0; i < d.pool; ++i) {

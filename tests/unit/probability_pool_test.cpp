@@ -33,7 +33,9 @@ struct SeededGen {
 std::vector<Shape> weighted(std::vector<int> weights) {
   std::vector<Shape> shapes;
   for (std::size_t i = 0; i < weights.size(); ++i) {
-    shapes.push_back(Shape::make("P" + std::to_string(i), weights[i], {{0, 0}}));
+    std::string name(1, 'P');
+    name += std::to_string(i);
+    shapes.push_back(Shape::make(name, weights[i], {{0, 0}}));
   }
   return shapes;
 }

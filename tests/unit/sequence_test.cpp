@@ -21,7 +21,8 @@ struct Runner : Component {
   }
   Sequence frames(int n) {
     for (int i = 0; i < n; ++i) {
-      trace.push_back("f" + std::to_string(scene().frameCount()));
+      std::string mark(1, 'f');
+      trace.push_back(mark += std::to_string(scene().frameCount()));
       co_await NextFrame{};
     }
   }
