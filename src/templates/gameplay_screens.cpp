@@ -304,7 +304,9 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* glow = ui::box(s, bar, "Highlight", {700, 120}, {kFrameX, 0});
   ui::image(glow, "glow", plat::Color{1, 0.85f, 0.3f, 0.8f});
   glow->setActive(false);
-  ui::image(ui::box(s, bar, "Frame", {kFrameW, 48}, {kFrameX, 0}), "bar_frame");
+  plat::Node* frame = ui::box(s, bar, "Frame", {kFrameW, 48}, {kFrameX, 0});
+  ui::image(frame, "bar_frame");
+  themeImage(frame, plat::Color::white(), plat::Color::white(), "bar_frame", "bar_frame_light");
   plat::Node* fillNode = ui::box(s, bar, "Fill", {kFillW, 28}, {kFrameX, 0});
   plat::Image* fill = ui::image(fillNode, "bar_fill");
   fill->fillMethod = plat::FillMethod::Horizontal;

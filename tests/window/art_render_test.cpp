@@ -165,7 +165,7 @@ TEST_F(ArtRender, SpritesTheGameNamesExistOnce) {
       "cell", "cell_hex", "overlay", "overlay_hex", "board_panel", "board_panel_hex", "bomb_overlay", "tray_slot",
       "tray_bar", "background_dark", "background_light", "panel", "badge", "title_logo", "title_gems",
       "hand_pointer", "help_frame", "button_pill", "button_round", "mode_card", "mode_highlight", "ring", "glow", "sparkle",
-      "bar_frame", "bar_fill"};
+      "bar_frame", "bar_frame_light", "bar_fill"};
   for (const char* gem : {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"}) {
     required.push_back(gem);
     required.push_back(std::string(gem) + "Hex");

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,23 +20,41 @@ inline std::filesystem::path shotDir() {
   return std::filesystem::temp_directory_path();
 }
 
-// Mean brightness (0..255) of a screen rectangle of a PNG; -1 if unreadable.
-inline double brightness(const std::filesystem::path& png, SDL_Rect r) {
+struct Rgb {
+  double r = -1, g = -1, b = -1;
+};
+
+// Mean colour (0..255 a channel) of a screen rectangle of a PNG; -1s if unreadable.
+inline Rgb meanColor(const std::filesystem::path& png, SDL_Rect r) {
   SDL_Surface* raw = IMG_Load(png.string().c_str());
-  if (!raw) return -1;
+  if (!raw) return {};
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(raw);
-  if (!s) return -1;
-  double sum = 0;
+  if (!s) return {};
+  Rgb sum{0, 0, 0};
   int n = 0;
   for (int y = r.y; y < r.y + r.h; ++y)
     for (int x = r.x; x < r.x + r.w; ++x) {
       const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-      sum += (p[0] + p[1] + p[2]) / 3.0;
+      sum.r += p[0];
+      sum.g += p[1];
+      sum.b += p[2];
       ++n;
     }
   SDL_FreeSurface(s);
-  return n ? sum / n : -1;
+  if (!n) return {};
+  return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// Mean brightness (0..255) of a screen rectangle of a PNG; -1 if unreadable.
+inline double brightness(const std::filesystem::path& png, SDL_Rect r) {
+  const Rgb c = meanColor(png, r);
+  return (c.r + c.g + c.b) / 3.0;
+}
+
+// How far apart two colours are (0..441).
+inline double colorDistance(Rgb a, Rgb b) {
+  return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
 class LookFixture : public GameFixture {

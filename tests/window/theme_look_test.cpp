@@ -69,7 +69,7 @@ TEST_F(Look, TheTimeBarReadsInBothThemes) {
       run("screenshot " + p.string());
       return p;
     };
-    const double empty = brightness(shot("empty"), fillMiddle);
+    const testing_support::Rgb empty = testing_support::meanColor(shot("empty"), fillMiddle);
     TimerMode* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
     ASSERT_NE(timer, nullptr);
     putPiece(0, "Single");
@@ -80,8 +80,8 @@ TEST_F(Look, TheTimeBarReadsInBothThemes) {
     timer->SetTime(8);
     run("place 0 7 3");
     run("wait 0.33");
-    const double filled = brightness(shot("trails"), fillMiddle);
-    EXPECT_GT(filled, empty + 60) << theme << ": the fill stands out from the empty groove";
+    const testing_support::Rgb filled = testing_support::meanColor(shot("trails"), fillMiddle);
+    EXPECT_GT(testing_support::colorDistance(filled, empty), 120) << theme << ": the fill stands out from the empty groove";
     run("wait 1");
     timer->SetFillAmount(0.95f);
     GamePlay::instance()->UpdateFillTimeMode();
