@@ -14,6 +14,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "rewards/ad_facade.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -90,6 +91,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   main->addComponent<BackgroundMusic>();
   // A fresh install starts in the dark theme.
   main->addComponent<ThemeManager>(true);
+  main->addComponent<AdFacade>();
   // Effects fly over every screen: a canvas of their own, drawn after the UI.
   plat::Node* effects = scene.createNode("EffectCanvas");
   effects->addComponent<plat::Canvas>();

@@ -8,6 +8,7 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
+#include "rewards/second_chance.h"
 #include "shell/extention_methods.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -120,6 +121,10 @@ plat::Node* GameController::popTop() {
   return top;
 }
 
+void GameController::RemoveWindow(plat::Node* window) {
+  std::erase_if(WindowStack, [window](const plat::Ref<plat::Node>& w) { return w.get() == window; });
+}
+
 plat::Node* GameController::PopWindow() {
   if (WindowStack.empty()) return nullptr;
   plat::Node* top = WindowStack.back().get();
@@ -152,6 +157,13 @@ void GameController::OnBackButtonPressed() {
         SpawnUIScreen("Quit-Confirm-Play", true);
         return;
       }
+      // Backing out of the second chance declines it; popping it would leave
+      // a finished game with nothing to end it.
+      if (name == "SecondChance")
+        if (auto* offer = top->getComponent<SecondChance>()) {
+          offer->OnBackPressed();
+          return;
+        }
       const bool gameOver = name == "GameOver";
       if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
       WindowStack.pop_back();

@@ -142,6 +142,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerMainScreen(engine.resources());
   registerEffects(engine.resources());
   registerGameOverScreen(engine.resources());
+  registerRewardScreens(engine.resources());
 }
 
 }  // namespace varnel

@@ -12,6 +12,7 @@ void registerDialogScreens(plat::Resources& resources);
 void registerMainScreen(plat::Resources& resources);
 void registerEffects(plat::Resources& resources);
 void registerGameOverScreen(plat::Resources& resources);
+void registerRewardScreens(plat::Resources& resources);
 
 // Every template of the game: screens, pieces, effects.
 void registerAllTemplates(plat::Engine& engine);
