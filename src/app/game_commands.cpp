@@ -1,5 +1,6 @@
 #include "app/game_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/driver.h"
@@ -18,6 +19,8 @@
 #include "platform/ui_image.h"
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
+#include "rewards/house_video.h"
+#include "rewards/second_chance.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
 #include "tutorial/classic_help_gameplay.h"
@@ -284,9 +287,27 @@ void fillHelpDump(json& j) {
   j["help"] = {{"step", help->helpMode}, {"hand", help->handShown()}, {"target", target}, {"frame", help->frameShown()}};
 }
 
+// The second-chance offer (open, seconds left on its ring) and whether the
+// house video is showing.
+void fillRewardDump(json& j) {
+  json offer = {{"open", false}, {"left", nullptr}};
+  if (SecondChance* sc = SecondChance::open()) {
+    offer["open"] = true;
+    offer["left"] = std::round(double(std::max(0.0f, sc->elapsedTime)) * 100) / 100;
+  }
+  j["second_chance"] = offer;
+  bool video = false;
+  if (auto* gc = GameController::instance())
+    for (auto& w : gc->WindowStack)
+      if (plat::Node* n = w.get())
+        if (auto* v = n->getComponent<HouseVideo>(); v && v->playing()) video = true;
+  j["video"] = video;
+}
+
 }  // namespace
 
 void addGameCommands(Driver& driver) {
+  driver.addDumpField(fillRewardDump);
   driver.addDumpField(fillBoosterDump);
   driver.addDumpField(fillHelpDump);
   driver.addDumpField(fillMainScreenDump);

@@ -4,14 +4,17 @@
 #include "board/block_tray_manager.h"
 #include "board/xml_input.h"
 #include "gameplay/rules.h"
+#include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {
@@ -299,6 +302,35 @@ plat::Sequence BlockManager::DropBlockTimeMode() {
     }
     if (auto* data = GameDataManager::instance())
       for (int r = 0; r < n; ++r) data->createBlockElement(r, c, r >= n - fall.count ? gemIdFromSpriteName(gem) : 0);
+  }
+}
+
+void BlockManager::DestroyBlockSecondChance() {
+  std::vector<BlockData*> filled;
+  for (BlockData& d : BlockList)
+    if (d.isFilled) filled.push_back(&d);
+  if (int(filled.size()) < kSecondChanceFilled) return;
+  GamePlay* gp = GamePlay::instance();
+  BoomMode* boom = gp ? gp->boomMode.get() : nullptr;
+  auto* data = GameDataManager::instance();
+  EffectManager* fx = EffectManager::instance();
+  for (int i = 0; i < kSecondChanceCleared && !filled.empty(); ++i) {
+    const size_t k = size_t(plat::Random::range(0, int(filled.size())));
+    BlockData* d = filled[k];
+    // Taken out of the draw, so every pick is a different cell.
+    filled.erase(filled.begin() + std::ptrdiff_t(k));
+    plat::Image* img = d->block.get();
+    if (img && fx)
+      if (plat::Node* effect = fx->OpenBlockBreak(img->node().worldCentre()))
+        if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(d->sprite);
+    d->isFilled = false;
+    d->sprite.clear();
+    if (img) {
+      img->color = plat::Color{0, 0, 0, 0};
+      img->sprite.clear();
+      if (boom) boom->RemoveBlock(&img->node());
+    }
+    if (data) data->createBlockElement(d->rowId, d->columnId, 0);
   }
 }
 

@@ -66,6 +66,11 @@ class BlockManager : public plat::Component {
   // The time mode's collapse: in every column the filled cells fall to the
   // bottom, all showing the gem of the column's lowest filled cell.
   plat::Sequence DropBlockTimeMode();
+  // The second chance on a nearly full board: with 80 or more filled cells,
+  // ten different ones, chosen at random, are emptied; fewer, nothing.
+  void DestroyBlockSecondChance();
+  static constexpr int kSecondChanceFilled = 80;
+  static constexpr int kSecondChanceCleared = 10;
 
   // First record at (row, col), or nullptr.
   BlockData* findBlock(int row, int col);

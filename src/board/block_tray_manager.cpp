@@ -240,4 +240,11 @@ void BlockTrayManager::ResetGame() {
   if (plat::Engine* engine = scene().engine()) engine->prefs().deleteKey("GameData" + modeName(GamePlay::GamePlayMode));
 }
 
+void BlockTrayManager::ResetBlockSecondChance() {
+  for (plat::Node* s : slots())
+    while (plat::Node* p = pieceIn(s)) scene().destroy(p);
+  cancelInvoke("OnPlacingBlock");
+  invoke("OnPlacingBlock", 0.5, [this] { OnPlacingBlock(); });
+}
+
 }  // namespace varnel

@@ -35,6 +35,8 @@ class BlockTrayManager : public plat::Component {
   void OnPlacingBlock();
   void CheckForRestObjectPlacing();
   void ResetGame();
+  // The second chance: the tray is emptied and dealt anew 0.5 s later.
+  void ResetBlockSecondChance();
   void swapObject(plat::Node* parentBlock, plat::Node* blockToTansit);
   plat::Sequence UpdateBlocksInCurrentMoveData();
   // Replaces the tray's pieces by those the undo snapshot names, in new colours.

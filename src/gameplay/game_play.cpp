@@ -21,8 +21,11 @@
 #include "platform/random.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
+#include "rewards/ad_facade.h"
 #include "rewards/booster_manager.h"
 #include "rewards/game_over.h"
+#include "rewards/second_chance.h"
+#include "rewards/video_ads.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -60,6 +63,8 @@ void GamePlay::start() {
   BestScore = engine ? engine->prefs().getInt(modeKey("bestscore"), 0) : 0;
   if (auto* t = txtBestScore.get()) t->text = std::to_string(BestScore);
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
+  // A new screen is a new game, however the last one was left.
+  SecondChance::isSecondChance = false;
   if (GamePlayMode != GameMode::hexa && board_8 && board_10) {
     const bool large = MainScreen::isboardFill;
     (large ? board_8 : board_10)->setActive(false);
@@ -474,11 +479,17 @@ void GamePlay::CheckForRestObjectPlacing() {
 }
 
 plat::Sequence GamePlay::LoadGameOver() {
+  // A bomb and the fit test of the same move may both end the game.
+  if (endingRound_ == gameRound_) co_return;
+  endingRound_ = gameRound_;
   isGamePaused = true;
-  // The second chance needs a rewarded video, which this build has none of:
-  // boom goes straight to the fade, without its bombs.
-  if (GamePlayMode == GameMode::boom)
+  if (GamePlayMode == GameMode::boom) {
     if (BoomMode* boom = boomMode.get()) boom->ClearAllBoom();
+    if (!SecondChance::isSecondChance && rewardedVideoReady()) {
+      startSequence(ShowSecondChance());
+      co_return;
+    }
+  }
   const int round = gameRound_;
   std::vector<BlockData> cells;
   if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
@@ -504,6 +515,71 @@ plat::Sequence GamePlay::LoadGameOver() {
 void GamePlay::ShowScreenGameOver() {
   plat::Log::info("Game Over 1");
   startSequence(LoadGameOver());
+}
+
+plat::Sequence GamePlay::ShowSecondChance() {
+  isGamePaused = true;
+  const int round = gameRound_;
+  co_await plat::Wait{2.0};
+  // Restarted or left in the meantime: no offer for the new game.
+  if (gameRound_ != round) co_return;
+  GameController* gc = GameController::instance();
+  plat::Node* screen = gc ? gc->SpawnUIScreen("SecondChance", true) : nullptr;
+  SecondChance::isSecondChance = true;
+  if (!screen) {
+    // No offer screen in this build: the game ends as it would without one.
+    endingRound_ = -1;
+    startSequence(LoadGameOver());
+  }
+}
+
+bool GamePlay::rewardedVideoReady() {
+  if (videoAds().IsReady(VideoAds::kRewardedPlacement)) return true;
+  AdFacade* ads = AdFacade::instance();
+  return ads && ads->CheckRewardBasedVideo();
+}
+
+bool GamePlay::ShowRewardedAd() {
+  if (AdFacade* ads = AdFacade::instance(); ads && ads->CheckRewardBasedVideo()) {
+    ads->ShowRewardBasedVideo();
+    return true;
+  }
+  VideoAds& service = videoAds();
+  if (!service.IsReady(VideoAds::kRewardedPlacement)) return false;
+  plat::Ref<GamePlay> self = ref<GamePlay>();
+  service.Show(VideoAds::kRewardedPlacement, [self](ShowResult result) {
+    if (GamePlay* gp = self.get()) gp->HandleShowResult(result);
+  });
+  return true;
+}
+
+void GamePlay::HandleShowResult(ShowResult result) {
+  switch (result) {
+    case ShowResult::Finished:
+      plat::Log::info("The ad was successfully shown.");
+      RewardWatchVideo();
+      return;
+    case ShowResult::Skipped:
+      plat::Log::info("The ad was skipped before reaching the end.");
+      break;
+    case ShowResult::Failed:
+      plat::Log::error("The ad failed to be shown.");
+      break;
+  }
+  RewardNotGranted();
+}
+
+void GamePlay::RewardWatchVideo() {
+  plat::Log::info("The ad was successfully shown.");
+  if (BoosterManager* boosters = BoosterManager::instance()) boosters->BoosterReward();
+  if (plat::Node* offer = scene().find("SecondChance")) {
+    if (GameController* gc = GameController::instance()) gc->RemoveWindow(offer);
+    scene().destroy(offer);
+  }
+}
+
+void GamePlay::RewardNotGranted() {
+  if (SecondChance* offer = SecondChance::open()) offer->OnVideoNotWatched();
 }
 
 // ---- The hint ------------------------------------------------------------------
@@ -609,6 +685,7 @@ void GamePlay::OnContinueButtonPressed() {
 
 void GamePlay::OnRestartButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
+  if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
   closePause();
   ResetGame();
   if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
@@ -654,7 +731,7 @@ void GamePlay::ResetGame() {
     for (plat::Node* c : n->children()) todo.push_back(c);
   }
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
-  // The second chance resets its own state here once the screen has it.
+  SecondChance::isSecondChance = false;
 }
 
 // ---- Time mode -------------------------------------------------------------

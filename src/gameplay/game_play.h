@@ -22,6 +22,7 @@ namespace varnel {
 class Block;
 class BlockManager;
 class BoomMode;
+enum class ShowResult;
 
 // Controller of one gameplay screen: the move from press to refill, the line
 // check, scoring and the end of the game.
@@ -87,6 +88,21 @@ class GamePlay : public plat::Component,
   plat::Sequence LoadGameOver();
   // The end of the game when a bomb goes off.
   void ShowScreenGameOver();
+  // Boom mode's offer of a second chance, 2 s after the game ended.
+  plat::Sequence ShowSecondChance();
+  // The second chance was taken: a later end of this game runs again.
+  void ResumeAfterSecondChance() { endingRound_ = -1; }
+
+  // Rewarded video: the ad network's if it has one loaded, else the
+  // video-ads service's; false when neither could show one.
+  bool ShowRewardedAd();
+  static bool rewardedVideoReady();
+  void HandleShowResult(ShowResult result);
+  // A video was watched to its end: the pending booster is credited and the
+  // second-chance offer closes.
+  void RewardWatchVideo();
+  // A video ended without its reward.
+  void RewardNotGranted();
 
   // Time mode: a trail reached the bar; a full bar collapses the board and
   // DestroyBlockDrop clears the lines that result 1.3 s later.
@@ -148,6 +164,8 @@ class GamePlay : public plat::Component,
   int pendingMoves_ = 0;
   // Counts the game resets, so an end-of-game fade stops when its game is reset.
   int gameRound_ = 0;
+  // The game round whose end is under way, so one end runs once.
+  int endingRound_ = -1;
 };
 
 }  // namespace varnel

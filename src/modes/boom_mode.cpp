@@ -229,6 +229,11 @@ void BoomMode::Reset() {
   ClearAllBoom();
 }
 
+void BoomMode::ResetBoomMode() {
+  countPlaceBlock = 0;
+  if (BlockManager* board = BlockManager::instance()) board->DestroyBlockSecondChance();
+}
+
 BoomState BoomMode::boomState() const {
   BoomState s;
   s.countPlaceBlock = countPlaceBlock;

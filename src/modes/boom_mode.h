@@ -79,6 +79,9 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   BoomDetail* CreateBee(plat::Vec3 position);
   void ClearAllBoom();
   void Reset();
+  // The second chance was taken: the count starts again and a nearly full
+  // board loses ten cells.
+  void ResetBoomMode();
 
   BoomState boomState() const override;
   void restoreBoomState(const BoomState& state) override;

@@ -15,7 +15,6 @@
 #include "platform/prefs.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
-#include "rewards/video_ads.h"
 
 namespace varnel {
 
@@ -278,7 +277,7 @@ void BoosterManager::showOffer(int type) {
   plat::Node* offer = popUpOffer.get();
   if (!offer) return;
   if (plat::Text* t = txtOfferTitle.get()) t->text = std::string(title(type)) + ": watch a video for 2 more";
-  const bool ready = videoAds().CheckRewardBasedVideo();
+  const bool ready = GamePlay::rewardedVideoReady();
   if (plat::Button* b = btnOfferVideo.get()) {
     b->setInteractable(ready);
     if (auto* img = b->node().getComponent<plat::Image>()) img->color.a = ready ? 1.0f : 0.45f;
@@ -298,15 +297,11 @@ void BoosterManager::OnBoosterShowAdsPressed(int type) {
   }
   ++taken;
   boosterType = type;
-  VideoAds& ads = videoAds();
-  if (!ads.CheckRewardBasedVideo()) return;
-  plat::Ref<BoosterManager> self = ref<BoosterManager>();
-  ads.ShowRewardBasedVideo([self](bool finished) {
-    BoosterManager* b = self.get();
-    if (!b || !finished) return;
-    plat::Log::info("The ad was successfully shown.");
-    b->BoosterReward();
-  });
+  // The offer stays open under the video; a skipped one leaves it as it was
+  // but with one video fewer.
+  if (plat::Text* t = txtOfferNotice.get(); t && offerType_ == type)
+    t->text = offerLine(limitBoosterWatchAds - taken);
+  if (GamePlay* gp = GamePlay::instance()) gp->ShowRewardedAd();
 }
 
 void BoosterManager::OnCloseOfferPressed() {

@@ -13,6 +13,7 @@
 #include "platform/ui_text.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
+#include "rewards/ad_facade.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 
@@ -23,11 +24,15 @@ void GameOver::onEnable() {
   if (auto* data = GameDataManager::instance()) data->ResetGameData();
 }
 
-void GameOver::start() { playSfx(scene(), "SFX_GameOver"); }
+void GameOver::start() {
+  playSfx(scene(), "SFX_GameOver");
+  if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
+}
 
 void GameOver::setScore(int score, int best) {
   if (auto* t = txtScore.get()) t->text = std::to_string(score);
   if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
+  if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
   if (auto* gc = GameController::instance()) gc->ReportScore();
 }
 

@@ -17,13 +17,21 @@ namespace varnel {
 
 int RateUs::countRateUs = 0;
 
+bool declinePromptDue(int& declines, bool playerRated) {
+  ++declines;
+  if (declines < RateUs::maxStepShowRateUs || playerRated) return false;
+  declines = 0;
+  return true;
+}
+
 bool RateUs::CountDeclinedSecondChance() {
-  countRateUs += 1;
   GameController* gc = GameController::instance();
-  if (!gc) return false;
-  plat::Engine* engine = gc->scene().engine();
-  if (!engine || countRateUs < maxStepShowRateUs || engine->prefs().getInt("RateUs", 0) != 0) return false;
-  countRateUs = 0;
+  plat::Engine* engine = gc ? gc->scene().engine() : nullptr;
+  if (!engine) {
+    countRateUs += 1;
+    return false;
+  }
+  if (!declinePromptDue(countRateUs, engine->prefs().getInt("RateUs", 0) != 0)) return false;
   return gc->SpawnUIScreen("RateUs", true) != nullptr;
 }
 

@@ -3,6 +3,11 @@
 
 namespace varnel {
 
+// The decline count's rule: one more decline; true when it reaches
+// `RateUs::maxStepShowRateUs` since the count last started and the player
+// has not chosen to rate, and then the count starts again.
+bool declinePromptDue(int& declines, bool playerRated);
+
 // The rate-us prompt "RateUs": rate now or later, then the game over screen.
 // It follows a run of declined second chances.
 class RateUs : public plat::Component {

@@ -1,31 +1,35 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace varnel {
 
-// The rewarded-video side of the ad network. A phone build plugs its network
-// in here; the desktop has none, so its backend never has a video ready.
+// How a shown video ended.
+enum class ShowResult { Finished, Skipped, Failed };
+
+// The video-ads service: rewarded videos by placement name. A phone build
+// plugs its service in here; the desktop one plays the house video.
 class VideoAds {
  public:
+  static constexpr const char* kRewardedPlacement = "rewardedVideo";
   virtual ~VideoAds() = default;
-  // A video is loaded and can be shown now.
-  virtual bool CheckRewardBasedVideo() const = 0;
-  // Shows the loaded video; `done` gets whether it was watched to its end,
-  // on the main thread.
-  virtual void ShowRewardBasedVideo(std::function<void(bool finished)> done) = 0;
+  virtual bool IsReady(const std::string& placement) const = 0;
+  // `done` gets the result on the main thread, exactly once.
+  virtual void Show(const std::string& placement, std::function<void(ShowResult)> done) = 0;
 };
 
-// No ad network: nothing is ever ready.
-class DesktopVideoAds : public VideoAds {
+// The desktop's provider: our own house video ("UIScreens/HouseVideo"),
+// always ready while there is a screen controller to open it on.
+class HouseVideoAds : public VideoAds {
  public:
-  bool CheckRewardBasedVideo() const override { return false; }
-  void ShowRewardBasedVideo(std::function<void(bool)> done) override;
+  bool IsReady(const std::string& placement) const override;
+  void Show(const std::string& placement, std::function<void(ShowResult)> done) override;
 };
 
-// The backend in use; the desktop one unless another was installed.
+// The service in use; the house video unless another was installed.
 VideoAds& videoAds();
-// Installs a backend; nullptr puts the desktop one back.
+// Installs a service; nullptr puts the house video back.
 void setVideoAds(std::unique_ptr<VideoAds> ads);
 
 }  // namespace varnel

@@ -15,7 +15,10 @@
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "rewards/ad_facade.h"
 #include "rewards/leaderboard_screen.h"
+#include "rewards/rate_us.h"
+#include "rewards/second_chance.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -85,6 +88,9 @@ void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large, bool gu
 }  // namespace
 
 void bootGame(plat::Engine& engine, const BootOptions& options) {
+  // Counts that live for one run of the app start from nothing.
+  RateUs::countRateUs = 0;
+  SecondChance::isSecondChance = false;
   registerAllTemplates(engine);
   installLeaderboardView(engine);
   plat::Scene& scene = engine.scene();
@@ -103,6 +109,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   main->addComponent<BackgroundMusic>();
   // A fresh install starts in the dark theme.
   main->addComponent<ThemeManager>(true);
+  main->addComponent<AdFacade>();
   // Effects fly over every screen: a canvas of their own, drawn after the UI.
   plat::Node* effects = scene.createNode("EffectCanvas");
   effects->addComponent<plat::Canvas>();

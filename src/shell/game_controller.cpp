@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/tween.h"
 #include "rewards/rate_us.h"
+#include "rewards/second_chance.h"
 #include "shell/extention_methods.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
@@ -128,6 +129,10 @@ plat::Node* GameController::popTop() {
   return top;
 }
 
+void GameController::RemoveWindow(plat::Node* window) {
+  std::erase_if(WindowStack, [window](const plat::Ref<plat::Node>& w) { return w.get() == window; });
+}
+
 plat::Node* GameController::PopWindow() {
   if (WindowStack.empty()) return nullptr;
   plat::Node* top = WindowStack.back().get();
@@ -165,6 +170,13 @@ void GameController::OnBackButtonPressed() {
       if (name == "RateUs")
         if (RateUs* prompt = top->getComponent<RateUs>()) {
           prompt->answer(false);
+          return;
+        }
+      // Backing out of the second chance declines it; popping it would leave
+      // a finished game with nothing to end it.
+      if (name == "SecondChance")
+        if (auto* offer = top->getComponent<SecondChance>()) {
+          offer->OnBackPressed();
           return;
         }
       const bool gameOver = name == "GameOver";

@@ -32,6 +32,9 @@ class GameController : public plat::Component {
   plat::Node* PeekWindow() const;
   // Pops without the log line, as the other screens do.
   plat::Node* popTop();
+  // Takes `window` off the stack wherever it is; for screens that close
+  // themselves while another may have opened over them.
+  void RemoveWindow(plat::Node* window);
   void OnBackButtonPressed();
   void OnCloseButtonPressed() { OnBackButtonPressed(); }
   void RestartGamePlay();

@@ -143,6 +143,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerEffects(engine.resources());
   registerGameOverScreen(engine.resources());
   registerSocialScreens(engine.resources());
+  registerRewardScreens(engine.resources());
 }
 
 }  // namespace varnel

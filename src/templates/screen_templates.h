@@ -14,6 +14,8 @@ void registerEffects(plat::Resources& resources);
 void registerGameOverScreen(plat::Resources& resources);
 // The rate-us prompt, the review dialog and the leaderboard.
 void registerSocialScreens(plat::Resources& resources);
+// The second chance and the house video.
+void registerRewardScreens(plat::Resources& resources);
 
 // Every template of the game: screens, pieces, effects.
 void registerAllTemplates(plat::Engine& engine);

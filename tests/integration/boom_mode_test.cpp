@@ -173,7 +173,12 @@ TEST_F(BoomGame, ACounterThatRunsOutEndsTheGameOnceAndEmptiesTheBombCells) {
     if (c.ends) {
       EXPECT_EQ(d.at("bombs"), json::array()) << "every bomb flies off";
       EXPECT_EQ(gridOf(d).at(5), "........") << "their cells are emptied";
-      run("wait 4");
+      // The desktop's house video is always ready: the second chance comes
+      // first, and declining it ends the game.
+      run("wait 2.1");
+      ASSERT_EQ(dump().at("second_chance").at("open"), true);
+      run("tap NoThanksButton");
+      run("wait 0.6");
       d = dump();
       EXPECT_EQ(d.at("over"), true);
       EXPECT_EQ(countOf(d.at("stack"), "GameOver"), 1);

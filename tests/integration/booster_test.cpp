@@ -391,7 +391,20 @@ TEST_F(Boosters, ABombOnAnEmptyCellSpendsNothingButARowClearOnAnEmptyRowDoes) {
   EXPECT_EQ(dump().at("boosters").at("row"), 1);
 }
 
-TEST_F(Boosters, AnEmptyStockOffersAVideoThatTheDesktopCannotShow) {
+// A video-ads service with nothing to show.
+class NoVideos : public VideoAds {
+ public:
+  bool IsReady(const std::string&) const override { return false; }
+  void Show(const std::string&, std::function<void(ShowResult)> done) override { done(ShowResult::Failed); }
+};
+
+struct RestoreVideoAds {
+  ~RestoreVideoAds() { setVideoAds(nullptr); }
+};
+
+TEST_F(Boosters, AnEmptyStockOffersAVideoAndWithoutOneTheButtonIsOff) {
+  RestoreVideoAds restore;
+  setVideoAds(std::make_unique<NoVideos>());
   boot("classic");
   fill(2, 2);
   setStock(BoosterManager::kClearRow, 0);
@@ -414,21 +427,61 @@ TEST_F(Boosters, AnEmptyStockOffersAVideoThatTheDesktopCannotShow) {
   EXPECT_EQ(d.at("boosters").at("row"), 0);
 }
 
-// A backend with a video always ready, watched to the end or not.
+// The desktop's house video: watched to its end it credits two; closed
+// early it credits nothing and the offer stays, with one video fewer.
+TEST_F(Boosters, TheOfferPlaysTheHouseVideoAndAWatchedOneCreditsTwo) {
+  boot("classic");
+  setStock(BoosterManager::kClearRow, 0);
+  tapButton("btnClearRow");
+  EXPECT_TRUE(boosters().btnOfferVideo->interactable());
+  EXPECT_EQ(boosters().txtOfferNotice->text, "AD+2");
+  tapButton("VideoButton");
+  json d = dump();
+  ASSERT_EQ(d.at("video"), true);
+  EXPECT_EQ(d.at("stack").back(), "HouseVideo");
+  run("tap VideoCloseButton");
+  run("frames 2");
+  d = dump();
+  EXPECT_EQ(d.at("video"), false);
+  EXPECT_EQ(countOf(d.at("log"), "The ad was skipped before reaching the end."), 1);
+  EXPECT_EQ(countOf(d.at("log"), "The ad was successfully shown."), 0);
+  EXPECT_EQ(d.at("boosters").at("row"), 0);
+  EXPECT_EQ(d.at("boosters").at("armed"), "row");
+  EXPECT_TRUE(boosters().popUpOffer->activeInHierarchy());
+  EXPECT_EQ(boosters().txtOfferNotice->text, "AD+1");
+
+  run("wait 0.6");
+  tapButton("VideoButton");  // and 0.6 s of it
+  run("wait 4");
+  EXPECT_EQ(dump().at("boosters").at("row"), 0) << "nothing before the end";
+  run("wait 0.5");
+  d = dump();
+  EXPECT_EQ(d.at("video"), false);
+  EXPECT_EQ(d.at("boosters").at("row"), 2);
+  EXPECT_EQ(d.at("boosters").at("armed"), "row") << "still armed after the reward";
+  // The video-ads path writes the line twice: its result, then the reward.
+  EXPECT_EQ(countOf(d.at("log"), "The ad was successfully shown."), 2);
+  EXPECT_FALSE(boosters().popUpOffer->activeInHierarchy());
+  EXPECT_TRUE(boosters().popUpReward->activeInHierarchy());
+  EXPECT_EQ(engine->prefs().getInt("Rowclassic", -1), 2);
+  EXPECT_EQ(d.at("stack"), json::array({"GamePlay"}));
+}
+
+// A service that answers at once, watched to the end or not.
 class ReadyVideos : public VideoAds {
  public:
   explicit ReadyVideos(bool finish) : finish_(finish) {}
-  bool CheckRewardBasedVideo() const override { return true; }
-  void ShowRewardBasedVideo(std::function<void(bool)> done) override { done(finish_); }
+  bool IsReady(const std::string& placement) const override { return placement == kRewardedPlacement; }
+  void Show(const std::string&, std::function<void(ShowResult)> done) override {
+    done(finish_ ? ShowResult::Finished : ShowResult::Skipped);
+  }
 
  private:
   bool finish_;
 };
 
 TEST_F(Boosters, AWatchedVideoCreditsTwoAndOnlyTwoOffersAreMadePerGame) {
-  struct Reset {
-    ~Reset() { setVideoAds(nullptr); }
-  } reset;
+  RestoreVideoAds restore;
   for (bool finish : {true, false}) {
     SCOPED_TRACE(finish ? "watched" : "skipped");
     setVideoAds(std::make_unique<ReadyVideos>(finish));
@@ -443,7 +496,9 @@ TEST_F(Boosters, AWatchedVideoCreditsTwoAndOnlyTwoOffersAreMadePerGame) {
       EXPECT_EQ(boosters().countWatchAdsBooster[BoosterManager::kBomb], 1);
       EXPECT_EQ(d.at("boosters").at("armed"), "bomb") << "still armed after the reward";
       EXPECT_TRUE(boosters().popUpReward->activeInHierarchy());
-      EXPECT_EQ(countOf(d.at("log"), "The ad was successfully shown."), 1);
+      EXPECT_EQ(countOf(d.at("log"), "The ad was successfully shown."), 2);
+    } else {
+      EXPECT_EQ(countOf(d.at("log"), "The ad was skipped before reaching the end."), 1);
     }
     // The second and a refused third request.
     boosters().OnBoosterShowAdsPressed(BoosterManager::kBomb);

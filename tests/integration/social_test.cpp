@@ -44,6 +44,12 @@ class Social : public GameFixture {
     GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
     run("wait 4");
     json d = dump();
+    // Boom offers a second chance first; the player says no.
+    if (d["second_chance"]["open"].get<bool>()) {
+      run("tap NoThanksButton");
+      run("wait 0.6");  // past the input gate's lock
+      d = dump();
+    }
     EXPECT_TRUE(d["over"].get<bool>());
     return d;
   }
