@@ -86,7 +86,16 @@ void GamePlay::showScore(int value) {
 void GamePlay::closePause() {
   if (plat::Node* panel = node().find("GamePlay-Content/GamePause"))
     if (auto* anim = panel->getComponent<PausePanel>()) anim->SetBool("On", false);
-  isGamePaused = false;
+  // An ended game stays shut behind its panel: no move, no booster.
+  isGamePaused = ending();
+}
+
+void GamePlay::closeQuitQuestion() {
+  GameController* gc = GameController::instance();
+  plat::Node* top = gc ? gc->PeekWindow() : nullptr;
+  if (!top || top->name() != "Quit-Confirm-Play") return;
+  gc->popTop();
+  if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
 }
 
 plat::Node* GamePlay::targetCell(plat::Node* piece) const {
@@ -491,6 +500,12 @@ plat::Sequence GamePlay::LoadGameOver() {
     }
   }
   const int round = gameRound_;
+  // The fresh tray of an accepted offer can fit nowhere as well: that end
+  // waits until the offer has closed, so nothing covers its video.
+  while (SecondChance::open()) {
+    co_await plat::NextFrame{};
+    if (gameRound_ != round) co_return;
+  }
   std::vector<BlockData> cells;
   if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
   plat::FreshRandom random;
@@ -506,6 +521,7 @@ plat::Sequence GamePlay::LoadGameOver() {
   GameController* gc = GameController::instance();
   if (!gc || gc->isGameOver || gameRound_ != round) co_return;
   gc->isGameOver = true;
+  closeQuitQuestion();
   plat::Node* screen = gc->SpawnUIScreen("GameOver", true);
   if (screen)
     if (auto* over = screen->getComponent<GameOver>()) over->setScore(Score, BestScore);
@@ -524,6 +540,7 @@ plat::Sequence GamePlay::ShowSecondChance() {
   // Restarted or left in the meantime: no offer for the new game.
   if (gameRound_ != round) co_return;
   GameController* gc = GameController::instance();
+  closeQuitQuestion();
   plat::Node* screen = gc ? gc->SpawnUIScreen("SecondChance", true) : nullptr;
   SecondChance::isSecondChance = true;
   if (!screen) {
@@ -671,10 +688,19 @@ void GamePlay::ResetBlockColor() {
 
 void GamePlay::OnPauseButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
-  isGamePaused = !isGamePaused;
-  if (plat::Node* panel = node().find("GamePlay-Content/GamePause")) {
+  plat::Node* panel = node().find("GamePlay-Content/GamePause");
+  auto* anim = panel ? panel->getComponent<PausePanel>() : nullptr;
+  if (ending()) {
+    // The panel still comes and goes; the ended game stays paused.
+    if (!panel) return;
     panel->setActive(true);
-    if (auto* anim = panel->getComponent<PausePanel>()) anim->SetBool("On", isGamePaused);
+    if (anim) anim->SetBool("On", !anim->GetBool("On"));
+    return;
+  }
+  isGamePaused = !isGamePaused;
+  if (panel) {
+    panel->setActive(true);
+    if (anim) anim->SetBool("On", isGamePaused);
   }
 }
 
@@ -688,6 +714,8 @@ void GamePlay::OnRestartButtonPressed() {
   if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
   closePause();
   ResetGame();
+  // Restarted during its end, the new game is not paused.
+  isGamePaused = false;
   if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
   if (auto* data = GameDataManager::instance()) data->ResetGameData();
 }

@@ -92,6 +92,8 @@ class GamePlay : public plat::Component,
   plat::Sequence ShowSecondChance();
   // The second chance was taken: a later end of this game runs again.
   void ResumeAfterSecondChance() { endingRound_ = -1; }
+  // This game has ended and waits for its second chance or its end screen.
+  bool ending() const { return endingRound_ == gameRound_; }
 
   // Rewarded video: the ad network's if it has one loaded, else the
   // video-ads service's; false when neither could show one.
@@ -131,6 +133,8 @@ class GamePlay : public plat::Component,
   void OnHomeButtonPressed();
   void OnRateButtonPressed();  // the pause panel's; game_play_rate.cpp
   void TogglePauseGame(bool paused) { isGamePaused = paused; }
+  // Puts the pause panel away; the game stays paused only while it ends.
+  void closePause();
   void ResetGame();
 
   void showScore(int value);
@@ -150,7 +154,8 @@ class GamePlay : public plat::Component,
   void onDestroy() override;
 
  private:
-  void closePause();
+  // A quit question asked while the game ended has nothing left to ask.
+  void closeQuitQuestion();
   // Sends a trail from `from` to the time bar.
   void sendTrail(plat::Vec3 from);
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);

@@ -13,6 +13,7 @@
 #include "platform/ui_text.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
+#include "presentation/theme_manager.h"
 #include "rewards/ad_facade.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -47,8 +48,9 @@ void GameOver::OnRetryButtonPressed() {
   if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
   if (auto* gc = GameController::instance()) gc->RestartGamePlay();
   if (GamePlay* gp = GamePlay::instance()) {
-    gp->isGamePaused = false;
     gp->ResetGame();
+    // A panel opened while the game ended goes with it.
+    gp->closePause();
   }
 }
 
@@ -101,11 +103,22 @@ void GameOver::OnLeaderboardButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   auto* gc = GameController::instance();
   if (!gc) return;
+  // The board covers this screen: a notice left from the sign-in goes.
+  if (plat::Engine* engine = scene().engine(); engine && engine->services().isSignedIn()) hideNotice();
   // Signed out this only signs in; a second press opens the board.
   gc->ShowLeaderboard([self = ref<GameOver>()](bool ok) {
     if (GameOver* g = self.get())
       g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
   });
+}
+
+void GameOver::hideNotice() {
+  plat::Text* t = txtNotice.get();
+  plat::Engine* engine = scene().engine();
+  if (!t || !engine) return;
+  engine->tweens().stopAll(&t->node());
+  t->color.a = 0;
+  t->text.clear();
 }
 
 void GameOver::showNotice(const std::string& line) {
@@ -121,7 +134,8 @@ void GameOver::showNotice(const std::string& line) {
   auto set = [r](plat::Color c) {
     if (r) r->color = c;
   };
-  plat::Color c = t->color;
+  // Read from the theme as it is now: the switches sit on this screen.
+  plat::Color c = currentThemeIsDark() ? noticeDark : noticeLight;
   c.a = 0;
   t->color = c;
   c.a = 1;

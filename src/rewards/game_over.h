@@ -3,6 +3,7 @@
 
 #include "persistence/constants.h"
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/ref.h"
 
 namespace plat {
@@ -21,6 +22,8 @@ class GameOver : public plat::Component {
   plat::Ref<plat::Text> txtScore, txtBestScore;
   // A short line that appears over the buttons, for answers of the platform.
   plat::Ref<plat::Text> txtNotice;
+  // The notice's colour on the dark and on the light theme.
+  plat::Color noticeDark = plat::Color::white(), noticeLight = plat::Color{0.40f, 0.45f, 0.62f, 1};
 
   void setScore(int score, int best);
   void OnRetryButtonPressed();
@@ -30,6 +33,7 @@ class GameOver : public plat::Component {
   void OnRateButtonPressed();
   void OnLeaderboardButtonPressed();
   void showNotice(const std::string& text);
+  void hideNotice();
   // The share text: the best score as this screen shows it, and the mode.
   std::string shareText() const;
 

@@ -67,8 +67,10 @@ void SecondChance::OnButtonSecondChancePressed() {
   answered_ = true;
   GamePlay* gp = GamePlay::instance();
   if (gp) {
-    gp->isGamePaused = false;
     gp->ResumeAfterSecondChance();
+    // Play goes on: a panel opened while the game ended goes too.
+    gp->closePause();
+    gp->isGamePaused = false;
   }
   isSecondChance = true;
   if (auto* tray = BlockTrayManager::instance()) tray->ResetBlockSecondChance();

@@ -21,7 +21,8 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   root->setTag("GameOver");
   // The backdrop keeps presses away from the finished game beneath.
   plat::Image* backdrop = ui::image(root, "", ui::palette().dim, true);
-  plat::Node* panel = ui::box(s, root, "Panel", {620, 940}, {0, 20});
+  // Tall enough below the switches for a notice of two lines.
+  plat::Node* panel = ui::box(s, root, "Panel", {620, 1020}, {0, -20});
   ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
@@ -59,8 +60,9 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   ui::iconButton(s, panel, "LeaderboardButton", "icon_leaderboard", 96, {128, -270},
                  call(&GameOver::OnLeaderboardButtonPressed), plat::Color{0.52f, 0.34f, 0.80f, 1});
   switchButtons(s, panel, {0, -385});
-  plat::Text* notice = ui::text(s, panel, "Notice", "", 28, {560, 44}, {0, -452}, ui::palette().muted,
+  plat::Text* notice = ui::text(s, panel, "Notice", "", 28, {560, 80}, {0, -462}, ui::palette().muted,
                                 plat::HAlign::Center, false);
+  over->noticeDark = notice->color;
   notice->color.a = 0;
   over->txtNotice = notice->ref<plat::Text>();
   return root;

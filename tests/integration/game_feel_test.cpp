@@ -153,8 +153,7 @@ TEST_F(Feel, RestartDuringTheFadeLeavesTheNewGameAlone) {
   run("place 0 0 0");
   run("wait 0.6");
   ASSERT_FALSE(dump()["over"].get<bool>()) << "the fade is still running";
-  // The fade paused the game: the first tap on pause un-pauses, the second opens the panel.
-  run("tap PauseButton");
+  // The fade keeps the game paused; the pause button still opens the panel.
   run("tap PauseButton");
   run("wait 0.5");
   run("tap RestartButton");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "gameplay/pause_panel.h"
 #include "modes/boom_mode.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
@@ -310,6 +311,41 @@ TEST_F(SecondChanceGame, AWatchedVideoClosesTheOfferAndASecondEndGoesStraightToT
   EXPECT_EQ(offer().at("open"), true);
 }
 
+// The fresh tray of an accepted offer may fit nowhere either: the game then
+// ends again, but not over the video that is being watched for it.
+TEST_F(SecondChanceGame, ASecondEndDuringTheVideoWaitsForTheVideo) {
+  for (const char* close : {"wait 1", "tap VideoCloseButton", "key back"}) {
+    SCOPED_TRACE(close);
+    TearDown();
+    boot("boom");
+    endGame();
+    run("wait 2.1");
+    ASSERT_EQ(offer().at("open"), true);
+    // Nothing the new tray brings can fit.
+    for (const BlockData& d : std::vector<BlockData>(BlockManager::instance()->BlockList))
+      if (!d.isFilled) fill(d.rowId, d.columnId);
+    run("tap SecondChanceButton");
+    run("wait 4.5");
+    json d = dump();
+    EXPECT_EQ(countOf(d.at("log"), "Game Over "), 1) << "the new tray fits nowhere";
+    EXPECT_EQ(d.at("video"), true);
+    EXPECT_EQ(d.at("over"), false) << "no game over screen over the video";
+    EXPECT_EQ(d.at("stack"), json::array({"GamePlayBoom", "SecondChance", "HouseVideo"}));
+    run(close);
+    run("wait 4");
+    d = dump();
+    EXPECT_EQ(d.at("video"), false);
+    EXPECT_EQ(d.at("over"), true);
+    EXPECT_EQ(d.at("stack"), json::array({"GamePlayBoom", "GameOver"}));
+    EXPECT_EQ(engine->scene().findWithTag("GameOver").size(), 1u);
+    run("wait 0.6");
+    run("key back");
+    run("wait 0.6");
+    EXPECT_EQ(stack(), std::vector<std::string>{"MainScreen"});
+    EXPECT_EQ(GamePlay::instance(), nullptr);
+  }
+}
+
 // Closing the house video early, by its button or the back key, pays for
 // nothing: the game ends.
 TEST_F(SecondChanceGame, ASkippedVideoEndsTheGame) {
@@ -386,6 +422,123 @@ TEST_F(SecondChanceGame, TheAdNetworksVideoComesFirstAndItsRewardReachesTheGameO
     EXPECT_EQ(d.at("second_chance").at("open"), false);
     EXPECT_EQ(d.at("over"), !rewarded);
     EXPECT_EQ(net->requested, requestedAtStart + 1) << "the next video is asked for";
+  }
+}
+
+// From the end of a game until its end screen opens, the board stays shut:
+// neither a press on it nor the pause panel gives the boosters back.
+TEST_F(SecondChanceGame, AnEndedGameTakesNoBoosterUntilItsEndScreenOpens) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> opener;
+  };
+  const std::vector<Case> cases = {
+      {"classic", {"tap Block_4_5"}},
+      {"classic", {"tap PauseButton"}},
+      {"classic", {"tap PauseButton", "wait 0.4", "tap ContinueButton"}},
+      {"boom", {"tap Block_4_5"}},
+      {"boom", {"tap PauseButton", "wait 0.4", "tap PauseButton"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.opener.front() + " x" + std::to_string(c.opener.size()));
+    TearDown();
+    boot(c.mode);
+    endGame();
+    const json before = dump();
+    for (const std::string& line : c.opener) run(line);
+    run("wait 0.6");
+    run("tap btnClearRow");
+    run("wait 0.6");
+    run("tap Block_4_5");
+    run("wait 0.6");
+    const json d = dump();
+    EXPECT_EQ(d.at("paused"), true);
+    EXPECT_EQ(d.at("boosters"), before.at("boosters")) << "nothing armed, nothing spent";
+    EXPECT_EQ(d.at("grid"), before.at("grid"));
+    run("wait 3");
+    const json end = dump();
+    if (std::string(c.mode) == "boom")
+      EXPECT_EQ(end.at("second_chance").at("open"), true);
+    else
+      EXPECT_EQ(end.at("over"), true);
+  }
+}
+
+// The pause panel's restart during the end starts a game that is not paused.
+TEST_F(SecondChanceGame, RestartingFromThePanelAsTheGameEndsPlaysOn) {
+  for (const char* mode : {"classic", "boom"}) {
+    SCOPED_TRACE(mode);
+    TearDown();
+    boot(mode);
+    endGame();
+    run("tap PauseButton");
+    run("wait 0.4");
+    run("tap RestartButton");
+    run("wait 1");
+    json d = dump();
+    EXPECT_EQ(d.at("paused"), false);
+    EXPECT_EQ(d.at("score"), 0);
+    run("place 0 4 4");
+    run("wait 4");
+    d = dump();
+    EXPECT_GT(d.at("score").get<int>(), 0) << "the first press places a piece";
+    EXPECT_EQ(d.at("over"), false);
+    EXPECT_EQ(d.at("second_chance").at("open"), false);
+  }
+}
+
+// The pause panel opened while the game ended does not outlive the end: a
+// retry or an accepted second chance plays on without it.
+TEST_F(SecondChanceGame, ThePausePanelOfAnEndedGameClosesWhenPlayGoesOn) {
+  struct Case {
+    const char* mode;
+    const char* goOn;
+  };
+  for (Case c : {Case{"classic", "tap RetryButton"}, Case{"boom", "tap SecondChanceButton"}}) {
+    SCOPED_TRACE(c.mode);
+    TearDown();
+    boot(c.mode);
+    endGame();
+    run("tap PauseButton");
+    run("wait 4");
+    auto* panel = GamePlay::instance()->node().find("GamePlay-Content/GamePause")->getComponent<PausePanel>();
+    ASSERT_TRUE(panel->GetBool("On")) << "the panel is up under the end";
+    if (std::string(c.mode) == "boom")  // room for the fresh tray
+      for (int r = 0; r < 5; ++r)
+        for (int col = 0; col < 8; ++col) empty(r, col);
+    run(c.goOn);
+    run("wait 0.7");
+    panel = GamePlay::instance()->node().find("GamePlay-Content/GamePause")->getComponent<PausePanel>();
+    EXPECT_FALSE(panel->GetBool("On"));
+    EXPECT_EQ(dump().at("paused"), false);
+  }
+}
+
+// The back key while the game ends asks whether to leave it; the end screen
+// that follows takes the question away, so leaving it leaves the game too.
+TEST_F(SecondChanceGame, AQuitQuestionAskedAsTheGameEndsGoesWithIt) {
+  for (const char* mode : {"classic", "boom"}) {
+    SCOPED_TRACE(mode);
+    TearDown();
+    boot(mode);
+    const std::string game = dump().at("stack").at(0).get<std::string>();
+    endGame();
+    run("wait 0.2");
+    run("key back");
+    ASSERT_EQ(stack(), (std::vector<std::string>{game, "Quit-Confirm-Play"}));
+    run("wait 3");
+    const bool boom = std::string(mode) == "boom";
+    EXPECT_EQ(stack(), (std::vector<std::string>{game, boom ? "SecondChance" : "GameOver"}));
+    if (boom) {
+      run("tap NoThanksButton");
+      run("frames 2");
+      EXPECT_EQ(stack(), (std::vector<std::string>{game, "GameOver"}));
+    }
+    run("wait 0.6");
+    run("key back");
+    run("wait 0.6");
+    EXPECT_EQ(stack(), std::vector<std::string>{"MainScreen"});
+    EXPECT_EQ(GamePlay::instance(), nullptr) << "the finished game is gone";
   }
 }
 

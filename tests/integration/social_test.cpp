@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "game_fixture.h"
 #include "persistence/constants.h"
 #include "platform/prefs.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "platform/services.h"
 #include "rewards/rate_us.h"
 #include "shell/game_controller.h"
@@ -102,9 +106,49 @@ TEST_P(SocialModes, GameOverSharesTheShownBestAndReportsToItsBoard) {
   const bool hexa = std::string(c.board) == Constants::LeaderboardScoreIDHexa;
   EXPECT_EQ(d["leaderboard"], hexa ? boardsOf({}, {250}) : boardsOf({250}, {})) << c.mode;
   EXPECT_EQ(d["stack"].back(), "Leaderboard");
+  EXPECT_TRUE(d["notice"].is_null()) << "the share's notice does not linger under the board";
   auto* local = dynamic_cast<plat::LocalServices*>(&engine->services());
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(local->scoresOf(c.board), (std::vector<std::int64_t>{250}));
+}
+
+// The game over screen's notice reads on its panel in both themes, inside
+// the panel, whichever theme the screen opened in.
+TEST_F(Social, TheGameOverNoticeReadsOnItsPanelInBothThemes) {
+  auto luminance = [](plat::Color c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  for (const char* theme : {"dark", "light"}) {
+    SCOPED_TRACE(theme);
+    TearDown();
+    boot("classic", 8);
+    if (dump()["theme"] != theme) {
+      run("tap PauseButton");
+      run("wait 0.4");
+      run("tap ThemeButton");
+      run("tap PauseButton");
+      run("wait 0.4");
+    }
+    ASSERT_EQ(dump()["theme"], theme);
+    endGame();
+    run("tap ShareButton");
+    run("wait 0.5");
+    ASSERT_EQ(dump()["notice"], "Copied to clipboard");
+    plat::Node* over = engine->scene().find("GameOver");
+    ASSERT_NE(over, nullptr);
+    plat::Node* panel = over->find("Panel");
+    plat::Node* notice = over->find("Panel/Notice");
+    ASSERT_TRUE(panel && notice);
+    const plat::Color ink = notice->getComponent<plat::Text>()->color;
+    const plat::Color paper = panel->getComponent<plat::Image>()->color;
+    const float a = luminance(ink), b = luminance(paper);
+    EXPECT_GE((std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f), 3.0f) << "contrast of the notice";
+    // Centred on the panel: the notice's box, two lines tall, stays within it.
+    const float bottom = notice->anchoredPosition().y - notice->rectSize().y / 2;
+    EXPECT_GE(bottom, -panel->rectSize().y / 2) << "the notice sits inside the panel";
+    EXPECT_GE(notice->rectSize().y, 2 * 28.0f) << "room for two lines";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SocialModes,
