@@ -268,8 +268,23 @@ void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
 plat::Sequence BlockManager::DropBlockTimeMode() {
   constexpr double kStep = 0.02;
   const int generation = generation_;
-  co_await plat::Wait{kStep};
   const int n = TotalRows;
+  auto lowestGem = [this](const ColumnFall& fall, int c) {
+    const BlockData* lowest = fall.count > 0 ? findBlock(fall.lowestRow, c) : nullptr;
+    return lowest ? lowest->sprite : std::string();
+  };
+  auto writeColumn = [&](int c, const ColumnFall& fall, const std::string& gem) {
+    if (auto* data = GameDataManager::instance())
+      for (int r = 0; r < n; ++r) data->createBlockElement(r, c, r >= n - fall.count ? gemIdFromSpriteName(gem) : 0);
+  };
+  // The document holds the fallen board from the start: a game saved while
+  // the cells fall is stored with them down, never half-way.
+  {
+    const std::vector<ColumnFall> falls = columnFalls(model());
+    for (int c = 0; c < TotalColumns && c < int(falls.size()); ++c)
+      writeColumn(c, falls[size_t(c)], lowestGem(falls[size_t(c)], c));
+  }
+  co_await plat::Wait{kStep};
   for (int c = 0; c < TotalColumns; ++c) {
     // A board rebuilt meanwhile (restart) belongs to a new game: stop.
     if (generation_ != generation) co_return;
@@ -277,8 +292,7 @@ plat::Sequence BlockManager::DropBlockTimeMode() {
     // collapse fall with it.
     const std::vector<ColumnFall> falls = columnFalls(model());
     const ColumnFall fall = c < int(falls.size()) ? falls[size_t(c)] : ColumnFall{};
-    const BlockData* lowest = fall.count > 0 ? findBlock(fall.lowestRow, c) : nullptr;
-    const std::string gem = lowest ? lowest->sprite : std::string();
+    const std::string gem = lowestGem(fall, c);
     for (int r = 0; r < n; ++r)
       if (BlockData* d = findBlock(r, c)) {
         d->isFilled = false;
@@ -300,8 +314,7 @@ plat::Sequence BlockManager::DropBlockTimeMode() {
       co_await plat::Wait{kStep};
       if (generation_ != generation) co_return;
     }
-    if (auto* data = GameDataManager::instance())
-      for (int r = 0; r < n; ++r) data->createBlockElement(r, c, r >= n - fall.count ? gemIdFromSpriteName(gem) : 0);
+    writeColumn(c, fall, gem);
   }
 }
 

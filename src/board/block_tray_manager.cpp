@@ -109,6 +109,9 @@ void BlockTrayManager::startGame() {
     return;
   }
   OnPlacingBlock();
+  // At once as well: a first move made within that second must find the
+  // opening tray in the snapshot it takes back to.
+  recordTrayInSnapshot(false);
   startSequence(UpdateBlocksInCurrentMoveData());
 }
 
@@ -194,13 +197,22 @@ void BlockTrayManager::swapObject(plat::Node* parentBlock, plat::Node* blockToTa
 
 plat::Sequence BlockTrayManager::UpdateBlocksInCurrentMoveData() {
   co_await plat::Wait{1.0};
+  // A snapshot that names its tray already is left alone: the tray may be
+  // one piece short by now, dropped in a move not yet recorded.
+  recordTrayInSnapshot(true);
+}
+
+void BlockTrayManager::recordTrayInSnapshot(bool onlyUnnamed) {
   auto* data = GameDataManager::instance();
-  if (!data || data->currentMoveData.empty()) co_return;
+  if (!data || data->currentMoveData.empty()) return;
   auto parsed = plat::XmlDocument::parse(data->currentMoveData);
   if (!parsed.ok) {
     plat::Log::error("Move snapshot does not parse: " + parsed.error);
-    co_return;
+    return;
   }
+  if (onlyUnnamed)
+    for (int s = 0; s < 3; ++s)
+      if (!gamedoc::trayName(parsed.document, s).empty()) return;
   writeTrayNames(parsed.document);
   data->currentMoveData = parsed.document.toText();
 }
@@ -235,7 +247,17 @@ void BlockTrayManager::ResetGame() {
     gp->Score = 0;
     gp->showScore(0);
   }
-  invoke("OnPlacingBlock", 0.5, [this] { OnPlacingBlock(); });
+  invoke("OnPlacingBlock", 0.5, [this] {
+    OnPlacingBlock();
+    // The new game's opening position, as a fresh game records it, so its
+    // first move can be taken back.
+    auto* data = GameDataManager::instance();
+    if (data && data->currentMoveData.empty() && data->lastMoveData.empty() && data->GameDoc.root()) {
+      data->stampGame();
+      data->currentMoveData = data->GameDoc.toText();
+      recordTrayInSnapshot(false);
+    }
+  });
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
   if (plat::Engine* engine = scene().engine()) engine->prefs().deleteKey("GameData" + modeName(GamePlay::GamePlayMode));
 }

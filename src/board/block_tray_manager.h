@@ -52,6 +52,9 @@ class BlockTrayManager : public plat::Component {
   int drawKind() const;
   // Writes the names of the pieces in the slots into a document.
   void writeTrayNames(plat::XmlDocument& doc) const;
+  // Writes the tray into the latest move snapshot; with `onlyUnnamed`, only
+  // into one that names no piece yet.
+  void recordTrayInSnapshot(bool onlyUnnamed);
 
  protected:
   void awake() override;

@@ -102,9 +102,9 @@ plat::Sequence GamePlay::ClearRow(plat::Ref<plat::Node> cell) { return ClearLine
 
 plat::Sequence GamePlay::ClearColumn(plat::Ref<plat::Node> cell) { return ClearLine(std::move(cell), false, true); }
 
-plat::Sequence GamePlay::ClearLine(plat::Ref<plat::Node> cell, bool row, bool spend) {
+plat::Sequence GamePlay::ClearLine(plat::Ref<plat::Node> cell, bool row, bool booster) {
   const int round = gameRound_;
-  ++pendingMoves_;
+  if (booster) ++pendingMoves_;
   co_await plat::Wait{0.01};
   const auto [r, c] = cellOf(cell.get());
   BlockManager* board = BlockManager::instance();
@@ -142,7 +142,9 @@ plat::Sequence GamePlay::ClearLine(plat::Ref<plat::Node> cell, bool row, bool sp
     if (!line.empty()) playSfx(scene(), "SFX_DestroySingleLine");
   }
   CheckForRestObjectPlacing();
-  if (BoosterManager* boosters = BoosterManager::instance(); boosters && spend) {
+  // The full bar's lines are recorded together, once they have all gone.
+  if (!booster) co_return;
+  if (BoosterManager* boosters = BoosterManager::instance()) {
     if (row)
       boosters->UpdateClearRow(1);
     else

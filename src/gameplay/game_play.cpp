@@ -355,6 +355,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   }
 
   const bool rocket = useBoosterRocketInTimeFull;
+  std::vector<plat::SequenceHandle> rocketLines;
   auto* data = GameDataManager::instance();
   if (rocket) {
     // The full bar's clear: each line goes as the line boosters clear, from
@@ -364,7 +365,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
       if (line.cells.empty()) continue;
       if (BlockData* d = board->findBlock(line.cells.front().row, line.cells.front().col))
         if (plat::Image* img = d->block.get())
-          startSequence(ClearLine(img->node().ref(), line.kind != LineKind::Column, false));
+          rocketLines.push_back(startSequence(ClearLine(img->node().ref(), line.kind != LineKind::Column, false)));
     }
   } else {
     for (const Line& line : lines) {
@@ -414,6 +415,8 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   if (GamePlayMode == GameMode::boom)
     if (BoomMode* boom = boomMode.get()) boom->Explosion();
   if (n > 0) startSequence(UpdateScore(linePoints(n)));
+  // The check ends when the full bar's lines have gone.
+  for (const plat::SequenceHandle& line : rocketLines) co_await line;
 }
 
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
@@ -786,6 +789,8 @@ void GamePlay::UpdateFillTimeMode() {
   if (BlockManager* board = BlockManager::instance()) board->startSequence(board->DropBlockTimeMode());
   if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
   timer->Reset();
+  // The fall and its clear are one move: no undo until it is recorded.
+  ++pendingMoves_;
   startSequence(DestroyBlockDrop());
 }
 
@@ -794,7 +799,9 @@ plat::Sequence GamePlay::DestroyBlockDrop() {
   co_await plat::Wait{1.3};
   if (gameRound_ != round) co_return;
   useBoosterRocketInTimeFull = true;
-  startSequence(CheckForRowColumn());
+  co_await startSequence(CheckForRowColumn());
+  if (gameRound_ != round) co_return;
+  startSequence(SaveBoardDataAfter({}, 0.2));
 }
 
 }  // namespace varnel

@@ -161,8 +161,9 @@ class GamePlay : public plat::Component,
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
   std::string modeKey(const char* prefix) const;
   // Empties the row or column of `cell` one cell at a time behind the sweep;
-  // `spend` takes the line booster from its stock at the end.
-  plat::Sequence ClearLine(plat::Ref<plat::Node> cell, bool row, bool spend);
+  // as a `booster` it takes the line booster from its stock at the end and
+  // is a move of its own.
+  plat::Sequence ClearLine(plat::Ref<plat::Node> cell, bool row, bool booster);
   void emptyCell(int row, int col, plat::Color tint, bool breakEffect);
   int linesCleared_ = 0;
   // Moves started and not yet recorded by SaveBoardData.

@@ -11,6 +11,7 @@
 #include "modes/boom_mode.h"
 #include "persistence/game_doc.h"
 #include "platform/button.h"
+#include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/ui_text.h"
 #include "rewards/booster_manager.h"
@@ -195,6 +196,59 @@ TEST_F(Boosters, UndoOfTheFirstMoveBringsBackTheOpeningTray) {
   // The fit test judges the restored tray.
   EXPECT_EQ(countOf(d.at("log"), "CheckForRestObjectPlacing 2"), 1);
   for (const auto& slot : d.at("tray")) EXPECT_TRUE(slot.at("drag").get<bool>());
+}
+
+// A first move made before the opening tray was recorded (within a second
+// of the deal) still gets the opening tray back.
+TEST_F(Boosters, UndoOfAQuickFirstMoveBringsBackTheOpeningTray) {
+  for (const char* mode : {"classic", "time", "boom"}) {
+    SCOPED_TRACE(mode);
+    boot(mode);
+    const json opening = dump();
+    // A quick hand: press, lift, one sweep to the cell and let go.
+    BlockTrayManager* tray = BlockTrayManager::instance();
+    const plat::Camera& cam = engine->camera();
+    const plat::Vec2 start = driver->screenPointOf(*tray->slots().at(2));
+    run("press " + std::to_string(int(start.x)) + " " + std::to_string(int(start.y)));
+    run("frames 8");
+    Block* b = blockIn(2);
+    ASSERT_NE(b, nullptr);
+    const plat::Vec2 anchor = cam.worldToScreen(b->ObjectDetails.ColliderObject->worldCentre());
+    plat::Node* cell = BlockManager::instance()->node().findChild("Block_4_4");
+    const plat::Vec2 goal = start + (cam.worldToScreen(cell->worldCentre()) - anchor);
+    const std::string at = std::to_string(int(goal.x)) + " " + std::to_string(int(goal.y));
+    run("move " + at);
+    run("move " + at);
+    run("release " + at);
+    run("wait 0.3");
+    ASSERT_NE(gridOf(dump()), gridOf(opening)) << "the piece was dropped";
+    tapButton("btnVideo");
+    const json d = dump();
+    EXPECT_EQ(gridOf(d), gridOf(opening));
+    EXPECT_EQ(trayNames(d), trayNames(opening));
+    EXPECT_EQ(d.at("boosters").at("undo"), 1);
+  }
+}
+
+// A restarted game is a new game: its first move can be taken back too.
+TEST_F(Boosters, UndoOfTheFirstMoveAfterARestartBringsBackItsOpeningTray) {
+  boot("classic");
+  run("place 0 0 0");
+  run("wait 0.5");
+  tapButton("PauseButton");
+  run("tap RestartButton");
+  run("wait 1.5");
+  const json opening = dump();
+  ASSERT_EQ(gridOf(opening), kEmpty8);
+  run("place 2 4 4");
+  run("wait 0.5");
+  ASSERT_NE(gridOf(dump()), kEmpty8);
+  tapButton("btnVideo");
+  const json d = dump();
+  EXPECT_EQ(gridOf(d), kEmpty8);
+  EXPECT_EQ(d.at("score"), 0);
+  EXPECT_EQ(trayNames(d), trayNames(opening));
+  EXPECT_EQ(d.at("boosters").at("undo"), 1);
 }
 
 TEST_F(Boosters, UndoAfterARowClearBringsTheRowBack) {

@@ -43,7 +43,15 @@ TEST_P(RestartMidMove, TheNewGameStartsFromNothing) {
   EXPECT_EQ(pieces, 3) << "the new game's tray is dealt";
   GameDataManager* data = GameDataManager::instance();
   EXPECT_EQ(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score"), "0");
-  EXPECT_EQ(data->currentMoveData, "") << "no move of the new game has been recorded yet";
+  // No move of the new game has been recorded yet: the latest snapshot is
+  // its opening position, with nothing of the old game in it.
+  auto opening = plat::XmlDocument::parse(data->currentMoveData);
+  ASSERT_TRUE(opening.ok) << data->currentMoveData;
+  EXPECT_EQ(gamedoc::fixed(opening.document, "currentScore").attribute("score"), "0");
+  for (plat::XmlElement e : opening.document.root().children("block"))
+    EXPECT_EQ(e.firstChild("image").attribute("id"), "0") << e.attribute("row") << "," << e.attribute("col");
+  for (int s = 0; s < 3; ++s)
+    EXPECT_EQ(gamedoc::trayName(opening.document, s), d["tray"][s]["name"].get<std::string>()) << "slot " << s;
   EXPECT_EQ(data->lastMoveData, "");
 }
 

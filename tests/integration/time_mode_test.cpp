@@ -324,5 +324,82 @@ TEST_F(TimeMode, ARestartEndsTheTrailsAndTheCollapseOfTheGameLeft) {
   }
 }
 
+// The full bar's collapse and its clear are one change of the board: an undo
+// afterwards brings back the board as the drop left it, and an undo while
+// the board falls is refused rather than mixed into the fall.
+TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
+  // Row 0 is completed by the drop; two cells in every column below it fall
+  // into two full lines.
+  auto setUp = [&] {
+    boot("time");
+    run("wait 1.1");
+    putPiece(0, "Single");
+    for (int c = 0; c < 7; ++c) fill(0, c, 2);
+    for (int c = 0; c < 7; ++c) {
+      fill(2, c, 1);
+      fill(4, c + 1, 3);
+    }
+    fill(5, 0, 3);
+    fill(5, 7, 3);
+    GamePlay::instance()->SaveBoardData();  // the board before the drop
+    timer().SetFillAmount(0.95f);
+    run("place 0 0 7");
+    landTrails();
+    ASSERT_FLOAT_EQ(timer().fill(), 0) << "the bar was full";
+  };
+  const Names dropped{"........", "........", "1111111.", "........",
+                      ".3333333", "3......3", "........", "........"};
+  {
+    SCOPED_TRACE("undo after the clear");
+    setUp();
+    run("wait 2.5");
+    for (const std::string& r : gridOf(dump())) ASSERT_EQ(r, "........") << "both fallen lines cleared";
+    run("tap btnVideo");
+    run("wait 0.6");
+    const json d = dump();
+    EXPECT_EQ(gridOf(d), dropped);
+    EXPECT_EQ(d.at("boosters").at("undo"), 1);
+  }
+  {
+    SCOPED_TRACE("undo while the board falls");
+    setUp();
+    run("tap btnVideo");
+    run("wait 2.5");
+    const json d = dump();
+    EXPECT_EQ(d.at("boosters").at("undo"), 2) << "nothing is spent";
+    for (const std::string& r : gridOf(d)) EXPECT_EQ(r, "........") << "the fall and its clear ran as usual";
+  }
+}
+
+// A game left while the board falls is stored with the board fallen, never
+// half-way down.
+TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesWithItFallen) {
+  boot("time");
+  run("wait 1.1");
+  putPiece(0, "Single");
+  for (int c = 0; c < 7; ++c) fill(0, c, 2);
+  for (int c = 0; c < 7; ++c) {
+    fill(2, c, 1);
+    fill(4, c + 1, 3);
+  }
+  fill(5, 0, 3);
+  fill(5, 7, 3);
+  timer().SetFillAmount(0.95f);
+  run("place 0 0 7");
+  landTrails();
+  run("wait 0.1");
+  ASSERT_NE(gridOf(dump()).at(2), "........") << "still falling";
+  run("tap PauseButton");
+  run("wait 0.2");
+  run("tap HomeButton");
+  run("wait 1");
+  run("tap PlayButton");
+  run("wait 1");
+  const json d = dump();
+  ASSERT_EQ(d.at("stack"), json::array({"GamePlayTime"}));
+  EXPECT_EQ(gridOf(d), (Names{"........", "........", "........", "........", "........", "........", "33333333",
+                              "33333333"}));
+}
+
 }  // namespace
 }  // namespace varnel
