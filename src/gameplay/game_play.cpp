@@ -114,6 +114,8 @@ plat::Node* GamePlay::targetCell(plat::Node* piece) const {
 
 void GamePlay::onPointerDown(plat::PointerEvent& e) {
   if (IsDragging) return;
+  // The end's pause is not the pause panel's: a press must not lift it.
+  if (ending()) return;
   if (isGamePaused) {
     closePause();
     return;
@@ -166,6 +168,7 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
 }
 
 void GamePlay::onDrag(plat::PointerEvent& e) {
+  if (ending()) return;
   if (isGamePaused) closePause();
   if (nameHas(clickedObject.get(), "objcontainer")) {
     plat::Node* piece = BlockTrayManager::pieceIn(clickedObject.get());
@@ -193,6 +196,12 @@ void GamePlay::onPointerUp(plat::PointerEvent&) {
   plat::Node* piece = SelectedObject.get();
   if (!blockSelected || !piece) return;
   IsDragging = false;
+  // Held while the game ended: it goes back to its slot.
+  if (ending()) {
+    blockSelected = false;
+    ResetSelectedObject();
+    return;
+  }
   plat::Node* target = targetCell(piece);
   if (target) {
     if (LastCheckedBlock.get() != target) {
@@ -274,16 +283,24 @@ plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   blockSelected = false;
   scene().destroy(piece);
   SelectedObject.reset();
-  const int round = gameRound_;
   ++pendingMoves_;
   plat::SequenceHandle check = startSequence(CheckForRowColumn());
-  startSequence(SaveBoardDataAfter(check, 0.2));
-  co_await check;
+  // The move is recorded once it has settled, so a stored game or an undo
+  // has the bomb and the tray this drop brought, however long the lines took.
+  plat::SequenceHandle settled = startSequence(SettleMove(check));
+  startSequence(SaveBoardDataAfter(settled, 0.2));
+  co_await settled;
+}
+
+plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck) {
+  const int round = gameRound_;
+  co_await lineCheck;
   // A restart while the lines cleared: the new game deals and tests its own tray.
   if (gameRound_ != round) co_return;
 
   if (GamePlayMode == GameMode::boom)
     if (BoomMode* boom = boomMode.get()) boom->CheckPlaceBoom();
+  auto* data = GameDataManager::instance();
   if (!(data && data->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
   plat::Log::info("CheckForRestObjectPlacing");
@@ -296,8 +313,9 @@ plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, doub
   co_await lineCheck;
   // The move of a game that was reset in the meantime is not the new game's.
   if (gameRound_ != round) co_return;
-  SaveBoardData();
+  // Settled first: the record's own save must not take this move for one in progress.
   if (pendingMoves_ > 0) --pendingMoves_;
+  SaveBoardData();
 }
 
 void GamePlay::SaveBoardData() {
@@ -494,6 +512,9 @@ plat::Sequence GamePlay::LoadGameOver() {
   // A bomb and the fit test of the same move may both end the game.
   if (endingRound_ == gameRound_) co_return;
   endingRound_ = gameRound_;
+  // Closing the app before the game over screen must not bring the game
+  // back, bombs gone, on the next start.
+  if (auto* data = GameDataManager::instance()) data->DropStoredGame();
   isGamePaused = true;
   if (GamePlayMode == GameMode::boom) {
     if (BoomMode* boom = boomMode.get()) boom->ClearAllBoom();

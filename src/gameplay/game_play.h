@@ -92,7 +92,8 @@ class GamePlay : public plat::Component,
   plat::Sequence ShowSecondChance();
   // The second chance was taken: a later end of this game runs again.
   void ResumeAfterSecondChance() { endingRound_ = -1; }
-  // This game has ended and waits for its second chance or its end screen.
+  // This game's end is under way: it waits for its second chance or its end
+  // screen, and its board takes no more pieces or boosters.
   bool ending() const { return endingRound_ == gameRound_; }
 
   // Rewarded video: the ad network's if it has one loaded, else the
@@ -159,6 +160,8 @@ class GamePlay : public plat::Component,
   // Sends a trail from `from` to the time bar.
   void sendTrail(plat::Vec3 from);
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
+  // What a drop does once its lines are cleared: the due bomb, the refill, the fit test.
+  plat::Sequence SettleMove(plat::SequenceHandle lineCheck);
   std::string modeKey(const char* prefix) const;
   // Empties the row or column of `cell` one cell at a time behind the sweep;
   // as a `booster` it takes the line booster from its stock at the end and

@@ -227,6 +227,15 @@ void BoomMode::ClearAllBoom() {
 void BoomMode::Reset() {
   countPlaceBlock = 0;
   ClearAllBoom();
+  endBang();
+}
+
+void BoomMode::onDestroy() { endBang(); }
+
+void BoomMode::endBang() {
+  cancelInvoke("HideBeeText");
+  if (plat::Node* text = beeTextAnimation.get()) text->setActive(false);
+  if (EffectManager* fx = EffectManager::instance()) fx->CallBackBees();
 }
 
 void BoomMode::ResetBoomMode() {

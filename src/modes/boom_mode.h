@@ -87,7 +87,12 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   void restoreBoomState(const BoomState& state) override;
   void replaceBoomState(const BoomState& state) override;
 
+ protected:
+  void onDestroy() override;
+
  private:
+  // The bees and the banner of a bang belong to the game that had it.
+  void endBang();
   plat::Node* makeBomb();
   void playBeeText();
   int countPlaceBlock = 0;

@@ -123,14 +123,22 @@ bool GameDataManager::store(bool logDocument) {
   if (!engine || !gc || !gp || gc->WindowStack.empty()) return false;
   plat::Node* top = gc->WindowStack.back().get();
   if (!top || !saveAllowedOn(top->name())) return false;
+  // A dialog over the guided game is no reason to store the guided game.
+  if (!saveAllowedOn(gp->node().name())) return false;
+  // A game whose end is under way is over unless a second chance revives it.
+  if (gp->ending()) return false;
+  // Half a move (lines part cleared, their points not yet counted) is no
+  // game to resume: the copy stored after the last settled move stands, and
+  // this move's own record stores it once it has settled.
+  if (gp->moveInProgress()) return false;
   plat::XmlElement root = GameDoc.root();
   if (!root) return false;
 
   const GameMode mode = GamePlay::GamePlayMode;
   const bool large = largeBoard();
   gamedoc::fixed(GameDoc, "totalScore").setAttribute("score", std::to_string(gp->BestScore));
-  // The score and the tray as they are now: a save between a drop and the
-  // move's record still stores a game that agrees with itself.
+  // The score and the tray as they are now, which the last record may not
+  // have (a resume, a second chance's fresh tray).
   gamedoc::fixed(GameDoc, "currentScore").setAttribute("score", std::to_string(gp->Score));
   // The document has no other record of the board size it was played on.
   stampGame();
@@ -163,6 +171,13 @@ void GameDataManager::ResetGameData() {
   engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
   engine->prefs().deleteKey("lastMoveData");
   // A finished or abandoned game must not come back after a crash.
+  engine->prefs().save();
+}
+
+void GameDataManager::DropStoredGame() {
+  plat::Engine* engine = scene().engine();
+  if (!engine) return;
+  engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
   engine->prefs().save();
 }
 

@@ -38,6 +38,9 @@ class GameDataManager : public plat::Component {
   bool CheckForLastStatus();
   // Forgets the stored game of the current mode and both move snapshots.
   void ResetGameData();
+  // Forgets only the stored copy of the current mode's game; the game on
+  // screen and its snapshots stay (a second chance may still go on with it).
+  void DropStoredGame();
   // Stores the game in progress now, as on focus loss. False when nothing
   // was stored: no game screen, or a top screen that allows no save.
   bool SaveData();

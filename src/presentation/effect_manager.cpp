@@ -76,6 +76,17 @@ void EffectManager::BeeFly(plat::Vec3 position) {
   }
 }
 
+void EffectManager::CallBackBees() {
+  if (effectDetails.size() < 3) return;
+  plat::Engine* engine = scene().engine();
+  for (auto& r : effectDetails[2].particles) {
+    plat::Node* copy = r.get();
+    if (!copy || !copy->activeSelf()) continue;
+    if (engine) engine->tweens().stopAll(copy, false);
+    copy->setActive(false);
+  }
+}
+
 // ---- ChangeEffectModeGame -----------------------------------------------------
 
 void ChangeEffectModeGame::update() {

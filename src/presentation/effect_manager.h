@@ -39,6 +39,8 @@ class EffectManager : public plat::Component {
   // The first idle bee, sent from that world position off the screen
   // towards a corner drawn at random; nothing when every bee is busy.
   void BeeFly(plat::Vec3 position);
+  // Every bee still flying goes back to the pool: the game it left is gone.
+  void CallBackBees();
 
  protected:
   void awake() override;

@@ -201,7 +201,7 @@ void BoosterManager::ShowPopUpClearColumn() { pressed(kClearColumn); }
 
 void BoosterManager::pressed(int type) {
   // Paused or ending: the board is not the player's to change.
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->isGamePaused) return;
+  if (GamePlay* gp = GamePlay::instance(); gp && (gp->isGamePaused || gp->ending())) return;
   // The armed booster's own button puts it away again.
   if (type != kUndo && boosterType == type && stock(type) > 0) {
     OnResetBooster();

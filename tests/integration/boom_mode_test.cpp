@@ -11,6 +11,7 @@
 #include "game_fixture.h"
 #include "modes/boom_mode.h"
 #include "platform/prefs.h"
+#include "presentation/effect_manager.h"
 
 namespace varnel {
 namespace {
@@ -187,6 +188,168 @@ TEST_F(BoomGame, ACounterThatRunsOutEndsTheGameOnceAndEmptiesTheBombCells) {
       EXPECT_EQ(d.at("bombs"), json::array({bomb(5, 0, 1)}));
       EXPECT_EQ(gridOf(d).at(5), "1.......");
     }
+  }
+}
+
+TEST_F(BoomGame, NoPieceGoesDownBetweenTheBangAndTheOffer) {
+  boot("boom");
+  fill(5, 0);
+  putBomb(5, 0, 1);
+  dropSingle({0, 0});
+  json d = dump();
+  ASSERT_EQ(countOf(d.at("sounds"), "SFX_Boomb"), 1);
+  const json grid = d.at("grid");
+  const json score = d.at("score");
+  const double bang = d.at("t").get<double>();
+  // Pieces that would fit, tried twice over while the end is under way: the
+  // first press must not unlock the second, nor start a fifth-piece bomb.
+  for (int i = 0; i < 2; ++i) {
+    putPiece(1, "Single");
+    run("place 1 " + std::to_string(quietCell(i + 2).row) + " " + std::to_string(quietCell(i + 2).col));
+  }
+  d = dump();
+  ASSERT_LT(d.at("t").get<double>() - bang, 1.9) << "still before the offer";
+  EXPECT_EQ(d.at("grid"), grid);
+  EXPECT_EQ(d.at("score"), score);
+  EXPECT_EQ(d.at("bombs"), json::array());
+  ASSERT_NE(pieceIn(1), nullptr) << "the piece went back to its slot";
+  run("wait 2.1");
+  ASSERT_EQ(dump().at("second_chance").at("open"), true);
+
+  // Taken: the game is the player's again.
+  run("tap SecondChanceButton");
+  run("wait 5.5");
+  d = dump();
+  ASSERT_EQ(d.at("second_chance").at("open"), false);
+  ASSERT_EQ(d.at("over"), false);
+  dropSingle({7, 7});
+  EXPECT_NE(gridOf(dump()).at(7).back(), '.');
+}
+
+TEST_F(BoomGame, AGameThatBlewUpDoesNotComeBackAfterACrashUnlessItWasSaved) {
+  struct Case {
+    const char* what;
+    bool takeTheSecondChance;  // and play on once before the crash
+  };
+  for (const Case c : {Case{"crash on the offer", false}, Case{"crash after playing on", true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    launch();
+    dropSingle(quietCell(1));
+    fill(5, 0);
+    putBomb(5, 0, 1);
+    dropSingle(quietCell(2));
+    ASSERT_EQ(countOf(dump().at("sounds"), "SFX_Boomb"), 1);
+    run("wait 2.1");
+    ASSERT_EQ(dump().at("second_chance").at("open"), true);
+    json before;
+    if (c.takeTheSecondChance) {
+      run("tap SecondChanceButton");
+      run("wait 5.5");
+      dropSingle({7, 7});
+      before = dump();
+      ASSERT_EQ(before.at("stack"), json::array({"GamePlayBoom"}));
+    }
+    run("focus lost");
+
+    launch();
+    const json d = dump();
+    ASSERT_EQ(d.at("stack"), json::array({"GamePlayBoom"}));
+    if (c.takeTheSecondChance) {
+      EXPECT_EQ(d.at("score"), before.at("score"));
+      EXPECT_EQ(d.at("grid"), before.at("grid"));
+    } else {
+      EXPECT_EQ(d.at("score"), 0) << "the bang is not undone by a restart of the app";
+      EXPECT_EQ(d.at("bombs"), json::array());
+    }
+  }
+}
+
+TEST_F(BoomGame, TheStoredGameHasTheBombOfTheMoveThatBroughtIt) {
+  // Lines that take longer to clear than the move's record waits.
+  for (int lines : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    TearDown();
+    launch();
+    for (int i = 0; i < 4; ++i) dropSingle({7, 2 * i});
+    for (int r = 0; r < lines; ++r)
+      for (int c = 1; c < 8; ++c) fill(r, c);
+    putPiece(0, lines == 3 ? "BarV3" : "Single");
+    run("place 0 " + std::to_string(lines == 3 ? 2 : 0) + " 0");
+    run("wait 1");
+    const json d = dump();
+    ASSERT_EQ(d.at("bombs").size(), 1u);
+    // A kill now resumes this very state.
+    launch();
+    EXPECT_EQ(dump().at("bombs"), d.at("bombs"));
+  }
+}
+
+TEST_F(BoomGame, FocusLostWhileLinesClearStoresAWholeMove) {
+  struct Case {
+    const char* what;
+    bool runOn;  // the game goes on after the focus loss, else it is killed there
+  };
+  for (const Case c : {Case{"killed at once", false}, Case{"running on", true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    launch();
+    for (int r = 0; r < 3; ++r)
+      for (int col = 1; col < 8; ++col) fill(r, col);
+    dropSingle({7, 7});
+    putPiece(0, "BarV3");
+    run("place 0 2 0");
+    run("frames 6");  // part way through the three rows
+    run("focus lost");
+    if (c.runOn) run("wait 1");
+    launch();
+    const json d = dump();
+    const std::vector<std::string> grid = gridOf(d);
+    // The move before, whole, or this one, whole: never a row half cleared.
+    EXPECT_EQ(d.at("score"), c.runOn ? 1 + 3 + 60 : 1);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.at(size_t(r)), c.runOn ? "........" : ".1111111") << "row " << r;
+    EXPECT_NE(grid.at(7).back(), '.');
+  }
+}
+
+TEST_F(BoomGame, TheBeesAndTheBannerGoWithTheGameTheyCameFrom) {
+  auto flying = [] {
+    int n = 0;
+    if (EffectManager* fx = EffectManager::instance())
+      for (auto& bee : fx->effectDetails.at(2).particles) n += bee && bee->activeSelf();
+    return n;
+  };
+  auto banner = [this] {
+    plat::Node* b = engine->scene().find("BeeText");
+    return b && b->activeInHierarchy();
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> leave;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"restart", {"tap PauseButton", "tap PauseButton", "tap RestartButton"}, "GamePlayBoom"},
+      {"home", {"tap PauseButton", "tap PauseButton", "tap HomeButton"}, "MainScreen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    boot("boom");
+    fill(5, 0);
+    fill(5, 2);
+    putBomb(5, 0, 1);
+    putBomb(5, 2, 3);
+    dropSingle({0, 0});
+    ASSERT_EQ(flying(), 2);
+    ASSERT_TRUE(banner());
+    for (const std::string& tap : c.leave) {
+      run(tap);
+      run("wait 0.5");
+    }
+    ASSERT_EQ(stack().back(), c.screen);
+    EXPECT_EQ(flying(), 0);
+    EXPECT_FALSE(banner());
   }
 }
 

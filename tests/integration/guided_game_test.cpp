@@ -250,15 +250,38 @@ INSTANTIATE_TEST_SUITE_P(Modes, LeaveEarly,
                          ::testing::Values(LeaveCase{"classic", "GamePlay"}, LeaveCase{"hexa", "GamePlay_hex"}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
-TEST_F(GuidedGame, IsNotStoredWhenTheAppLosesFocus) {
-  bootGuided("classic");
-  run("wait 0.2");
-  run("place 1 6 6");
-  run("wait 0.5");
-  ASSERT_GT(dump()["score"].get<int>(), 0);
-  run("focus lost");
-  EXPECT_EQ(driver->execute("prefs get GameDataclassic").text, "null");
-  EXPECT_FALSE(dump()["saved"]["classic"].get<bool>());
+TEST_F(GuidedGame, IsNeverStoredNotEvenUnderItsQuitDialog) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* drop;
+    bool backRightAfterTheDrop;  // the move's own save comes with the dialog up
+    bool backBeforeFocus;
+  };
+  const Case cases[] = {
+      {"classic, focus lost", "classic", "6 6", false, false},
+      {"classic, focus lost under the quit dialog", "classic", "6 6", false, true},
+      {"classic, the move recorded under the quit dialog", "classic", "6 6", true, false},
+      {"hexa, focus lost under the quit dialog", "hexa", "4 3", false, true},
+      {"hexa, the move recorded under the quit dialog", "hexa", "4 3", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    bootGuided(c.mode);
+    run("wait 0.2");
+    run(std::string("place 1 ") + c.drop);
+    if (c.backRightAfterTheDrop) run("key back");
+    run("wait 0.6");
+    if (c.backBeforeFocus) run("key back");
+    ASSERT_GT(dump()["score"].get<int>(), 0);
+    if (c.backRightAfterTheDrop || c.backBeforeFocus) {
+      ASSERT_EQ(stack().back(), "Quit-Confirm-Play");
+    }
+    run("focus lost");
+    EXPECT_TRUE(driver->execute(std::string("prefs get GameData") + c.mode).text == "null");
+    EXPECT_FALSE(dump()["saved"][c.mode].get<bool>());
+  }
 }
 
 }  // namespace

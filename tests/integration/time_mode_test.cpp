@@ -373,7 +373,9 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
 
 // A game left while the board falls is stored with the board fallen, never
 // half-way down.
-TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesWithItFallen) {
+// The fall is part of a move still settling, so nothing is stored during it:
+// the game comes back as its last whole move left it, never half-fallen.
+TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
   boot("time");
   run("wait 1.1");
   putPiece(0, "Single");
@@ -397,8 +399,8 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesWithItFallen) {
   run("wait 1");
   const json d = dump();
   ASSERT_EQ(d.at("stack"), json::array({"GamePlayTime"}));
-  EXPECT_EQ(gridOf(d), (Names{"........", "........", "........", "........", "........", "........", "33333333",
-                              "33333333"}));
+  EXPECT_EQ(gridOf(d), (Names{"........", "........", "1111111.", "........", ".3333333", "3......3", "........",
+                              "........"}));
 }
 
 }  // namespace
