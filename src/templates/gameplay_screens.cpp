@@ -274,8 +274,12 @@ plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& 
   return root;
 }
 
-plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
-  plat::Node* root = gameplayRoot(s, parent, "GamePlay");
+// The square game screen: the top bar, both boards (the game shows one of
+// them), whatever the mode puts between the boards and the tray, the tray,
+// the boosters and the pause panel.
+plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& name,
+                         void (*beforeTray)(plat::Scene&, plat::Node* content, plat::Node* root) = nullptr) {
+  plat::Node* root = gameplayRoot(s, parent, name);
   plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
   topBar(s, content, root);
   plat::Node* b10 = squareBoard(s, content, "BlockBoard", 10, geom::kCell10);
@@ -284,6 +288,7 @@ plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
   b8->setActive(false);
   gp(root)->board_10 = b10->ref();
   gp(root)->board_8 = b8->ref();
+  if (beforeTray) beforeTray(s, content, root);
   tray(s, content, root);
   boosterBar(s, content, root);
   auto* t = root->getComponent<BlockTrayManager>();
@@ -292,6 +297,8 @@ plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) {
   pausePanel(s, content, root);
   return root;
 }
+
+plat::Node* buildSquare(plat::Scene& s, plat::Node* parent) { return squareScreen(s, parent, "GamePlay"); }
 
 // The time bar between the top bar and the board: a clock badge at its
 // left end, where the trails land, the groove with the fill growing to the
@@ -342,18 +349,8 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
 }
 
 plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
-  plat::Node* root = gameplayRoot(s, parent, "GamePlayTime");
-  plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
-  topBar(s, content, root);
-  plat::Node* b10 = squareBoard(s, content, "BlockBoard", 10, geom::kCell10);
-  plat::Node* b8 = squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
-  b10->setActive(false);
-  b8->setActive(false);
-  gp(root)->board_10 = b10->ref();
-  gp(root)->board_8 = b8->ref();
-  timeBar(s, content, root);
-  tray(s, content, root);
-  boosterBar(s, content, root);
+  plat::Node* root = squareScreen(s, parent, "GamePlayTime", timeBar);
+  plat::Node* content = root->findChild("GamePlay-Content");
   // Under the score sits the time bar here: the armed booster's hint shows
   // over its middle instead of hiding behind it.
   if (plat::Node* bar = content->findChild("TimeBar"))
@@ -361,10 +358,6 @@ plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
       hint->setParent(bar, false);
       hint->rect().anchoredPosition = {0, 0};
     }
-  auto* t = root->getComponent<BlockTrayManager>();
-  t->blockList = catalogues().square;
-  t->templateFolder = "Pieces/square/";
-  pausePanel(s, content, root);
   // A full bar shakes the whole screen.
   auto* shake = root->addComponent<CameraShake>();
   shake->duration = 0.4f;

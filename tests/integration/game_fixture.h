@@ -122,6 +122,20 @@ class GameFixture : public ::testing::Test {
   void fill(const std::vector<Cell>& cells, int gemId = 1) {
     for (Cell c : cells) fill(c.row, c.col, gemId);
   }
+  // Empties a cell as a cleared line leaves it: record, picture, document.
+  void empty(int row, int col) {
+    BlockManager* board = BlockManager::instance();
+    ASSERT_NE(board, nullptr);
+    BlockData* d = board->findBlock(row, col);
+    ASSERT_NE(d, nullptr) << "no cell " << row << "," << col;
+    d->isFilled = false;
+    d->sprite.clear();
+    if (auto* img = d->block.get()) {
+      img->sprite.clear();
+      img->color = plat::Color::clear();
+    }
+    if (auto* data = GameDataManager::instance()) data->createBlockElement(row, col, 0);
+  }
 
   // Makes a slot hold a fresh piece of the named catalogue kind.
   void putPiece(int slot, const std::string& kind) {

@@ -47,17 +47,6 @@ class GuidedGame : public GameFixture {
       for (char c : row) n += (c >= '1' && c <= '6');
     return n;
   }
-  // Empties a cell the way a cleared line leaves it.
-  void empty(int row, int col) {
-    BlockData* d = BlockManager::instance()->findBlock(row, col);
-    ASSERT_NE(d, nullptr);
-    d->isFilled = false;
-    d->sprite.clear();
-    if (auto* img = d->block.get()) {
-      img->sprite.clear();
-      img->color = plat::Color{1, 1, 1, 0};
-    }
-  }
 };
 
 class WholeGuidedGame : public GuidedGame, public ::testing::WithParamInterface<GuidedCase> {};

@@ -111,18 +111,6 @@ class SecondChanceGame : public GameFixture {
     ASSERT_EQ(count, filled);
   }
 
-  // Empties a cell as a clear would: record, picture, document.
-  void empty(int row, int col) {
-    BlockData* d = BlockManager::instance()->findBlock(row, col);
-    ASSERT_NE(d, nullptr);
-    d->isFilled = false;
-    d->sprite.clear();
-    if (auto* img = d->block.get()) {
-      img->sprite.clear();
-      img->color = plat::Color{0, 0, 0, 0};
-    }
-    GameDataManager::instance()->createBlockElement(row, col, 0);
-  }
 
   json offer() { return dump().at("second_chance"); }
   int filledCells() {
