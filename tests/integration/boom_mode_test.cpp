@@ -12,6 +12,7 @@
 #include "modes/boom_mode.h"
 #include "platform/prefs.h"
 #include "presentation/effect_manager.h"
+#include "support/test_dir.h"
 
 namespace varnel {
 namespace {
@@ -38,9 +39,7 @@ class BoomGame : public GameFixture {
   // the next start of the game.
   void launch() {
     if (dir.empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      dir = fs::temp_directory_path() / ("varnel-boom-" + std::to_string(::getpid()) + "-" + info->name());
-      fs::remove_all(dir);
+      dir = testing_support::freshTestDir("varnel-boom");
       fs::create_directories(dir);
     }
     driver.reset();

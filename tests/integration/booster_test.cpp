@@ -16,6 +16,7 @@
 #include "platform/ui_text.h"
 #include "rewards/booster_manager.h"
 #include "rewards/video_ads.h"
+#include "support/test_dir.h"
 
 namespace varnel::testing_support {
 namespace {
@@ -49,10 +50,7 @@ class Boosters : public GameFixture {
   // is the next start of the game; `before` edits the store before boot.
   void launch(const std::string& mode, const std::function<void(plat::PrefStore&)>& before = {}) {
     if (dir.empty()) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      dir = std::filesystem::temp_directory_path() /
-            ("varnel-boosters-" + std::to_string(::getpid()) + "-" + info->name());
-      std::filesystem::remove_all(dir);
+      dir = testing_support::freshTestDir("varnel-boosters");
       std::filesystem::create_directories(dir);
     }
     driver.reset();

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/test_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,9 +39,7 @@ class Cli : public ::testing::Test {
   };
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("varnel-cli-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir);
+    dir = varnel::testing_support::freshTestDir("varnel-cli");
     fs::create_directories(dir / "data");
   }
   void TearDown() override { fs::remove_all(dir); }

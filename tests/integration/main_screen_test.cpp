@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
+#include "support/test_dir.h"
 
 namespace varnel {
 namespace {
@@ -29,9 +30,7 @@ const char* const kLabel10 = "<color=#FFD54D>Board</color> 10x10";
 class MainScreenTest : public GameFixture {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("varnel-main-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir);
+    dir = testing_support::freshTestDir("varnel-main");
     fs::create_directories(dir);
   }
   void TearDown() override {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/test_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,9 +36,7 @@ class KilledGame : public ::testing::Test {
   };
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("varnel-kill-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir);
+    dir = varnel::testing_support::freshTestDir("varnel-kill");
     fs::create_directories(dir / "data");
   }
   void TearDown() override { fs::remove_all(dir); }

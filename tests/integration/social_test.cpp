@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "rewards/rate_us.h"
 #include "shell/game_controller.h"
+#include "support/test_dir.h"
 
 namespace varnel {
 namespace {
@@ -33,9 +34,7 @@ class Social : public GameFixture {
  protected:
   void SetUp() override {
     RateUs::countRateUs = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("varnel-social-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir);
+    dir = testing_support::freshTestDir("varnel-social");
   }
   void TearDown() override {
     GameFixture::TearDown();

@@ -24,6 +24,7 @@
 #include "platform/random.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
+#include "support/test_dir.h"
 
 namespace varnel {
 namespace {
@@ -44,9 +45,7 @@ plat::WallClock::TimePoint noonOf(int y, int m, int d) {
 class StoredPrefs : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("varnel-prefs-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir);
+    dir = testing_support::freshTestDir("varnel-prefs");
     GamePlay::GamePlayMode = GameMode::classic;
     MainScreen::isboardFill = false;
   }
