@@ -42,23 +42,11 @@ class BoomGame : public GameFixture {
       dir = testing_support::freshTestDir("varnel-boom");
       fs::create_directories(dir);
     }
-    driver.reset();
-    runner.reset();
-    engine.reset();
-    plat::Random::seed(11);
-    GamePlay::GamePlayMode = GameMode::classic;
-    MainScreen::isboardFill = false;
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
-    engine->prefs().setInt("Classic_playedBefore", 1);
-    BootOptions options;
-    options.play = "boom";
-    options.board = 8;
-    bootGame(*engine, options);
-    runner = std::make_unique<plat::HeadlessRunner>(*engine);
-    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
-    addGameCommands(*driver);
-    run("frames 10");
-    dump();
+    Boot b;
+    b.mode = "boom";
+    b.seed = 11;
+    b.prefsFile = dir / "prefs.sqlite";
+    boot(b);
   }
 
   BoomMode& boom() {

@@ -53,25 +53,16 @@ class Boosters : public GameFixture {
       dir = testing_support::freshTestDir("varnel-boosters");
       std::filesystem::create_directories(dir);
     }
-    driver.reset();
-    runner.reset();
-    engine.reset();
-    plat::Random::seed(5);
-    GamePlay::GamePlayMode = GameMode::classic;
-    MainScreen::isboardFill = false;
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
-    engine->prefs().setInt("Classic_playedBefore", 1);
-    engine->prefs().setInt("Hex_playedBefore", 1);
-    if (before) before(engine->prefs());
-    engine->prefs().save();
-    BootOptions options;
-    options.play = mode;
-    bootGame(*engine, options);
-    runner = std::make_unique<plat::HeadlessRunner>(*engine);
-    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
-    addGameCommands(*driver);
-    run("frames 10");
-    dump();
+    Boot b;
+    b.mode = mode;
+    b.board = std::nullopt;
+    b.seed = 5;
+    b.prefsFile = dir / "prefs.sqlite";
+    // Saved even without edits, so the next launch finds the same store.
+    b.beforeBoot = [&before](plat::PrefStore& prefs) {
+      if (before) before(prefs);
+    };
+    boot(b);
   }
   std::filesystem::path dir;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,10 +52,12 @@ class GameFixture : public ::testing::Test {
  protected:
   struct Boot {
     std::optional<std::string> mode;  // empty: the main screen
-    int board = 8;
+    std::optional<int> board = 8;  // empty: the board the main screen has
     std::uint64_t seed = 7;
     bool guided = false;  // with a mode: the guided first game of a new player
     std::filesystem::path prefsFile = {};  // empty: preferences in memory only
+    // Edits the store before the game starts; they are saved with it.
+    std::function<void(plat::PrefStore&)> beforeBoot = {};
   };
 
   void TearDown() override {
@@ -63,7 +66,12 @@ class GameFixture : public ::testing::Test {
     engine.reset();
   }
 
+  // A start of the program; with a preferences file, a second boot is the
+  // next start of the game.
   void boot(const Boot& b) {
+    driver.reset();
+    runner.reset();
+    engine.reset();
     plat::Random::seed(b.seed);
     // A game opened from the main screen keeps the last choice; start clean.
     GamePlay::GamePlayMode = GameMode::classic;
@@ -72,6 +80,10 @@ class GameFixture : public ::testing::Test {
     // A returning player: the first game of a mode would be the guided one.
     engine->prefs().setInt("Classic_playedBefore", 1);
     engine->prefs().setInt("Hex_playedBefore", 1);
+    if (b.beforeBoot) {
+      b.beforeBoot(engine->prefs());
+      engine->prefs().save();
+    }
     BootOptions options;
     if (b.mode) {
       options.play = *b.mode;
