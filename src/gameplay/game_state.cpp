@@ -193,9 +193,11 @@ void placeBomb(GameState& st, MoveEvents& ev) {
 void explode(GameState& st, MoveEvents& ev) {
   ev.exploded = st.bombs;
   const std::vector<Bomb> all = st.bombs;
+  // The bombs that flew are listed in exploded; those a line took stay listed.
+  const size_t removedByLines = ev.bombsRemoved.size();
   for (const Bomb& b : all) emptyCell(st, ev, b.cell);
   st.bombs.clear();
-  ev.bombsRemoved.clear();
+  ev.bombsRemoved.resize(removedByLines);
   st.over = true;
   ev.gameOver = true;
 }
