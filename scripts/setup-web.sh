@@ -49,15 +49,23 @@ fetch() {
   echo "$dir"
 }
 
+# Whether version VERSION of PKG is built with this recipe; marking it so; a failure.
+is_built() { [ "$(cat "$prefix/.built/$1" 2>/dev/null)" = "$2-$recipe" ]; }
+mark_built() { mkdir -p "$prefix/.built" && echo "$2-$recipe" >"$prefix/.built/$1"; }
+build_failed() {
+  tail -n 30 "$2" >&2
+  echo "setup-web: building $1 failed (log: $2)" >&2
+  exit 1
+}
+
 # build PKG [CMAKE OPTIONS...]: configures, builds and installs one source
 # package into the prefix, unless the same version is there already.
 build() {
-  local pkg=$1 dir version stamp log
+  local pkg=$1 dir version log
   shift
   dir="$(fetch "$pkg")"
   version="$(basename "$dir")"
-  stamp="$prefix/.built/$pkg"
-  if [ "$(cat "$stamp" 2>/dev/null)" = "$version-$recipe" ]; then return 0; fi
+  if is_built "$pkg" "$version"; then return 0; fi
   echo "== web: building $version"
   log="$cache/logs/$pkg.build.log"
   rm -rf "$cache/build/$pkg"
@@ -68,22 +76,18 @@ build() {
       cmake --build "$cache/build/$pkg" -j"$jobs" &&
       cmake --install "$cache/build/$pkg"
   } >"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    echo "setup-web: building $pkg failed (log: $log)" >&2
-    exit 1
+    build_failed "$pkg" "$log"
   fi
-  mkdir -p "$prefix/.built"
-  echo "$version-$recipe" >"$stamp"
+  mark_built "$pkg" "$version"
   rm -rf "$cache/build/$pkg"
 }
 
 # SQLite has no CMake build: its amalgamation is one file, compiled here.
 build_sqlite() {
-  local dir version stamp log
+  local dir version log
   dir="$(fetch sqlite3)"
   version="$(basename "$dir")"
-  stamp="$prefix/.built/sqlite3"
-  if [ "$(cat "$stamp" 2>/dev/null)" = "$version-$recipe" ]; then return 0; fi
+  if is_built sqlite3 "$version"; then return 0; fi
   echo "== web: building $version"
   log="$cache/logs/sqlite3.build.log"
   local work="$cache/build/sqlite3"
@@ -100,12 +104,9 @@ build_sqlite() {
       emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o" &&
       mkdir -p "$prefix/include" && cp "$work/sqlite3.h" "$prefix/include/"
   } >"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    echo "setup-web: building sqlite3 failed (log: $log)" >&2
-    exit 1
+    build_failed sqlite3 "$log"
   fi
-  mkdir -p "$prefix/.built"
-  echo "$version-$recipe" >"$stamp"
+  mark_built sqlite3 "$version"
   rm -rf "$work"
 }
 

@@ -43,7 +43,12 @@ function serve(root) {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => {
       const {port} = server.address();
-      resolve({url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done))});
+      // The browser's kept-alive connections would hold the server open.
+      const close = () => new Promise((done) => {
+        server.close(() => done());
+        if (server.closeAllConnections) server.closeAllConnections();
+      });
+      resolve({url: `http://127.0.0.1:${port}/`, close});
     });
   });
 }

@@ -162,6 +162,9 @@ async function mainScreen(game) {
   const size = await game.evaluate(CANVAS_SIZE);
   check(sameSize(size, PHONE), 'the canvas fills the phone screen at its pixel density', size);
 
+  const audio = await game.evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null');
+  check(audio === 'running', 'the sound plays through the browser\'s audio', audio);
+
   await game.tap('ShareButton');
   d = await game.dump();
   const copied = await game.evaluate('Module.varnelWeb.copied');
@@ -220,10 +223,16 @@ async function realMoves(game, count) {
     if (!move) throw new Error(`no move found on ${JSON.stringify(d.grid)}`);
     const before = d;
     await game.place(move.slot, move.row, move.col);
+    // Settled: scored, and board and score still for a moment (lines clear
+    // a cell at a time, and their points come after).
+    let seen = null;
     d = await game.waitFor(`move ${i + 1} to settle`, async () => {
       const x = await game.dump();
-      return x.score >= before.score + move.cells.length && x.tray.some((t) => t) && x;
-    }, 5000);
+      const still = seen && JSON.stringify([x.grid, x.score]) === JSON.stringify([seen.grid, seen.score]);
+      seen = x;
+      await sleep(300);
+      return still && x.score >= before.score + move.cells.length && x.tray.some((t) => t) && x;
+    }, 8000);
     const landed = move.cells.every(([r, c]) => d.grid[r][c] !== '.');
     check(landed || d.score >= before.score + move.cells.length + 10,
           `move ${i + 1}: slot ${move.slot} lands on cell ${move.row},${move.col}`, d.grid);
@@ -309,6 +318,14 @@ async function main() {
       await landscape(game);
       const sw = await game.evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))');
       check(sw, 'the offline cache is installed');
+      const manifest = await page.send('Page.getAppManifest');
+      const icons = manifest.data ? JSON.parse(manifest.data).icons : [];
+      check(manifest.errors.length === 0 && icons.some((i) => i.sizes === '512x512'),
+            'the page is an installable app with its icons', manifest.errors);
+      await server.close();
+      await page.send('Page.reload');
+      const d = await game.started();
+      check(d.stack.includes('MainScreen'), 'with the server gone the page starts from its offline cache', d.stack);
     } catch (e) {
       await game.screenshot('failure').catch(() => {});
       console.error('page log:\n  ' + logs.slice(-40).join('\n  '));
