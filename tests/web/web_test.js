@@ -189,7 +189,16 @@ async function mainScreen(game) {
     return x.leaderboard && x;
   }, 5000);
   check(d.stack.includes('Leaderboard'), 'the leaderboard opens on the page', d.leaderboard);
-  await game.tap('LeaderboardCloseButton');
+  // Escape is the back key: it closes the leaderboard.
+  await game.evaluate('Module.canvas.focus()');
+  for (const type of ['keyDown', 'keyUp'])
+    await game.page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+  d = await game.waitFor('the leaderboard to close', async () => {
+    const x = await game.dump();
+    return !x.leaderboard && x;
+  }, 5000);
+  check(d.stack.join() === 'MainScreen', 'the Escape key is the back key', d.stack);
+  await sleep(700);
 }
 
 async function guidedGame(game) {
@@ -289,6 +298,20 @@ async function landscape(game) {
         Math.abs((board.x + corner.x) / 2 - LANDSCAPE.width / 2) < 40,
         'the board sits in the middle of the landscape window', {board, corner});
   await game.screenshot('landscape');
+
+  // On a desktop the mouse is the pointer.
+  const click = async (name) => {
+    const p = await game.locate(name);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await game.page.send('Input.dispatchMouseEvent', {type, x: p.x, y: p.y, button: 'left', clickCount: 1});
+      await sleep(60);
+    }
+    await sleep(700);
+  };
+  await click('PauseButton');
+  check((await game.dump()).paused === true, 'a mouse click on pause pauses the game');
+  await click('PauseButton');
+  check((await game.dump()).paused === false, 'and a second click goes on with it');
 }
 
 async function main() {
