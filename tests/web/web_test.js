@@ -2,16 +2,25 @@
 // share, rate and leaderboard, the guided first game and real moves with
 // touch events, the data kept on IndexedDB over a reload and the game
 // resumed, then the desktop's landscape window.
-//   node tests/web/web_test.js SITE_FOLDER [SCREENSHOT_FOLDER]
+// With the desktop program given, its main screen and the page's are
+// compared picture to picture (ImageMagick's compare).
+//   node tests/web/web_test.js SITE_FOLDER [SCREENSHOT_FOLDER [DESKTOP_PROGRAM]]
 // Exits 1 at the first failed check, naming it; every wait has a time limit.
 'use strict';
 
+const childProcess = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const {serve, launchChromium, withTimeout, sleep} = require('./cdp');
 
 const site = path.resolve(process.argv[2] || 'build/web/site');
-const shots = process.argv[3] ? path.resolve(process.argv[3]) : null;
+const shots = path.resolve(process.argv[3] || fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-shots-')));
+const ownShots = !process.argv[3];
+const desktop = process.argv[4] ? path.resolve(process.argv[4]) : null;
+// How far (root mean square, 0..1) the page's picture may be from the
+// desktop's: filtering differs a little; a missing button is about 0.08.
+const MAX_PICTURE_DISTANCE = 0.05;
 const PHONE = {width: 390, height: 844, scale: 2};
 const LANDSCAPE = {width: 1280, height: 720, scale: 1};
 
@@ -121,7 +130,7 @@ class Game {
   async screenshot(name) {
     const {data} = await this.page.send('Page.captureScreenshot', {format: 'png'});
     const png = Buffer.from(data, 'base64');
-    if (shots) fs.writeFileSync(path.join(shots, `${name}.png`), png);
+    fs.writeFileSync(path.join(shots, `${name}.png`), png);
     return png;
   }
 
@@ -154,11 +163,42 @@ function findMove(d) {
   return null;
 }
 
+// The desktop program's main screen after 2 s, in a data folder of its own.
+function desktopPicture(width, height, file) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-desktop-'));
+  try {
+    const run = childProcess.spawnSync(desktop, ['--headless', '--script', '-', '--screen', `${width}x${height}`,
+                                                 '--data-dir', data],
+                                       {input: `wait 2\nscreenshot ${file}\nquit\n`, timeout: 60000});
+    if (run.status !== 0) throw new Error(`the desktop program failed: ${run.stderr}`);
+  } finally {
+    fs.rmSync(data, {recursive: true, force: true});
+  }
+}
+
+// Root mean square distance of two pictures of one size, from 0 to 1.
+function pictureDistance(a, b) {
+  const run = childProcess.spawnSync('compare', ['-metric', 'RMSE', a, b, 'null:'], {timeout: 60000});
+  const m = /\(([0-9.e-]+)\)/.exec(String(run.stderr));
+  if (!m) throw new Error(`compare: ${run.stderr}`);
+  return Number(m[1]);
+}
+
 async function mainScreen(game) {
   let d = await game.started();
   check(d.stack[0] === 'MainScreen' && d.mode === 'classic', 'the main screen opens on classic', d.stack);
+  await sleep(2000);  // its opening animations end
   const png = await game.screenshot('phone-main');
   check(png.length > 20000, 'the main screen is drawn', png.length);
+  if (desktop) {
+    const own = path.join(shots, 'desktop-main.png');
+    desktopPicture(PHONE.width * PHONE.scale, PHONE.height * PHONE.scale, own);
+    const distance = pictureDistance(own, path.join(shots, 'phone-main.png'));
+    check(distance < MAX_PICTURE_DISTANCE, `the main screen looks as the desktop's (distance ${distance.toFixed(3)})`,
+          distance);
+  } else {
+    console.log('skipped: the comparison with the desktop program, which was not given');
+  }
   const size = await game.evaluate(CANVAS_SIZE);
   check(sameSize(size, PHONE), 'the canvas fills the phone screen at its pixel density', size);
 
@@ -316,7 +356,8 @@ async function landscape(game) {
 
 async function main() {
   if (!fs.existsSync(path.join(site, 'varnel.wasm'))) throw new Error(`no build in ${site}`);
-  if (shots) fs.mkdirSync(shots, {recursive: true});
+  fs.mkdirSync(shots, {recursive: true});
+  if (ownShots) cleanups.push(async () => fs.rmSync(shots, {recursive: true, force: true}));
   const server = await serve(site);
   cleanups.push(server.close);
   const browser = await launchChromium();
