@@ -6,6 +6,8 @@ Module.varnelWeb = {
   syncError: null,
   syncing: false,
   again: false,
+  // Whether the data folder is on IndexedDB.
+  mounted: false,
   // What the game last copied and every link it opened, for the page's tests.
   copied: null,
   opened: [],
@@ -14,6 +16,7 @@ Module.varnelWeb = {
   // copy at a time; a save during a copy makes one more after it.
   storeChanged: function () {
     var web = Module.varnelWeb;
+    if (!web.mounted) return;
     if (web.syncing) {
       web.again = true;
       return;
@@ -76,10 +79,19 @@ Module.varnelWeb = {
 // The data folder ($XDG_DATA_HOME/varnel) lives on IndexedDB and is read back
 // before main runs, so the game starts with what the player had.
 Module.preRun = [].concat(Module.preRun || []);
+// Without IndexedDB (some private windows) the game still runs, keeping
+// nothing past the page.
 Module.preRun.push(function () {
   ENV.XDG_DATA_HOME = '/data';
   FS.mkdirTree('/data/varnel');
-  FS.mount(IDBFS, {}, '/data/varnel');
+  try {
+    if (typeof indexedDB === 'undefined') throw new Error('no IndexedDB');
+    FS.mount(IDBFS, {}, '/data/varnel');
+  } catch (e) {
+    console.error('Varnel: no storage in this browser, nothing will be kept: ' + e);
+    return;
+  }
+  Module.varnelWeb.mounted = true;
   addRunDependency('varnel-data');
   FS.syncfs(true, function (err) {
     if (err) console.error('Varnel: the stored data could not be read: ' + err);

@@ -390,6 +390,21 @@ async function main() {
       await page.send('Page.reload');
       const d = await game.started();
       check(d.stack.includes('MainScreen'), 'with the server gone the page starts from its offline cache', d.stack);
+
+      // A browser without IndexedDB: the game runs and keeps nothing.
+      await page.send('Page.addScriptToEvaluateOnNewDocument',
+                      {source: "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});"});
+      await page.send('Page.reload');
+      const bare = await game.started();
+      const mounted = await game.evaluate('Module.varnelWeb.mounted');
+      check(!mounted && Object.values(bare.saved).every((s) => !s),
+            'without IndexedDB the game starts afresh and keeps nothing', {mounted, saved: bare.saved});
+      await game.tap('PlayButton');
+      const fresh = await game.waitFor('a game without storage', async () => {
+        const x = await game.dump();
+        return x.stack.some((n) => n.startsWith('GamePlay')) && x;
+      }, 10000);
+      check(fresh.score === 0, 'and still plays', fresh.stack);
     } catch (e) {
       await game.screenshot('failure').catch(() => {});
       console.error('page log:\n  ' + logs.slice(-40).join('\n  '));
