@@ -7,12 +7,13 @@
 #   bash scripts/build-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/web-cache.sh
 
 bash scripts/setup-web.sh
 jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export NODE_PATH=/usr/share/nodejs
 echo "== web: building the game"
-cmake --preset web >/dev/null
+cmake --preset web -DVARNEL_WEB_PREFIX="$web_cache/prefix" >/dev/null
 cmake --build --preset web -j"$jobs"
 
 site=build/web/site

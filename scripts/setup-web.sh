@@ -9,8 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
+. scripts/lib/web-cache.sh
 
-cache="${VARNEL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/varnel-web}"
+cache="$web_cache"
 prefix="$cache/prefix"
 jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Bumped when a recipe below changes, so stale builds are made again.
