@@ -16,8 +16,14 @@
 #include "platform/window_loop.h"
 #include "shell/boot.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/web_query.h"
+#include "platform/web_loop.h"
+#endif
+
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // SIGTERM or SIGINT during a headless run: the game hears the focus go, as a
 // window would tell it, and the run ends after the current command.
 std::atomic<bool> g_terminate{false};
@@ -36,6 +42,7 @@ void watchTerminateSignals() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 }
+#endif
 
 }  // namespace
 
@@ -52,6 +59,13 @@ int main(int argc, char** argv) {
     config.height = o.screen->second;
   }
   config.prefsFile = o.dataDir / "prefs.sqlite";
+#ifdef __EMSCRIPTEN__
+  // The page owns the game: main returns and the browser runs the frames.
+  auto* web = new plat::Engine(config);
+  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::answerWebQueries(*web);
+  return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
+#else
   plat::Engine engine(config);
   plat::Log::info("Preferences: " + config.prefsFile.string());
   varnel::bootGame(engine, {o.play, o.board, o.guided});
@@ -98,4 +112,5 @@ int main(int argc, char** argv) {
   }
   endOnSignal();
   return code;
+#endif
 }

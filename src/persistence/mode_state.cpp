@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/float_text.h"
+
 namespace varnel {
 
 namespace {
@@ -37,18 +39,13 @@ std::string quote(std::string_view text) {
 
 std::string formatNumber(float value) {
   if (!std::isfinite(value)) return "0";
-  char text[32];
-  auto [p, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
-  if (ec != std::errc{}) return "0";
-  return std::string(text, p);
+  std::string text = plat::floatToText(value, 7);
+  return text.empty() ? "0" : text;
 }
 
 std::optional<float> parseNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  float value = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (ec != std::errc{} || p != end || !std::isfinite(value)) return std::nullopt;
+  std::optional<float> value = plat::floatFromText(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

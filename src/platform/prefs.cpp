@@ -348,6 +348,7 @@ bool PrefStore::save() {
 
   pending_.clear();
   wipeAll_ = false;
+  if (savedListener_) savedListener_();
   return true;
 }
 

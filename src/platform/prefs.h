@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -50,6 +51,9 @@ class PrefStore {
   // Writes all pending changes in one durable transaction. False (and an
   // error log line) when they could not be written; they stay pending.
   bool save();
+  // Runs after every save that wrote to the file (the browser build copies
+  // the file to the page's storage then).
+  void setSavedListener(std::function<void()> listener) { savedListener_ = std::move(listener); }
 
   // Sorted; for debugging.
   std::vector<std::string> keys() const;
@@ -80,6 +84,7 @@ class PrefStore {
   // Keys changed since the last save; a key missing from values_ was deleted.
   std::set<std::string> pending_;
   bool wipeAll_ = false;
+  std::function<void()> savedListener_;
 };
 
 }  // namespace plat

@@ -1,7 +1,8 @@
 #include "platform/ui_text.h"
 
-#include <charconv>
 #include <optional>
+
+#include "platform/float_text.h"
 
 namespace plat {
 
@@ -21,9 +22,8 @@ struct Token {
 
 std::optional<float> parseSize(std::string_view s) {
   if (!s.empty() && s.front() == '"' && s.size() >= 2 && s.back() == '"') s = s.substr(1, s.size() - 2);
-  float v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !(v > 0)) return std::nullopt;
+  std::optional<float> v = floatFromText(s);
+  if (!v || !(*v > 0)) return std::nullopt;
   return v;
 }
 

@@ -387,3 +387,23 @@ TEST_F(PrefFileTest, MovingAStoreKeepsItsFileAndValues) {
 }
 
 }  // namespace
+
+TEST_F(PrefFileTest, TheSavedListenerHearsOnlySavesThatReachedTheFile) {
+  int heard = 0;
+  PrefStore prefs(file);
+  prefs.setSavedListener([&] { ++heard; });
+  EXPECT_TRUE(prefs.save());  // nothing pending: the file is untouched
+  EXPECT_EQ(heard, 0);
+  prefs.setInt("GameMode", 1);
+  ASSERT_TRUE(prefs.save());
+  EXPECT_EQ(heard, 1);
+  // A failed save is not heard.
+  const fs::path blocker = dir / "data";
+  writeAll(blocker, "not a folder");
+  ErrorLines errors;
+  PrefStore broken(blocker / "prefs.sqlite");
+  broken.setSavedListener([&] { ++heard; });
+  broken.setInt("GameMode", 3);
+  EXPECT_FALSE(broken.save());
+  EXPECT_EQ(heard, 1);
+}
