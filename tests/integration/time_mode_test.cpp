@@ -205,20 +205,28 @@ TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
 
 TEST_F(TimeMode, TheFullBarsClearTakesAFullColumnDownItsColumn) {
   boot("time");
-  // Only the line clear of the full bar, on a board with a full column and
-  // a row that is not full.
+  // A board with a full column and a row that is not full: the fall keeps
+  // the column full and brings the row down; only the column clears.
   for (int r = 0; r < 8; ++r) fill(r, 5, 4);
   for (int c = 0; c < 4; ++c) fill(0, c, 1);
   GamePlay& gp = *GamePlay::instance();
   const int score = gp.Score;
-  gp.startSequence(gp.DestroyBlockDrop());
-  run("wait 1.3");
-  EXPECT_FALSE(gp.useBoosterRocketInTimeFull) << "the check has run";
-  run("wait 0.6");
-  const Names grid = gridOf(dump());
-  EXPECT_EQ(grid.at(0), "1111....") << "row 0 keeps what is not in a full line";
-  for (int r = 1; r < 8; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  auto* timer = gp.node().getComponentInChildren<TimerMode>(true);
+  ASSERT_NE(timer, nullptr);
+  timer->restoreTimeFill(0.95f);
+  gp.UpdateFillTimeMode();
+  // The state has the fallen and cleared board at once; the pictures follow.
+  EXPECT_EQ(gridOf(dump()).at(7), "1111....");
   EXPECT_EQ(gp.Score, score + linePoints(1));
+  run("wait 1.9");
+  const Names grid = gridOf(dump());
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  EXPECT_EQ(grid.at(7), "1111....") << "the fallen row keeps what is not in a full line";
+  for (int r = 0; r < 8; ++r) {
+    const BlockData* d = BlockManager::instance()->findBlock(r, 5);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->block->sprite.empty()) << "the column's pictures are swept too, row " << r;
+  }
 }
 
 TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
