@@ -177,9 +177,11 @@ void BlockManager::showPicture(BlockData& d) {
     img->sprite = d.sprite;
     img->color = plat::Color::white();
   } else {
-    // An empty cell shows the theme's empty-cell colour, as a new board does.
+    // A new board's cells wear the theme's empty colour; once a cell has
+    // shown a gem or the hint it is see-through, its slot underneath giving
+    // the same look, and the end's fade passes it by.
     img->sprite.clear();
-    img->color = blockColor;
+    if (img->color != blockColor) img->color = plat::Color{1, 1, 1, 0};
   }
 }
 

@@ -654,7 +654,13 @@ void GamePlay::ResetBlockColor() {
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->color = plat::Color{1, 1, 1, 0};
   hintColorBlocks.clear();
-  if (BlockManager* board = BlockManager::instance()) board->showBoard();
+  BlockManager* board = BlockManager::instance();
+  if (!board) return;
+  // Every empty cell goes see-through, as a cell the hint has passed does.
+  for (BlockData& d : board->BlockList)
+    if (plat::Image* img = d.block.get(); img && !d.isFilled && !board->held({d.rowId, d.columnId}))
+      img->color = plat::Color{1, 1, 1, 0};
+  board->showBoard();
 }
 
 // ---- Buttons -----------------------------------------------------------------
