@@ -283,8 +283,10 @@ TEST_F(Boosters, UndoRefusesASnapshotOfAnotherGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boot("classic");
+    putPiece(0, "Single");  // fits at the corner whatever the deal
     run("place 0 0 0");
     run("wait 0.5");
+    ASSERT_NE(gridOf(dump())[0][0], '.') << "the move to take back was made";
     // The stored undo point is another game's when the game comes back.
     leaveAndResumeWithUndo(c.text);
     const json before = dump();
@@ -745,7 +747,11 @@ TEST_F(BoomBoosters, UndoToASnapshotWithoutBombsKeepsOnlyBombsOnFilledCells) {
   ASSERT_TRUE(parsed.ok);
   plat::XmlDocument doc = std::move(parsed.document);
   gamedoc::fixed(doc, "currentMode").removeAttribute("boom");
-  fill({{6, 6}}, 2);
+  // A move that scores, so the game left is one that comes back.
+  putPiece(0, "Single");
+  run("place 0 6 6");
+  run("wait 0.5");
+  ASSERT_NE(gridOf(dump())[6][6], '.');
   putBomb(4, 4, 7);
   putBomb(6, 6, 3);
   GamePlay::instance()->SaveBoardData();
