@@ -7,6 +7,7 @@
 #include "persistence/game_doc.h"
 #include "presentation/effect_manager.h"
 #include "platform/scene.h"
+#include "platform/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -24,6 +25,8 @@ class TimeMode : public GameFixture {
     return *t;
   }
   float shownFill() { return dump().at("timer").at("fill").get<float>(); }
+  std::string shownScore() { return GamePlay::instance()->txtScore->text; }
+  std::string picture(int r, int c) { return BlockManager::instance()->findBlock(r, c)->block->sprite; }
   bool highlighted() { return timer().effect->activeSelf(); }
   bool burstShown() { return timer().eff_boom->activeSelf(); }
   int trailsInFlight() {
@@ -153,26 +156,40 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   json d = dump();
   EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0) << "0.95 plus 0.1 is held at 1 and the full bar empties at once";
   EXPECT_TRUE(burstShown());
-  const int score = d["score"].get<int>();
-  EXPECT_EQ(score, 1 + linePoints(1));
-  run("wait 0.5");
-  Names grid = gridOf(dump());
-  EXPECT_EQ(grid.at(6), "3.......") << "column 0's cells all take its lowest gem";
-  EXPECT_EQ(grid.at(7), "31111111");
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
-  // The document holds the fallen board, so a resume shows it.
+  // The fall and the line it makes are one move, in the game at once: its
+  // score, its board and the stored document.
+  const int score = 1 + linePoints(1);
+  EXPECT_EQ(d["score"], score + linePoints(1));
+  const Names fallen{"........", "........", "........", "........", "........", "........", "3.......", "........"};
+  EXPECT_EQ(gridOf(d), fallen);
   EXPECT_EQ(stored(6, 0), "3");
-  EXPECT_EQ(stored(7, 0), "3");
+  EXPECT_EQ(stored(7, 0), "0");
   EXPECT_EQ(stored(5, 0), "0");
-  EXPECT_EQ(stored(7, 5), "1");
+  EXPECT_EQ(stored(7, 5), "0");
   EXPECT_EQ(stored(2 + 5 % 5, 5), "0");
+  EXPECT_EQ(shownScore(), std::to_string(score)) << "the shown score waits for the clear";
+  // The pictures show the fall first: every column's cells at its bottom,
+  // all in the gem of its lowest cell.
+  run("wait 0.5");
+  EXPECT_EQ(gridOf(dump()), fallen);
+  const auto& gems = BlockManager::instance()->GemSprites;
+  EXPECT_TRUE(shows(6, 0));
+  EXPECT_EQ(picture(6, 0), gems[2]) << "column 0's cells all take its lowest gem";
+  EXPECT_EQ(picture(7, 0), gems[2]);
+  for (int c = 0; c < 8; ++c) EXPECT_TRUE(shows(7, c)) << "the fallen row shows until its clear, column " << c;
+  for (int c = 1; c < 8; ++c) EXPECT_EQ(picture(7, c), gems[0]) << "column " << c;
+  for (int c = 1; c < 8; ++c) EXPECT_FALSE(shows(6, c)) << "column " << c;
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 8; ++c) EXPECT_FALSE(shows(r, c)) << r << "," << c;
+  EXPECT_EQ(shownScore(), std::to_string(score));
   // The clear starts 1.3 s after the collapse began and takes 0.05 s a cell.
   run("wait 1.4");
   d = dump();
-  grid = gridOf(d);
-  EXPECT_EQ(grid.at(6), "3.......");
-  EXPECT_EQ(grid.at(7), "........");
+  EXPECT_EQ(gridOf(d), fallen);
+  EXPECT_TRUE(shows(6, 0));
+  for (int c = 0; c < 8; ++c) EXPECT_FALSE(shows(7, c)) << "column " << c;
   EXPECT_EQ(d["score"], score + linePoints(1));
+  EXPECT_EQ(shownScore(), std::to_string(score + linePoints(1))) << "the shown score catches up with the clear";
   EXPECT_EQ(countOf(d["sounds"], "SFX_DestroySingleLine"), 1);
   EXPECT_FALSE(GamePlay::instance()->useBoosterRocketInTimeFull);
   EXPECT_EQ(trailsInFlight(), 0) << "the full bar's clear sends no trails";
@@ -379,10 +396,9 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
   }
 }
 
-// A game left while the board falls is stored with the board fallen, never
+// A game left while the board falls comes back as the whole move left it:
+// the fall and its clear are stored the moment the bar fills, so it is never
 // half-way down.
-// The fall is part of a move still settling, so nothing is stored during it:
-// the game comes back as its last whole move left it, never half-fallen.
 TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
   boot("time");
   run("wait 1.1");
@@ -393,12 +409,16 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
     fill(4, c + 1, 3);
   }
   fill(5, 0, 3);
-  fill(5, 7, 3);
   timer().SetFillAmount(0.95f);
   run("place 0 0 7");
   landTrails();
   run("wait 0.1");
-  ASSERT_NE(gridOf(dump()).at(2), "........") << "still falling";
+  // Every column falls to rows 6 and 7 in gem 3; row 7 is full and clears.
+  const Names whole{"........", "........", "........", "........", "........", "........", "3333333.", "........"};
+  const json left = dump();
+  ASSERT_EQ(gridOf(left), whole) << "the game has the whole move at once";
+  ASSERT_TRUE(shows(2, 6)) << "still falling on screen";
+  ASSERT_FALSE(shows(7, 6));
   run("tap PauseButton");
   run("wait 0.2");
   run("tap HomeButton");
@@ -407,8 +427,10 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
   run("wait 1");
   const json d = dump();
   ASSERT_EQ(d.at("stack"), json::array({"GamePlayTime"}));
-  EXPECT_EQ(gridOf(d), (Names{"........", "........", "1111111.", "........", ".3333333", "3......3", "........",
-                              "........"}));
+  EXPECT_EQ(gridOf(d), whole);
+  EXPECT_EQ(d.at("score"), left.at("score"));
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(shows(r, c), whole[size_t(r)][size_t(c)] != '.') << r << "," << c;
 }
 
 }  // namespace
