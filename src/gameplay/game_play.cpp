@@ -285,7 +285,7 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   // The pieces left close up at once, so a slot on screen is the slot in the state.
   if (tray) tray->showCloseUp(ev);
   ++pendingMoves_;
-  plat::SequenceHandle check = startSequence(ShowLines(ev));
+  plat::SequenceHandle check = startSequence(ShowLines(ev, state_.score));
   plat::SequenceHandle settled = startSequence(SettleMove(check, ev));
   startSequence(SaveBoardDataAfter(settled, 0.2));
   return true;
@@ -338,7 +338,7 @@ int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromS
 
 // ---- Lines and score ---------------------------------------------------------
 
-plat::Sequence GamePlay::ShowLines(MoveEvents ev) {
+plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
   const int round = gameRound_;
   const bool hexa = GamePlayMode == GameMode::hexa;
   const std::vector<Line>& lines = ev.lines;
@@ -404,7 +404,9 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev) {
   }
   if (!ev.exploded.empty())
     if (BoomMode* boom = boomMode.get()) boom->showBang(ev);
-  if (n > 0) startSequence(CountScoreTo(state_.score));
+  // Not the state's score: a later move or the full bar's fall may have
+  // scored meanwhile, and their points show with their own clears.
+  if (n > 0) startSequence(CountScoreTo(scoreAfter));
 }
 
 plat::Sequence GamePlay::CheckForRowColumn() {
@@ -793,10 +795,10 @@ void GamePlay::UpdateFillTimeMode() {
   if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
   // The fall and its clear are one move: no undo until it has been shown.
   ++pendingMoves_;
-  startSequence(DestroyBlockDrop(ev));
+  startSequence(DestroyBlockDrop(ev, state_.score));
 }
 
-plat::Sequence GamePlay::DestroyBlockDrop(MoveEvents ev) {
+plat::Sequence GamePlay::DestroyBlockDrop(MoveEvents ev, int scoreAfter) {
   const int round = gameRound_;
   co_await plat::Wait{1.3};
   if (gameRound_ != round) co_return;
@@ -809,7 +811,7 @@ plat::Sequence GamePlay::DestroyBlockDrop(MoveEvents ev) {
   for (const plat::SequenceHandle& h : sweeps) co_await h;
   if (gameRound_ != round) co_return;
   if (BlockManager* board = BlockManager::instance()) board->releaseAll();
-  if (!ev.lines.empty()) startSequence(CountScoreTo(state_.score));
+  if (!ev.lines.empty()) startSequence(CountScoreTo(scoreAfter));
   CheckForRestObjectPlacing();
   startSequence(SaveBoardDataAfter({}, 0.2));
 }

@@ -134,7 +134,7 @@ class GamePlay : public plat::Component,
   // Time mode: a trail reached the bar; a full bar collapses the board and
   // DestroyBlockDrop clears the lines that result 1.3 s later.
   void UpdateFillTimeMode();
-  plat::Sequence DestroyBlockDrop(MoveEvents events);
+  plat::Sequence DestroyBlockDrop(MoveEvents events, int scoreAfter);
 
   // Shows where the held piece would land with its anchor on `cell` (its gem
   // at half alpha) and the rows and columns the drop would complete (its gem
@@ -193,8 +193,9 @@ class GamePlay : public plat::Component,
   void storeState(bool flush = true);
   void flushStore();
   GameSetup buildSetup() const;
-  // The sweep of a move's lines, its bang and its line points.
-  plat::Sequence ShowLines(MoveEvents events);
+  // The sweep of a move's lines, its bang and its line points; the shown
+  // score counts up to `scoreAfter`, the score this move reached.
+  plat::Sequence ShowLines(MoveEvents events, int scoreAfter);
   // Counts the shown score up to `target`.
   plat::Sequence CountScoreTo(int target);
   GameSetup setup_;

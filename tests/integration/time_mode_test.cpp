@@ -202,6 +202,27 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   EXPECT_EQ(engine->prefs().getInt("bestscoreclassic", -1), -1);
 }
 
+// The bar fills while the drop's line is still being swept: the shown score
+// takes the drop's points with the drop's clear and the fall's with its own.
+TEST_F(TimeMode, AFullBarDuringALineClearShowsItsPointsWithItsOwnClear) {
+  boot("time");
+  putPiece(0, "Single");
+  for (int c = 0; c < 7; ++c) fill(0, c, 2);
+  for (int c = 0; c < 8; ++c) fill(2 + c % 5, c, 1);
+  run("place 0 0 7");
+  ASSERT_TRUE(shows(0, 6)) << "row 0 is still being swept";
+  timer().SetFillAmount(0.95f);
+  GamePlay::instance()->UpdateFillTimeMode();
+  const int drop = 1 + linePoints(1);
+  EXPECT_EQ(dump()["score"], drop + linePoints(1)) << "the fall's line is scored at once";
+  run("wait 0.5");
+  EXPECT_FALSE(shows(0, 6));
+  EXPECT_EQ(shownScore(), std::to_string(drop)) << "the drop's clear shows only the drop's points";
+  run("wait 1.4");
+  EXPECT_FALSE(shows(7, 0));
+  EXPECT_EQ(shownScore(), std::to_string(drop + linePoints(1)));
+}
+
 TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
   boot("time");
   putPiece(0, "BarH2");
