@@ -53,16 +53,14 @@ class BlockManager : public plat::Component {
   void InitializeBlocks();
   void ReInitializeBlocks();
   // Takes the last move back: the board, the score, the tray and the bombs
-  // as the snapshot before it has them; the snapshot is used up. False, and
-  // nothing changes, without a snapshot (a new game, or right after an
-  // undo) or with one of another mode or board size, which is dropped.
+  // as the game's undo point has them; the point is used up. False, and
+  // nothing changes, without one (a new game, or right after an undo).
   bool ProcessUndo();
   void ClearColorBlock();
   void OnThemeChangedEvent(bool isDarkTheme);
-  // Lights the overlay of every cell of each line that is complete when
-  // every cell whose image isn't fully transparent counts as occupied (so
-  // the hint counts); every other overlay goes transparent. Run every frame
-  // of a drag.
+  // Lights the overlay of every cell of each line that is complete when the
+  // game's filled cells and the hint's cells count as occupied; every other
+  // overlay goes transparent. Run every frame of a drag.
   void CheckCanDestroyBlock();
   // The time mode's collapse as the pictures show it: from the board `from`,
   // column by column, the filled cells fall to the bottom, all showing the
