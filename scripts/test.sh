@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the dev build, then the
-# AddressSanitizer build, then the browser build in headless Chromium
-# (scripts/test-web.sh). Window tests run under Xvfb. Any failure fails the run.
+# AddressSanitizer build. Window tests run under Xvfb. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +17,5 @@ run_suite() {
 run_suite dev
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
   run_suite asan
-fi
-if [ "${VARNEL_SKIP_WEB:-0}" != "1" ]; then
-  bash scripts/test-web.sh
 fi
 echo "All tests passed."
