@@ -313,6 +313,7 @@ TEST_F(Boosters, UndoInANewGameOfAnotherModeKeepsTheOldGameOut) {
   run("frames 30");
   run("tap HomeButton");  // stores the classic game and its undo snapshot
   run("frames 40");
+  ASSERT_NE(engine->prefs().getString("lastMoveData"), "") << "the classic game's undo point is stored";
   run("tap HexaButton");
   run("frames 31");
   run("tap PlayButton");
@@ -325,6 +326,8 @@ TEST_F(Boosters, UndoInANewGameOfAnotherModeKeepsTheOldGameOut) {
   EXPECT_EQ(d.at("score"), 0);
   EXPECT_EQ(trayNames(d), trayNames(before));
   EXPECT_EQ(d.at("boosters").at("undo"), 2);
+  EXPECT_FALSE(BoosterManager::undoAvailable()) << "the new game has nothing to take back";
+  EXPECT_EQ(GameDataManager::instance()->lastMoveData, "");
 }
 
 struct CellBooster {
