@@ -32,18 +32,18 @@ namespace {
 using nlohmann::json;
 
 
-json gridOf(const BlockManager& board) {
+// The board as the game state has it, one string a row.
+json gridOf(const BlockManager& board, const BoardModel& model) {
   json rows = json::array();
   for (int r = 0; r < board.TotalRows; ++r) {
     std::string line;
     for (int c = 0; c < board.TotalColumns; ++c) {
-      const BlockData* d = board.findBlock(r, c);
-      if (!d)
+      if (!model.hasCell(r, c))
         line += ' ';
-      else if (!d->isFilled)
+      else if (!model.isFilled(r, c))
         line += '.';
       else
-        line += char('0' + GamePlay::GetIDFromSprite(d->sprite));
+        line += char('0' + model.gemAt(r, c));
     }
     rows.push_back(line);
   }
@@ -95,7 +95,7 @@ void fillDump(json& j) {
     j["board"] = "hex";
   else
     j["board"] = board->TotalRows;
-  j["grid"] = gridOf(*board);
+  j["grid"] = gridOf(*board, board->model());
   j["tray"] = trayOf(*tray);
   j["paused"] = gp->isGamePaused;
 }
@@ -193,7 +193,7 @@ void fillHintDump(json& j) {
 }
 
 // Lets go of a held piece wherever the pointer is.
-Driver::Answer drop(Driver& d, const Driver::Args& a) {
+Driver::Answer dropCommand(Driver& d, const Driver::Args& a) {
   if (a.size() != 1) return Driver::Answer::error("usage: drop");
   const plat::Input& input = d.engine().input();
   if (!input.pointerHeld()) return Driver::Answer::error("the pointer is not pressed");
@@ -234,11 +234,8 @@ void fillBombsDump(json& j) {
     return;
   }
   json bombs = json::array();
-  if (BoomMode* boom = gp->boomMode.get())
-    for (const auto& b : boom->booms)
-      if (BoomDetail* d = b.get())
-        if (auto cell = parseCellName(d->node().name()))
-          bombs.push_back({{"row", cell->row}, {"col", cell->col}, {"count", d->maxBoomCount}});
+  if (gp->boomMode && gp->begun())
+    for (const Bomb& b : gp->state().bombs) bombs.push_back({{"row", b.cell.row}, {"col", b.cell.col}, {"count", b.counter}});
   j["bombs"] = bombs;
 }
 
@@ -319,7 +316,7 @@ void addGameCommands(Driver& driver) {
   driver.addDumpField(fillBombsDump);
   driver.addDumpField(fillTimerDump);
   driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
-  driver.addCommand("drop", drop);
+  driver.addCommand("drop", dropCommand);
   addSocialDumpFields(driver);
 }
 

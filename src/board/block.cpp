@@ -41,6 +41,17 @@ void Block::gatherBlocks() {
   }
 }
 
+std::string Block::gemSpriteFor(int GemNumber) {
+  auto* colors = GameBlockColors::instance();
+  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  const std::vector<colorData> fallback = hexa ? GameBlockColors::defaultHexTable() : GameBlockColors::defaultSquareTable();
+  const std::vector<colorData>& table = colors ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData)
+                                               : fallback;
+  for (const colorData& entry : table)
+    if (entry.blockColorName == static_cast<BlockColorName>(GemNumber)) return entry.GemSprite;
+  return {};
+}
+
 void Block::SetGem(int GemNumber) {
   thisBlockColorName = static_cast<BlockColorName>(GemNumber);
   auto* colors = GameBlockColors::instance();

@@ -52,6 +52,8 @@ class Block : public plat::Component {
   Shape shape;
 
   void SetGem(int GemNumber);
+  // The gem picture a piece of colour 0..5 shows and leaves on the board.
+  static std::string gemSpriteFor(int GemNumber);
   void ResetScaling();
   // Shows DarkColorData's gem on every cell image.
   void applyGem();

@@ -7,6 +7,7 @@
 #include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
+#include "persistence/mode_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -71,6 +72,7 @@ const BlockData* BlockManager::findBlock(int row, int col) const {
 }
 
 BoardModel BlockManager::model() const {
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun()) return gp->state().board;
   std::vector<Cell> cells;
   cells.reserve(BlockList.size());
   for (const BlockData& b : BlockList) cells.push_back({b.rowId, b.columnId});
@@ -84,6 +86,7 @@ void BlockManager::InitializeBlocks() {
   BlockList.clear();
   auto* data = GameDataManager::instance();
   const bool resume = data && data->PlayFromLastStatus;
+  restored_ = resume;
   int repaired = 0;
   for (int i = 0; i < TotalRows; ++i) {
     for (int j = 0; j < TotalColumns; ++j) {
@@ -155,53 +158,65 @@ void BlockManager::InitializeBlocks() {
 }
 
 bool BlockManager::ProcessUndo() {
-  auto* data = GameDataManager::instance();
-  if (!data) return false;
   GamePlay* gp = GamePlay::instance();
-  // Without a snapshot there is nothing to go back to: at the start of a
-  // game, or right after an undo. Nothing changes and nothing is spent.
-  if (data->lastMoveData.empty()) {
-    plat::Log::info("Nothing to undo");
-    return false;
+  return gp && gp->undoMove();
+}
+
+void BlockManager::syncRecords(const BoardModel& board) {
+  for (BlockData& d : BlockList) {
+    const int gem = board.gemAt(d.rowId, d.columnId);
+    d.isFilled = board.isFilled(d.rowId, d.columnId);
+    d.sprite = d.isFilled && gem >= 1 && gem <= 6 ? GemSprites[size_t(gem - 1)] : std::string();
   }
-  auto parsed = plat::XmlDocument::parse(data->lastMoveData);
-  if (!parsed.ok || !data->snapshotFits(parsed.document, *this)) {
-    plat::Log::error("The move to undo is not one of this game; nothing is undone");
-    data->lastMoveData.clear();
-    return false;
+}
+
+void BlockManager::showPicture(BlockData& d) {
+  plat::Image* img = d.block.get();
+  if (!img) return;
+  if (d.isFilled) {
+    img->sprite = d.sprite;
+    img->color = plat::Color::white();
+  } else {
+    // A new board's cells wear the theme's empty colour; once a cell has
+    // shown a gem or the hint it is see-through, its slot underneath giving
+    // the same look, and the end's fade passes it by.
+    img->sprite.clear();
+    if (img->color != blockColor) img->color = plat::Color{1, 1, 1, 0};
   }
-  BlockList.clear();
-  data->currentMoveData = data->lastMoveData;
-  data->GameDoc = std::move(parsed.document);
-  for (int i = 0; i < TotalRows; ++i) {
-    for (int j = 0; j < TotalColumns; ++j) {
-      plat::Image* img = cellImage(i, j);
-      if (!img) continue;
-      img->color = blockColor;
-      if (plat::Node* overlay = img->node().child(0))
-        if (auto* o = overlay->getComponent<plat::Image>()) o->color = plat::Color::clear();
-      const int id = i * TotalColumns + j;
-      plat::XmlElement e = gamedoc::findCell(data->GameDoc, i, j);
-      const int gem = e ? parseIntText(e.firstChild("image").attribute("id")).value_or(0) : 0;
-      if (gem >= 1 && gem <= 6) {
-        img->color = plat::Color::white();
-        img->sprite = GemSprites[size_t(gem - 1)];
-        BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
-      } else {
-        if (e) img->color = plat::Color{1, 1, 1, 0};
-        img->sprite.clear();
-        BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
-      }
+}
+
+void BlockManager::showBoard() {
+  for (BlockData& d : BlockList)
+    if (!held({d.rowId, d.columnId})) showPicture(d);
+}
+
+void BlockManager::holdCell(Cell c) {
+  if (!GridBits::inGrid(c.row, c.col)) return;
+  std::uint8_t& h = holds_[size_t(GridBits::index(c.row, c.col))];
+  if (h < 255) ++h;
+}
+
+void BlockManager::releaseCell(Cell c) {
+  if (!GridBits::inGrid(c.row, c.col)) return;
+  std::uint8_t& h = holds_[size_t(GridBits::index(c.row, c.col))];
+  if (h > 0) --h;
+  if (h == 0)
+    if (BlockData* d = findBlock(c.row, c.col)) {
+      showPicture(*d);
+      if (plat::Image* img = d->block.get())
+        if (plat::Node* overlay = img->node().child(0))
+          if (auto* o = overlay->getComponent<plat::Image>()) o->color = plat::Color::clear();
     }
-  }
-  data->restoreSnapshotModeState(data->GameDoc, *this);
-  if (gp) {
-    gp->Score = parseIntText(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score")).value_or(0);
-    gp->showScore(gp->Score);
-  }
-  if (auto* tray = BlockTrayManager::instance()) tray->SpawnSuggetedBlocks();
-  data->lastMoveData.clear();
-  return true;
+}
+
+void BlockManager::releaseAll() {
+  holds_.fill(0);
+  showBoard();
+}
+
+void BlockManager::showCellNow(Cell c) {
+  if (GridBits::inGrid(c.row, c.col)) holds_[size_t(GridBits::index(c.row, c.col))] = 0;
+  if (BlockData* d = findBlock(c.row, c.col)) showPicture(*d);
 }
 
 void BlockManager::ReInitializeBlocks() {
@@ -214,11 +229,11 @@ void BlockManager::ReInitializeBlocks() {
       if (!img) continue;
       img->sprite.clear();
       BlockList.emplace_back(i * TotalColumns + j, i, j, false, img->ref<plat::Image>(), "");
-      if (data) data->createBlockElement(i, j, 0);
     }
   }
+  holds_.fill(0);
   ClearColorBlock();
-  if (data) gamedoc::removeAllBombs(data->GameDoc);
+  (void)data;
 }
 
 void BlockManager::ClearColorBlock() {
@@ -236,12 +251,22 @@ const std::vector<PreviewLine>& BlockManager::previewLines() {
 }
 
 void BlockManager::CheckCanDestroyBlock() {
+  // The state's filled cells and the hint's cells: a cell still showing a
+  // swept gem is empty already and counts as such.
+  GamePlay* gp = GamePlay::instance();
+  const BoardModel board = model();
+  GridBits hint;
+  if (gp)
+    for (const auto& h : gp->hintColorBlocks)
+      if (const plat::Image* img = h.get())
+        if (auto cell = parseCellName(img->node().name())) hint.set(GridBits::index(cell->row, cell->col));
   std::vector<bool> occupied(BlockList.size(), false);
   std::vector<plat::Image*> overlays(BlockList.size(), nullptr);
   for (std::size_t i = 0; i < BlockList.size(); ++i) {
-    plat::Image* img = BlockList[i].block.get();
+    const BlockData& d = BlockList[i];
+    occupied[i] = board.isFilled(d.rowId, d.columnId) || hint.test(GridBits::index(d.rowId, d.columnId));
+    plat::Image* img = d.block.get();
     if (!img) continue;
-    occupied[i] = img->color.a != 0;
     if (plat::Node* first = img->node().child(0)) overlays[i] = first->getComponent<plat::Image>();
     if (overlays[i]) overlays[i]->color = plat::Color::clear();
   }
@@ -265,86 +290,39 @@ void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
   }
 }
 
-plat::Sequence BlockManager::DropBlockTimeMode() {
+plat::Sequence BlockManager::DropBlockTimeMode(BoardModel from) {
   constexpr double kStep = 0.02;
   const int generation = generation_;
   const int n = TotalRows;
-  auto lowestGem = [this](const ColumnFall& fall, int c) {
-    const BlockData* lowest = fall.count > 0 ? findBlock(fall.lowestRow, c) : nullptr;
-    return lowest ? lowest->sprite : std::string();
-  };
-  auto writeColumn = [&](int c, const ColumnFall& fall, const std::string& gem) {
-    if (auto* data = GameDataManager::instance())
-      for (int r = 0; r < n; ++r) data->createBlockElement(r, c, r >= n - fall.count ? gemIdFromSpriteName(gem) : 0);
-  };
-  // The document holds the fallen board from the start: a game saved while
-  // the cells fall is stored with them down, never half-way.
-  {
-    const std::vector<ColumnFall> falls = columnFalls(model());
-    for (int c = 0; c < TotalColumns && c < int(falls.size()); ++c)
-      writeColumn(c, falls[size_t(c)], lowestGem(falls[size_t(c)], c));
-  }
+  const std::vector<ColumnFall> falls = columnFalls(from);
   co_await plat::Wait{kStep};
-  for (int c = 0; c < TotalColumns; ++c) {
+  for (int c = 0; c < TotalColumns && c < int(falls.size()); ++c) {
     // A board rebuilt meanwhile (restart) belongs to a new game: stop.
     if (generation_ != generation) co_return;
-    // Each column as it is when its turn comes: pieces dropped during the
-    // collapse fall with it.
-    const std::vector<ColumnFall> falls = columnFalls(model());
-    const ColumnFall fall = c < int(falls.size()) ? falls[size_t(c)] : ColumnFall{};
-    const std::string gem = lowestGem(fall, c);
-    for (int r = 0; r < n; ++r)
-      if (BlockData* d = findBlock(r, c)) {
-        d->isFilled = false;
-        d->sprite.clear();
+    const ColumnFall fall = falls[size_t(c)];
+    const int gem = fall.count > 0 ? from.gemAt(fall.lowestRow, c) : 0;
+    const std::string sprite = gem >= 1 && gem <= 6 ? GemSprites[size_t(gem - 1)] : std::string();
+    // Only the cells the fall still holds are painted: a piece dropped
+    // meanwhile shows as it is.
+    auto paint = [&](int r, bool filled) {
+      if (!held({r, c})) return;
+      if (BlockData* d = findBlock(r, c))
         if (plat::Image* img = d->block.get()) {
-          img->color = plat::Color::clear();
-          img->sprite.clear();
+          img->sprite = filled ? sprite : std::string();
+          img->color = filled ? plat::Color::white() : plat::Color::clear();
         }
-      }
+    };
+    for (int r = 0; r < n; ++r) paint(r, false);
     for (int h = n - 1; h >= n - fall.count; --h) {
-      if (BlockData* d = findBlock(h, c)) {
-        d->isFilled = true;
-        d->sprite = gem;
-        if (plat::Image* img = d->block.get()) {
-          img->sprite = gem;
-          img->color = plat::Color::white();
-        }
-      }
+      paint(h, true);
       co_await plat::Wait{kStep};
       if (generation_ != generation) co_return;
     }
-    writeColumn(c, fall, gem);
   }
 }
 
 void BlockManager::DestroyBlockSecondChance() {
-  std::vector<BlockData*> filled;
-  for (BlockData& d : BlockList)
-    if (d.isFilled) filled.push_back(&d);
-  if (int(filled.size()) < kSecondChanceFilled) return;
-  GamePlay* gp = GamePlay::instance();
-  BoomMode* boom = gp ? gp->boomMode.get() : nullptr;
-  auto* data = GameDataManager::instance();
-  EffectManager* fx = EffectManager::instance();
-  for (int i = 0; i < kSecondChanceCleared && !filled.empty(); ++i) {
-    const size_t k = size_t(plat::Random::range(0, int(filled.size())));
-    BlockData* d = filled[k];
-    // Taken out of the draw, so every pick is a different cell.
-    filled.erase(filled.begin() + std::ptrdiff_t(k));
-    plat::Image* img = d->block.get();
-    if (img && fx)
-      if (plat::Node* effect = fx->OpenBlockBreak(img->node().worldCentre()))
-        if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(d->sprite);
-    d->isFilled = false;
-    d->sprite.clear();
-    if (img) {
-      img->color = plat::Color{0, 0, 0, 0};
-      img->sprite.clear();
-      if (boom) boom->RemoveBlock(&img->node());
-    }
-    if (data) data->createBlockElement(d->rowId, d->columnId, 0);
-  }
+  if (GamePlay* gp = GamePlay::instance()) gp->takeSecondChance();
 }
 
 }  // namespace varnel

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,20 +53,33 @@ class BlockManager : public plat::Component {
   void InitializeBlocks();
   void ReInitializeBlocks();
   // Takes the last move back: the board, the score, the tray and the bombs
-  // as the snapshot before it has them; the snapshot is used up. False, and
-  // nothing changes, without a snapshot (a new game, or right after an
-  // undo) or with one of another mode or board size, which is dropped.
+  // as the game's undo point has them; the point is used up. False, and
+  // nothing changes, without one (a new game, or right after an undo).
   bool ProcessUndo();
   void ClearColorBlock();
   void OnThemeChangedEvent(bool isDarkTheme);
-  // Lights the overlay of every cell of each line that is complete when
-  // every cell whose image isn't fully transparent counts as occupied (so
-  // the hint counts); every other overlay goes transparent. Run every frame
-  // of a drag.
+  // Lights the overlay of every cell of each line that is complete when the
+  // game's filled cells and the hint's cells count as occupied; every other
+  // overlay goes transparent. Run every frame of a drag.
   void CheckCanDestroyBlock();
-  // The time mode's collapse: in every column the filled cells fall to the
-  // bottom, all showing the gem of the column's lowest filled cell.
-  plat::Sequence DropBlockTimeMode();
+  // The time mode's collapse as the pictures show it: from the board `from`,
+  // column by column, the filled cells fall to the bottom, all showing the
+  // gem of the column's lowest filled cell. The state has the result already.
+  plat::Sequence DropBlockTimeMode(BoardModel from);
+
+  // The one writer of a cell's look. The records follow the game state at
+  // once; a picture follows its record, except while a sweep, a fall or a
+  // bang still shows what the cell had (held).
+  void syncRecords(const BoardModel& board);
+  void showBoard();
+  void holdCell(Cell c);
+  // One hold less; the picture shows the record once none is left.
+  void releaseCell(Cell c);
+  void releaseAll();
+  // Shows the record now, whatever held it (a piece dropped on a cell whose
+  // line is still being swept).
+  void showCellNow(Cell c);
+  bool held(Cell c) const { return GridBits::inGrid(c.row, c.col) && holds_[size_t(GridBits::index(c.row, c.col))] > 0; }
   // The second chance on a nearly full board: with 80 or more filled cells,
   // ten different ones, chosen at random, are emptied; fewer, nothing.
   void DestroyBlockSecondChance();
@@ -78,6 +92,8 @@ class BlockManager : public plat::Component {
   // The board as bit masks, for the rules.
   BoardModel model() const;
   bool isHex() const { return hex_; }
+  // The cells were restored from a stored game when the board woke.
+  bool restoredGame() const { return restored_; }
   void setHex(bool hex) { hex_ = hex; }
 
  protected:
@@ -89,11 +105,14 @@ class BlockManager : public plat::Component {
 
  private:
   int themeSubscription_ = 0;
+  void showPicture(BlockData& d);
+  std::array<std::uint8_t, GridBits::kBits> holds_{};
   // Counts the rebuilds, so a collapse under way stops with its game.
   int generation_ = 0;
   plat::Image* cellImage(int row, int col) const;
   const std::vector<PreviewLine>& previewLines();
   bool hex_ = false;
+  bool restored_ = false;
   // The preview's lines, rebuilt when the board's shape changes.
   std::vector<PreviewLine> previewLines_;
   std::array<int, 4> previewShape_{-1, -1, -1, -1};

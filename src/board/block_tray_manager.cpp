@@ -1,8 +1,11 @@
 #include "board/block_tray_manager.h"
 
+#include <algorithm>
+
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/probability_pool.h"
+#include "gameplay/game_state.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
@@ -63,126 +66,120 @@ void BlockTrayManager::FillProbabilityPool() {
   shuffleGenericList(ProbabilityPool, gen);
 }
 
-int BlockTrayManager::drawKind() const {
-  if (ProbabilityPool.empty()) return blockList.empty() ? -1 : 0;
-  return ProbabilityPool[plat::Random::range(0, int(ProbabilityPool.size()))];
+
+plat::Node* BlockTrayManager::pieceInSlot(int slot) const {
+  auto all = slots();
+  return slot >= 0 && slot < int(all.size()) ? pieceIn(all[size_t(slot)]) : nullptr;
 }
 
-plat::Node* BlockTrayManager::deal(int slotIndex, int kind) {
+plat::Node* BlockTrayManager::showPiece(int slotIndex) {
   auto all = slots();
-  if (slotIndex < 0 || slotIndex >= int(all.size()) || kind < 0 || kind >= int(blockList.size())) return nullptr;
+  GamePlay* gp = GamePlay::instance();
+  if (!gp || slotIndex < 0 || slotIndex >= int(all.size()) || slotIndex > 2) return nullptr;
+  const TraySlot& t = gp->state().tray[size_t(slotIndex)];
+  if (t.kind < 0 || t.kind >= int(blockList.size())) return nullptr;
   plat::Engine* engine = scene().engine();
   if (!engine) return nullptr;
-  const std::string& name = blockList[kind].name;
-  plat::Node* piece = engine->resources().instantiate(templateFolder + name, scene(), all[slotIndex]);
+  const std::string& name = blockList[size_t(t.kind)].name;
+  plat::Node* piece = engine->resources().instantiate(templateFolder + name, scene(), all[size_t(slotIndex)]);
   if (!piece) return nullptr;
   piece->setName(name + "(Clone)");
   piece->setAnchoredPosition(kRestPosition);
   piece->setLocalScale(kRestScale);
-  if (auto* block = piece->getComponent<Block>()) block->SetGem(plat::Random::range(0, 6));
+  if (auto* block = piece->getComponent<Block>()) block->SetGem(t.colour);
   piece->setActive(true);
   return piece;
 }
 
-void BlockTrayManager::writeTrayNames(plat::XmlDocument& doc) const {
+plat::Node* BlockTrayManager::deal(int slotIndex, int kind) {
+  GamePlay* gp = GamePlay::instance();
+  if (!gp || slotIndex < 0 || slotIndex > 2 || kind < 0 || kind >= int(blockList.size())) return nullptr;
+  if (!gp->begun()) gp->beginGame(false);
+  gp->arrange([&](GameState& st) { st.tray[size_t(slotIndex)] = {kind, plat::Random::range(0, 6)}; });
+  if (plat::Node* old = pieceInSlot(slotIndex)) scene().destroy(old);
+  return showPiece(slotIndex);
+}
+
+void BlockTrayManager::showTray() {
   auto all = slots();
+  for (plat::Node* s : all)
+    while (plat::Node* p = pieceIn(s)) scene().destroy(p);
+  for (int s = 0; s < 3; ++s) showPiece(s);
+  invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
+}
+
+void BlockTrayManager::writeTrayNames(plat::XmlDocument& doc) const {
+  GamePlay* gp = GamePlay::instance();
   std::string names[3];
-  for (int s = 0; s < 3 && s < int(all.size()); ++s)
-    if (plat::Node* p = pieceIn(all[s])) names[s] = p->name();
+  if (gp)
+    for (int s = 0; s < 3; ++s)
+      if (const Shape* shape = shapeIn(gp->setup(), gp->state(), s)) names[s] = shape->name + "(Clone)";
   gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
 }
 
 void BlockTrayManager::startGame() {
-  auto* data = GameDataManager::instance();
-  const bool help = data && data->isHelpRunning != 0;
-  int dealt = 0;
-  if (!help) {
-    for (int s = 0; s < 3; ++s) {
-      std::string stored = data ? gamedoc::trayName(data->GameDoc, s) : "";
-      int kind = findShapeByName(blockList, stored);
-      if (kind >= 0 && deal(s, kind)) ++dealt;
-    }
-    invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
-    if (dealt > 0 && GamePlay::GamePlayMode != GameMode::boom) return;
-  } else {
-    // The guided game puts its own pieces in the tray.
-    return;
-  }
-  OnPlacingBlock();
-  // At once as well: a first move made within that second must find the
-  // opening tray in the snapshot it takes back to.
-  recordTrayInSnapshot(false);
-  startSequence(UpdateBlocksInCurrentMoveData());
-}
-
-int BlockTrayManager::kindForNewPiece(int k) const {
-  auto* data = GameDataManager::instance();
-  if (data && data->PlayFromLastStatus) {
-    int kind = findShapeByName(blockList, gamedoc::trayName(data->GameDoc, k - 1));
-    if (kind >= 0) return kind;
-  }
-  return drawKind();
-}
-
-void BlockTrayManager::OnPlacingBlock() {
-  auto all = slots();
-  int occupied = 0;
-  for (plat::Node* s : all)
-    if (pieceIn(s)) ++occupied;
   GamePlay* gp = GamePlay::instance();
-  const UpcomingBlockFillMode fill = gp ? gp->upcomingBlockFillMode : UpcomingBlockFillMode::AddNewOnAllEmpty;
-  plat::Engine* engine = scene().engine();
-
-  if (fill == UpcomingBlockFillMode::AddNewOnAnyUse) {
-    if (occupied == 0) {
-      plat::Log::info("Create 3");
-      for (int s = 0; s < 3; ++s) deal(s, kindForNewPiece(s + 1));
-    } else if (occupied == 2 && all.size() >= 3) {
-      if (!pieceIn(all[0])) {
-        swapObject(all[0], pieceIn(all[1]));
-        swapObject(all[1], pieceIn(all[2]));
-      } else if (!pieceIn(all[1])) {
-        swapObject(all[1], pieceIn(all[2]));
-      }
-      if (plat::Node* p = deal(2, drawKind()); p && engine) {
-        // Slides into its place from the right.
-        plat::Vec3 lp = p->localPosition();
-        p->setLocalPosition({lp.x + 150, lp.y, lp.z});
-        engine->tweens().moveLocalX(p, lp.x, blockTransitionTime);
-      }
-    }
-  } else if (GamePlay::GamePlayMode == GameMode::boom) {
-    std::vector<plat::Node*> pieces;
-    for (plat::Node* s : all)
-      if (plat::Node* p = pieceIn(s)) pieces.push_back(p);
-    for (size_t i = 0; i < pieces.size() && i < all.size(); ++i) {
-      if (pieces[i]->parent() != all[i]) {
-        pieces[i]->setParent(all[i], true);
-        pieces[i]->setAnchoredPosition(kRestPosition);
-        if (engine) engine->tweens().moveAnchored(pieces[i], kRestPosition, 0.05);
-      }
-    }
-    const int needed = int(all.size()) - int(pieces.size());
-    if (needed > 0) {
-      plat::Log::info("count " + std::to_string(needed - 1));
-      for (int k = 1; k <= needed; ++k) {
-        const int slot = int(pieces.size()) + k - 1;
-        auto* data = GameDataManager::instance();
-        if (!(data && data->PlayFromLastStatus)) plat::Log::info("Clone Block ");
-        plat::Node* p = deal(slot, kindForNewPiece(k));
-        if (!p) continue;
-        p->setAnchoredPosition({200, -160});
-        if (engine) engine->tweens().moveAnchored(p, kRestPosition, 0.05);
-        if (needed > 1) plat::Log::info("SetParent ");
-      }
-      invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
-    }
-  } else if (occupied == 0) {
-    for (int s = 0; s < 3; ++s) deal(s, kindForNewPiece(s + 1));
-    invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
+  BlockManager* board = BlockManager::instance();
+  if (!gp) return;
+  // The guided game begins its own when it deals its first pieces.
+  if (gp->begun()) return;
+  gp->beginGame(board && board->restoredGame());
+  if (GamePlay::GamePlayMode == GameMode::boom && !(board && board->restoredGame())) {
+    // Boom's pieces come in from the side, as its refills do.
+    if (plat::Engine* engine = scene().engine())
+      for (int s = 0; s < 3; ++s)
+        if (plat::Node* p = pieceInSlot(s)) {
+          p->setAnchoredPosition({200, -160});
+          engine->tweens().moveAnchored(p, kRestPosition, 0.05);
+        }
   }
+}
 
-  if (auto* data = GameDataManager::instance()) writeTrayNames(data->GameDoc);
+void BlockTrayManager::showCloseUp(const MoveEvents& ev) {
+  auto all = slots();
+  std::array<plat::Node*, 3> before{};
+  for (int s = 0; s < 3 && s < int(all.size()); ++s) before[size_t(s)] = pieceIn(all[size_t(s)]);
+  plat::Engine* engine = scene().engine();
+  for (int s = 0; s < 3 && s < int(all.size()); ++s) {
+    const int from = ev.trayFrom[size_t(s)];
+    if (from < 0 || from == s) continue;
+    plat::Node* p = before[size_t(from)];
+    if (!p || p->isDestroyed()) continue;
+    if (GamePlay::GamePlayMode == GameMode::boom) {
+      p->setParent(all[size_t(s)], true);
+      p->setAnchoredPosition(kRestPosition);
+      if (engine) engine->tweens().moveAnchored(p, kRestPosition, 0.05);
+    } else {
+      swapObject(all[size_t(s)], p);
+    }
+  }
+}
+
+void BlockTrayManager::showRefill(const MoveEvents& ev) {
+  plat::Engine* engine = scene().engine();
+  const int dealt = int(std::count(ev.dealt.begin(), ev.dealt.end(), true));
+  if (dealt == 0) return;
+  GamePlay* gp = GamePlay::instance();
+  const bool anyUse = gp && gp->upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse;
+  if (dealt == 3) plat::Log::info(GamePlay::GamePlayMode == GameMode::boom ? "count 2" : "Create 3");
+  for (int s = 0; s < 3; ++s) {
+    if (!ev.dealt[size_t(s)]) continue;
+    // A later move may have taken the slot's piece already.
+    if (pieceInSlot(s)) continue;
+    if (GamePlay::GamePlayMode == GameMode::boom) plat::Log::info("Clone Block ");
+    plat::Node* p = showPiece(s);
+    if (!p || !engine) continue;
+    if (GamePlay::GamePlayMode == GameMode::boom) {
+      p->setAnchoredPosition({200, -160});
+      engine->tweens().moveAnchored(p, kRestPosition, 0.05);
+    } else if (anyUse && dealt == 1) {
+      // Slides into its place from the right.
+      plat::Vec3 lp = p->localPosition();
+      p->setLocalPosition({lp.x + 150, lp.y, lp.z});
+      engine->tweens().moveLocalX(p, lp.x, blockTransitionTime);
+    }
+  }
+  invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
 }
 
 void BlockTrayManager::CheckForRestObjectPlacing() {
@@ -195,46 +192,6 @@ void BlockTrayManager::swapObject(plat::Node* parentBlock, plat::Node* blockToTa
   if (plat::Engine* engine = scene().engine()) engine->tweens().moveLocalX(blockToTansit, 0, blockTransitionTime);
 }
 
-plat::Sequence BlockTrayManager::UpdateBlocksInCurrentMoveData() {
-  co_await plat::Wait{1.0};
-  // A snapshot that names its tray already is left alone: the tray may be
-  // one piece short by now, dropped in a move not yet recorded.
-  recordTrayInSnapshot(true);
-}
-
-void BlockTrayManager::recordTrayInSnapshot(bool onlyUnnamed) {
-  auto* data = GameDataManager::instance();
-  if (!data || data->currentMoveData.empty()) return;
-  auto parsed = plat::XmlDocument::parse(data->currentMoveData);
-  if (!parsed.ok) {
-    plat::Log::error("Move snapshot does not parse: " + parsed.error);
-    return;
-  }
-  if (onlyUnnamed)
-    for (int s = 0; s < 3; ++s)
-      if (!gamedoc::trayName(parsed.document, s).empty()) return;
-  writeTrayNames(parsed.document);
-  data->currentMoveData = parsed.document.toText();
-}
-
-void BlockTrayManager::SpawnSuggetedBlocks() {
-  auto all = slots();
-  for (plat::Node* s : all)
-    while (plat::Node* p = pieceIn(s)) scene().destroy(p);
-  auto* data = GameDataManager::instance();
-  if (data && !data->lastMoveData.empty()) {
-    auto parsed = plat::XmlDocument::parse(data->lastMoveData);
-    if (parsed.ok)
-      for (int s = 0; s < 3 && s < int(all.size()); ++s) {
-        const int kind = findShapeByName(blockList, gamedoc::trayName(parsed.document, s));
-        if (kind >= 0) deal(s, kind);
-      }
-    writeTrayNames(data->GameDoc);
-  }
-  plat::Log::info("CheckForRestObjectPlacing 2 ");
-  invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
-}
-
 void BlockTrayManager::ResetGame() {
   ProbabilityPool.clear();
   FillProbabilityPool();
@@ -244,19 +201,15 @@ void BlockTrayManager::ResetGame() {
   for (plat::Node* s : slots())
     while (plat::Node* p = pieceIn(s)) scene().destroy(p);
   if (GamePlay* gp = GamePlay::instance()) {
+    gp->ResetGame();
     gp->Score = 0;
     gp->showScore(0);
   }
+  cancelInvoke("OnPlacingBlock");
   invoke("OnPlacingBlock", 0.5, [this] {
-    OnPlacingBlock();
-    // The new game's opening position, as a fresh game records it, so its
-    // first move can be taken back.
-    auto* data = GameDataManager::instance();
-    if (data && data->currentMoveData.empty() && data->lastMoveData.empty() && data->GameDoc.root()) {
-      data->stampGame();
-      data->currentMoveData = data->GameDoc.toText();
-      recordTrayInSnapshot(false);
-    }
+    for (int s = 0; s < 3; ++s)
+      if (!pieceInSlot(s)) showPiece(s);
+    invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
   });
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
   if (plat::Engine* engine = scene().engine()) engine->prefs().deleteKey("GameData" + modeName(GamePlay::GamePlayMode));
@@ -266,7 +219,11 @@ void BlockTrayManager::ResetBlockSecondChance() {
   for (plat::Node* s : slots())
     while (plat::Node* p = pieceIn(s)) scene().destroy(p);
   cancelInvoke("OnPlacingBlock");
-  invoke("OnPlacingBlock", 0.5, [this] { OnPlacingBlock(); });
+  invoke("OnPlacingBlock", 0.5, [this] {
+    for (int s = 0; s < 3; ++s)
+      if (!pieceInSlot(s)) showPiece(s);
+    invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
+  });
 }
 
 }  // namespace varnel

@@ -15,6 +15,7 @@ class Node;
 namespace varnel {
 
 class Block;
+struct MoveEvents;
 
 // The tray: three slots "objcontainer..." under blockContainer, dealt from a
 // weighted pool over the screen's piece catalogue.
@@ -31,30 +32,30 @@ class BlockTrayManager : public plat::Component {
   float blockTransitionTime = 0.5f;
 
   void FillProbabilityPool();
+  // The first update: the game begins (resumed or new) and the tray shows it.
   void startGame();
-  void OnPlacingBlock();
   void CheckForRestObjectPlacing();
   void ResetGame();
-  // The second chance: the tray is emptied and dealt anew 0.5 s later.
+  // The second chance: the tray is emptied and shows the fresh one 0.5 s later.
   void ResetBlockSecondChance();
   void swapObject(plat::Node* parentBlock, plat::Node* blockToTansit);
-  plat::Sequence UpdateBlocksInCurrentMoveData();
-  // Replaces the tray's pieces by those the undo snapshot names, in new colours.
-  void SpawnSuggetedBlocks();
 
   // The three slots in order (fewer when the template lacks some).
   std::vector<plat::Node*> slots() const;
   // The piece in a slot, or nullptr.
   static plat::Node* pieceIn(plat::Node* slot);
-  // Creates template `kind` in the slot, coloured and active.
+  plat::Node* pieceInSlot(int slot) const;
+  // Puts a piece of catalogue kind `kind` into the slot, in the state and on
+  // screen (the guided game's pieces, a test's setup).
   plat::Node* deal(int slot, int kind);
-  // A kind by pool draw.
-  int drawKind() const;
-  // Writes the names of the pieces in the slots into a document.
+  // The tray's objects as the game state has them: every slot rebuilt.
+  void showTray();
+  // After a drop: the pieces left close up to the left at once.
+  void showCloseUp(const MoveEvents& events);
+  // Once the drop has settled: the new pieces come in.
+  void showRefill(const MoveEvents& events);
+  // Writes the names of the state's pieces into a document.
   void writeTrayNames(plat::XmlDocument& doc) const;
-  // Writes the tray into the latest move snapshot; with `onlyUnnamed`, only
-  // into one that names no piece yet.
-  void recordTrayInSnapshot(bool onlyUnnamed);
 
  protected:
   void awake() override;
@@ -62,7 +63,8 @@ class BlockTrayManager : public plat::Component {
   void onDestroy() override;
 
  private:
-  int kindForNewPiece(int k) const;  // k: 1-based, from the document while resuming
+  // Creates the object of the state's piece in a slot, coloured and active.
+  plat::Node* showPiece(int slot);
   bool started_ = false;
 };
 

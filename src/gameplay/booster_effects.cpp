@@ -37,44 +37,43 @@ void breakAt(plat::Image* shown) {
 
 }  // namespace
 
-void GamePlay::emptyCell(int row, int col, plat::Color tint, bool breakEffect) {
+bool GamePlay::useCellBooster(CellBooster kind, int row, int col) {
+  if (!begun_) return false;
+  StepResult r = useBooster(setup_, state_, kind, row, col);
+  if (!r.events.accepted) return false;
+  MoveEvents ev = r.events;
+  std::vector<Cell> held;
+  if (kind == CellBooster::Bomb) {
+    held.push_back({row, col});
+  } else {
+    for (Cell c : state_.board.cells())
+      if (kind == CellBooster::Row ? c.row == row : c.col == col) held.push_back(c);
+  }
+  // The move and the booster it costs are written together: the store's
+  // flush below takes both.
+  commit(r, held, false);
+  if (BoosterManager* boosters = BoosterManager::instance()) {
+    if (kind == CellBooster::Bomb) boosters->UpdateBoom(1);
+    if (kind == CellBooster::Row) boosters->UpdateClearRow(1);
+    if (kind == CellBooster::Column) boosters->UpdateClearColumn(1);
+  }
+  flushStore();
   BlockManager* board = BlockManager::instance();
-  BlockData* d = board ? board->findBlock(row, col) : nullptr;
-  if (!d) return;
-  if (breakEffect && d->isFilled) breakAt(d->block.get());
-  // A bomb on the cell goes with it, and the cell is no place for a new one.
-  if (BoomMode* boom = boomMode.get())
-    if (plat::Image* shown = d->block.get()) {
-      boom->RemoveBlock(&shown->node());
-      boom->DestroyBoom(shown->node().name());
-    }
-  d->isFilled = false;
-  d->sprite.clear();
-  if (plat::Image* img = d->block.get()) {
-    img->color = tint;
-    img->sprite.clear();
-  }
-  if (auto* data = GameDataManager::instance()) {
-    data->createBlockElement(row, col, 0);
-    data->removeBombNode(row, col);
-  }
+  plat::Node* cell = board ? board->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col)) : nullptr;
+  ++pendingMoves_;
+  startSequence(ShowCellBooster(kind, cell ? cell->ref() : plat::Ref<plat::Node>{}, ev));
+  return true;
 }
 
-plat::Sequence GamePlay::bombDamage(plat::Ref<plat::Node> cell) {
-  plat::Node* target = cell.get();
-  if (!target) co_return;
-  auto* img = target->getComponent<plat::Image>();
-  const auto [row, col] = cellOf(target);
-  BlockManager* board = BlockManager::instance();
-  const BlockData* d = board && row != -1 && col != -1 ? board->findBlock(row, col) : nullptr;
-  // Nothing to break: the bomb stays in its stock.
-  if ((img && img->color.a == 0) || (d && !d->isFilled)) co_return;
+plat::Sequence GamePlay::ShowCellBooster(CellBooster kind, plat::Ref<plat::Node> cell, MoveEvents ev) {
   const int round = gameRound_;
-  ++pendingMoves_;
-  const plat::Vec3 at = target->worldCentre();
-  std::string shown = img ? img->sprite : std::string();
-  if (d) {
-    if (plat::Node* hammer = hammerBreakBlock.get()) {
+  BlockManager* board = BlockManager::instance();
+  plat::Node* target = cell.get();
+  if (kind == CellBooster::Bomb) {
+    auto* img = target ? target->getComponent<plat::Image>() : nullptr;
+    const plat::Vec3 at = target ? target->worldCentre() : plat::Vec3{};
+    const std::string shown = img ? img->sprite : std::string();
+    if (plat::Node* hammer = hammerBreakBlock.get(); hammer && target) {
       const plat::Vec3 cellAt = target->worldPosition();
       hammer->setWorldPosition({cellAt.x + 0.1f, cellAt.y, hammer->worldPosition().z});
       hammer->setActive(true);
@@ -87,70 +86,84 @@ plat::Sequence GamePlay::bombDamage(plat::Ref<plat::Node> cell) {
     co_await plat::Wait{0.2};
     if (plat::Node* hammer = hammerBreakBlock.get()) hammer->setActive(false);
     if (gameRound_ != round) co_return;
-    emptyCell(row, col, blockColor, false);
+    if (target)
+      if (BoomMode* boom = boomMode.get()) boom->DestroyBoom(target->name());
+    for (const auto& e : ev.emptied)
+      if (board) board->releaseCell(e.first);
     playSfx(scene(), "SFX_Boomb");
     CheckForRestObjectPlacing();
+    if (EffectManager* fx = EffectManager::instance())
+      if (plat::Node* effect = fx->OpenBlockBreak(at))
+        if (auto* look = effect->getComponent<ChangeEffectModeGame>(); look && !shown.empty()) look->SetTexture(shown);
+  } else {
+    std::vector<Cell> line;
+    const auto [r, c] = cellOf(target);
+    for (Cell x : state_.board.cells())
+      if (kind == CellBooster::Row ? x.row == r : x.col == c) line.push_back(x);
+    co_await plat::Wait{0.01};
+    if (gameRound_ != round) co_return;
+    co_await startSequence(SweepLine(line, kind == CellBooster::Row));
+    if (gameRound_ != round) co_return;
+    CheckForRestObjectPlacing();
   }
-  if (BoosterManager* boosters = BoosterManager::instance()) boosters->UpdateBoom(1);
-  if (EffectManager* fx = EffectManager::instance())
-    if (plat::Node* effect = fx->OpenBlockBreak(at))
-      if (auto* look = effect->getComponent<ChangeEffectModeGame>(); look && !shown.empty()) look->SetTexture(shown);
   startSequence(SaveBoardDataAfter({}, 0.2));
 }
 
-plat::Sequence GamePlay::ClearRow(plat::Ref<plat::Node> cell) { return ClearLine(std::move(cell), true, true); }
+plat::Sequence GamePlay::bombDamage(plat::Ref<plat::Node> cell) {
+  const auto [row, col] = cellOf(cell.get());
+  useCellBooster(CellBooster::Bomb, row, col);
+  co_return;
+}
 
-plat::Sequence GamePlay::ClearColumn(plat::Ref<plat::Node> cell) { return ClearLine(std::move(cell), false, true); }
+plat::Sequence GamePlay::ClearRow(plat::Ref<plat::Node> cell) {
+  const auto [row, col] = cellOf(cell.get());
+  useCellBooster(CellBooster::Row, row, col);
+  co_return;
+}
 
-plat::Sequence GamePlay::ClearLine(plat::Ref<plat::Node> cell, bool row, bool booster) {
+plat::Sequence GamePlay::ClearColumn(plat::Ref<plat::Node> cell) {
+  const auto [row, col] = cellOf(cell.get());
+  useCellBooster(CellBooster::Column, row, col);
+  co_return;
+}
+
+plat::Sequence GamePlay::SweepLine(std::vector<Cell> line, bool row) {
   const int round = gameRound_;
-  if (booster) ++pendingMoves_;
-  co_await plat::Wait{0.01};
-  const auto [r, c] = cellOf(cell.get());
   BlockManager* board = BlockManager::instance();
-  if (r != -1 && c != -1 && board) {
-    // The sweep starts at the line's first cell (column 0 or row 0 where the
-    // board has one) and runs along it.
-    std::vector<std::pair<int, int>> line;
-    for (const BlockData& d : board->BlockList)
-      if (row ? d.rowId == r : d.columnId == c) line.push_back({d.rowId, d.columnId});
-    plat::Engine* engine = scene().engine();
-    const BlockData* first = row ? board->findBlock(r, 0) : board->findBlock(0, c);
-    if (!first && !line.empty()) first = board->findBlock(line.front().first, line.front().second);
-    if (engine && first && first->block && engine->resources().has("UIScreens/ClearRow")) {
-      if (plat::Node* sweep = engine->resources().instantiate("UIScreens/ClearRow", scene(), board->node().parent())) {
-        sweep->setWorldPosition(first->block->node().worldPosition());
-        // Along the line: flat for a row and straight down for a column on
-        // the square boards, slanted for the hexagon's columns.
-        float angle = row ? 0.0f : -90.0f;
-        const BlockData* last = line.empty() ? nullptr : board->findBlock(line.back().first, line.back().second);
-        if (last && last != first && last->block) {
-          const plat::Vec3 a = first->block->node().worldPosition(), b = last->block->node().worldPosition();
-          angle = float(std::atan2(b.y - a.y, b.x - a.x) * 180.0 / 3.14159265358979323846);
-        }
-        sweep->setLocalRotationZ(angle);
-        sweep->setActive(true);
-        scene().destroy(sweep, 3.0);
+  if (!board || line.empty()) co_return;
+  // The sweep starts at the line's first cell and runs along it.
+  plat::Engine* engine = scene().engine();
+  const BlockData* first = board->findBlock(line.front().row, line.front().col);
+  if (engine && first && first->block && engine->resources().has("UIScreens/ClearRow")) {
+    if (plat::Node* sweep = engine->resources().instantiate("UIScreens/ClearRow", scene(), board->node().parent())) {
+      sweep->setWorldPosition(first->block->node().worldPosition());
+      // Along the line: flat for a row and straight down for a column on
+      // the square boards, slanted for the hexagon's columns.
+      float angle = row ? 0.0f : -90.0f;
+      const BlockData* last = board->findBlock(line.back().row, line.back().col);
+      if (last && last != first && last->block) {
+        const plat::Vec3 a = first->block->node().worldPosition(), b = last->block->node().worldPosition();
+        angle = float(std::atan2(b.y - a.y, b.x - a.x) * 180.0 / 3.14159265358979323846);
       }
+      sweep->setLocalRotationZ(angle);
+      sweep->setActive(true);
+      scene().destroy(sweep, 3.0);
     }
-    for (auto [lr, lc] : line) {
-      if (!row) plat::Log::info("Destroy Block ");
-      emptyCell(lr, lc, plat::Color::clear(), true);
-      co_await plat::Wait{0.05};
-      if (gameRound_ != round) co_return;
+  }
+  for (Cell c : line) {
+    if (!row) plat::Log::info("Destroy Block ");
+    BlockManager* live = BlockManager::instance();
+    if (!live) co_return;
+    if (BlockData* d = live->findBlock(c.row, c.col)) {
+      plat::Image* img = d->block.get();
+      if (img && !img->sprite.empty() && img->color.a > 0) breakAt(img);
+      if (BoomMode* boom = boomMode.get(); boom && img) boom->DestroyBoom(img->node().name());
     }
-    if (!line.empty()) playSfx(scene(), "SFX_DestroySingleLine");
+    live->releaseCell(c);
+    co_await plat::Wait{0.05};
+    if (gameRound_ != round) co_return;
   }
-  CheckForRestObjectPlacing();
-  // The full bar's lines are recorded together, once they have all gone.
-  if (!booster) co_return;
-  if (BoosterManager* boosters = BoosterManager::instance()) {
-    if (row)
-      boosters->UpdateClearRow(1);
-    else
-      boosters->UpdateClearColumn(1);
-  }
-  startSequence(SaveBoardDataAfter({}, 0.2));
+  playSfx(scene(), "SFX_DestroySingleLine");
 }
 
 }  // namespace varnel

@@ -208,10 +208,10 @@ void GamePlay::onPointerUp(plat::PointerEvent&) {
       LastCheckedBlock = target->ref();
       CheckForHintBlocks(target);
     }
-    if (CheckForEmptyBlocks(target)) {
-      startSequence(PlaceObject(target->ref()));
-      return;
-    }
+    auto parts = ExtentionMethods::Split(target->name(), '_');
+    const int row = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[1], -1) : -1;
+    const int col = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[2], -1) : -1;
+    if (dropPiece(slotOf(piece), row, col)) return;
   }
   ResetSelectedObject();
 }
@@ -228,9 +228,8 @@ bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck, const Block& piece)
   const int row = ExtentionMethods::TryParseInt(parts[1], -1);
   const int col = ExtentionMethods::TryParseInt(parts[2], -1);
   if (row == -1 || col == -1) return false;
-  BlockManager* board = BlockManager::instance();
-  if (!board) return false;
-  return canPlace(board->model(), piece.shape, row, col);
+  if (!begun_) return false;
+  return canPlace(state_.board, piece.shape, row, col);
 }
 
 void GamePlay::ResetSelectedObject() {
@@ -249,60 +248,69 @@ void GamePlay::ResetSelectedObject() {
 plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
   plat::Node* cell = BlockToCheck.get();
   plat::Node* piece = SelectedObject.get();
-  Block* b = blockOf(piece);
-  BlockManager* board = BlockManager::instance();
-  auto* data = GameDataManager::instance();
-  if (!cell || !b || !board) co_return;
-
-  piece->setWorldPosition(cell->worldPosition());
+  if (!cell || !piece) co_return;
   auto parts = ExtentionMethods::Split(cell->name(), '_');
+  if (parts.size() < 3) co_return;
   const int row = ExtentionMethods::TryParseInt(parts[1], -1);
   const int col = ExtentionMethods::TryParseInt(parts[2], -1);
-  const std::string gem = b->ObjectDetails.MyGemSprite;
-  for (const BlockShapeDetails& off : b->ObjectDetails.objectBlocksids) {
-    BlockData* d = board->findBlock(row + off.rowID, col + off.columnId);
-    if (!d || d->isFilled) continue;
-    if (BoomMode* boom = boomMode.get())
-      if (auto* img = d->block.get()) boom->AddBlock(&img->node());
-    if (auto* img = d->block.get()) {
-      img->sprite = gem;
-      img->color = plat::Color::white();
-    }
-    d->isFilled = true;
-    d->sprite = gem;
-    if (data) data->createBlockElement(d->rowId, d->columnId, GetIDFromSprite(gem));
-  }
+  if (!dropPiece(slotOf(piece), row, col)) ResetSelectedObject();
+}
+
+bool GamePlay::dropPiece(int slot, int row, int col) {
+  if (!begun_ || slot < 0) return false;
+  StepResult r = drop(setup_, state_, slot, row, col);
+  if (!r.events.accepted) return false;
+  MoveEvents ev = r.events;
+  // The lines' cells show their gems until the sweep reaches them, and the
+  // cells of a bang until the bees fly.
+  std::vector<Cell> held;
+  for (const Line& line : ev.lines) held.insert(held.end(), line.cells.begin(), line.cells.end());
+  for (const auto& e : ev.emptied) held.push_back(e.first);
+  const int before = state_.score;
+  commit(r, held);
+
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  plat::Node* piece = tray ? tray->pieceInSlot(slot) : nullptr;
   playSfx(scene(), "SFX_BlockPlace");
-  startSequence(UpdateScore(int(b->ObjectDetails.objectBlocksids.size())));
+  startSequence(CountScoreTo(before + ev.piecePoints));
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->color = plat::Color::white();
   hintColorBlocks.clear();
-  if (GamePlayMode == GameMode::boom)
-    if (BoomMode* boom = boomMode.get()) boom->IncreaseStepShowBoom();
+  if (BoomMode* boom = boomMode.get(); boom && ev.bombsCounted) boom->IncreaseStepShowBoom();
 
   blockSelected = false;
-  scene().destroy(piece);
-  SelectedObject.reset();
+  IsDragging = false;
+  if (piece) scene().destroy(piece);
+  if (SelectedObject.get() == piece) SelectedObject.reset();
+  // The pieces left close up at once, so a slot on screen is the slot in the state.
+  if (tray) tray->showCloseUp(ev);
   ++pendingMoves_;
-  plat::SequenceHandle check = startSequence(CheckForRowColumn());
-  // The move is recorded once it has settled, so a stored game or an undo
-  // has the bomb and the tray this drop brought, however long the lines took.
-  plat::SequenceHandle settled = startSequence(SettleMove(check));
+  plat::SequenceHandle check = startSequence(ShowLines(ev, state_.score));
+  plat::SequenceHandle settled = startSequence(SettleMove(check, ev));
   startSequence(SaveBoardDataAfter(settled, 0.2));
-  co_await settled;
+  return true;
 }
 
-plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck) {
+int GamePlay::slotOf(const plat::Node* piece) const {
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (!tray || !piece) return -1;
+  auto all = tray->slots();
+  for (int s = 0; s < int(all.size()) && s < 3; ++s)
+    if (BlockTrayManager::pieceIn(all[size_t(s)]) == piece) return s;
+  return -1;
+}
+
+plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck, MoveEvents ev) {
   const int round = gameRound_;
   co_await lineCheck;
   // A restart while the lines cleared: the new game deals and tests its own tray.
   if (gameRound_ != round) co_return;
-
-  if (GamePlayMode == GameMode::boom)
-    if (BoomMode* boom = boomMode.get()) boom->CheckPlaceBoom();
+  if (!ev.exploded.empty()) co_return;
+  if (ev.bombPlaced)
+    if (BoomMode* boom = boomMode.get()) boom->showBomb(*ev.bombPlaced);
   auto* data = GameDataManager::instance();
   if (!(data && data->isHelpRunning != 0))
-    if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
+    if (auto* tray = BlockTrayManager::instance()) tray->showRefill(ev);
   plat::Log::info("CheckForRestObjectPlacing");
   CheckForRestObjectPlacing();
 }
@@ -311,35 +319,29 @@ plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, doub
   const int round = gameRound_;
   co_await plat::Wait{delay};
   co_await lineCheck;
-  // The move of a game that was reset in the meantime is not the new game's.
   if (gameRound_ != round) co_return;
-  // Settled first: the record's own save must not take this move for one in progress.
+  // The move was stored when it was made; this only ends its showing.
   if (pendingMoves_ > 0) --pendingMoves_;
-  SaveBoardData();
 }
 
 void GamePlay::SaveBoardData() {
-  auto* data = GameDataManager::instance();
-  if (!data || !data->GameDoc.root()) return;
-  data->GameDoc.root().firstChild("totalScore").setAttribute("score", std::to_string(BestScore));
-  data->GameDoc.root().firstChild("currentScore").setAttribute("score", std::to_string(Score));
-  data->stampGame();
-  data->lastMoveData = data->currentMoveData;
-  data->currentMoveData = data->GameDoc.toText();
-  data->SaveAfterMove();
+  // Marks the position as a move of its own: the undo goes back to the
+  // position last marked or played.
+  if (!begun_) return;
+  state_.undo = lastRecorded_;
+  lastRecorded_ = std::make_shared<GameState>(state_);
+  std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
+  storeState();
 }
 
 int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromSpriteName(SpriteName); }
 
 // ---- Lines and score ---------------------------------------------------------
 
-plat::Sequence GamePlay::CheckForRowColumn() {
-  BlockManager* board = BlockManager::instance();
-  if (!board) co_return;
+plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
   const int round = gameRound_;
   const bool hexa = GamePlayMode == GameMode::hexa;
-  BoardModel model = board->model();
-  std::vector<Line> lines = hexa ? findLines(model, column1List, column2List) : findLines(model, {}, {});
+  const std::vector<Line>& lines = ev.lines;
   const int n = int(lines.size());
   if (auto* data = GameDataManager::instance(); data && data->isHelpRunning == 1) {
     // The guided game hears which kinds of line this move completed: rows
@@ -359,7 +361,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
 
   if (n >= 2) {
     plat::Engine* engine = scene().engine();
-    const std::string& effect = Effects[std::min(n, 4) - 2];
+    const std::string& effect = Effects[size_t(std::min(n, 4) - 2)];
     if (engine && engine->resources().has(effect)) {
       plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
       if (copy) {
@@ -372,71 +374,46 @@ plat::Sequence GamePlay::CheckForRowColumn() {
     }
   }
 
-  const bool rocket = useBoosterRocketInTimeFull;
-  std::vector<plat::SequenceHandle> rocketLines;
-  auto* data = GameDataManager::instance();
-  if (rocket) {
-    // The full bar's clear: each line goes as the line boosters clear, from
-    // its first cell; a full column goes down its column, not along row 0.
-    // The bar is the player's reward: it spends no booster.
-    for (const Line& line : lines) {
-      if (line.cells.empty()) continue;
-      if (BlockData* d = board->findBlock(line.cells.front().row, line.cells.front().col))
-        if (plat::Image* img = d->block.get())
-          rocketLines.push_back(startSequence(ClearLine(img->node().ref(), line.kind != LineKind::Column, false)));
+  for (const Line& line : lines) {
+    plat::Vec3 lastCell{};
+    for (Cell c : line.cells) {
+      BlockManager* live = BlockManager::instance();
+      BlockData* d = live ? live->findBlock(c.row, c.col) : nullptr;
+      if (!d) continue;
+      plat::Image* shown = d->block.get();
+      // The cell breaks into fragments of the colour it shows.
+      if (shown && !shown->sprite.empty())
+        if (EffectManager* fx = EffectManager::instance())
+          if (plat::Node* effect = fx->OpenBlockBreak(shown->node().worldCentre()))
+            if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(shown->sprite);
+      if (BoomMode* boom = boomMode.get())
+        if (shown) boom->DestroyBoom(shown->node().name());
+      if (shown) lastCell = shown->node().worldCentre();
+      plat::Log::info("Destroy Block");
+      live->releaseCell(c);
+      ++linesCleared_;
+      co_await plat::Wait{0.01};
+      // Reset while clearing: the rest of these lines belong to the game that was left.
+      if (gameRound_ != round) co_return;
     }
-  } else {
-    for (const Line& line : lines) {
-      plat::Vec3 lastCell{};
-      for (Cell c : line.cells) {
-        BlockManager* live = BlockManager::instance();
-        BlockData* d = live ? live->findBlock(c.row, c.col) : nullptr;
-        if (!d) continue;
-        // The cell breaks into fragments of the colour it shows.
-        if (plat::Image* shown = d->block.get())
-          if (EffectManager* fx = EffectManager::instance())
-            if (plat::Node* effect = fx->OpenBlockBreak(shown->node().worldCentre()))
-              if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(shown->sprite);
-        if (BoomMode* boom = boomMode.get())
-          if (plat::Image* shown = d->block.get()) {
-            boom->RemoveBlock(&shown->node());
-            boom->DestroyBoom(shown->node().name());
-          }
-        if (plat::Image* shown = d->block.get()) lastCell = shown->node().worldCentre();
-        plat::Log::info("Destroy Block");
-        d->isFilled = false;
-        d->sprite.clear();
-        if (auto* img = d->block.get()) {
-          if (plat::Node* overlay = img->node().child(0))
-            if (auto* o = overlay->getComponent<plat::Image>()) o->color = plat::Color::clear();
-          img->color = blockColor;
-          img->sprite.clear();
-        }
-        if (data) data->createBlockElement(d->rowId, d->columnId, 0);
-        ++linesCleared_;
-        co_await plat::Wait{0.01};
-        // Reset while clearing: the rest of these lines and their points
-        // belong to the game that was left.
-        if (gameRound_ != round) {
-          useBoosterRocketInTimeFull = false;
-          co_return;
-        }
-      }
-      if (n == 1)
-        playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
-      else
-        playSfx(scene(), hexa ? "SFX_DestroyMultiHexaLine" : "SFX_DestroyMultiLine");
-      if (GamePlayMode == GameMode::time) sendTrail(lastCell);
-    }
+    if (n == 1)
+      playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
+    else
+      playSfx(scene(), hexa ? "SFX_DestroyMultiHexaLine" : "SFX_DestroyMultiLine");
+    if (GamePlayMode == GameMode::time) sendTrail(lastCell);
   }
-  useBoosterRocketInTimeFull = false;
-  if (GamePlayMode == GameMode::boom)
-    if (BoomMode* boom = boomMode.get()) boom->Explosion();
-  if (n > 0) startSequence(UpdateScore(linePoints(n)));
-  // The check ends when the full bar's lines have gone.
-  for (const plat::SequenceHandle& line : rocketLines) co_await line;
+  if (!ev.exploded.empty())
+    if (BoomMode* boom = boomMode.get()) boom->showBang(ev);
+  // Not the state's score: a later move or the full bar's fall may have
+  // scored meanwhile, and their points show with their own clears.
+  if (n > 0) startSequence(CountScoreTo(scoreAfter));
 }
 
+plat::Sequence GamePlay::CheckForRowColumn() {
+  // The lines a position holds are cleared by the move that makes them; a
+  // line check finds nothing left to do.
+  co_return;
+}
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
   plat::Log::info(Completed);
   auto* data = GameDataManager::instance();
@@ -449,28 +426,24 @@ void GamePlay::CompletedOnhelp(const std::string& Completed) {
     help->OnColumnComplete();
 }
 
-plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) {
-  int shown = Score;
-  Score += ScoreToUpdate;
-  plat::Engine* engine = scene().engine();
-  if (engine) engine->prefs().setInt(modeKey("lastscore_"), Score);
+plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) { return CountScoreTo(shownScore_ + ScoreToUpdate); }
+
+plat::Sequence GamePlay::CountScoreTo(int target) {
+  int shown = shownScore_;
+  shownScore_ = std::max(shownScore_, target);
   plat::Text* t = txtScore.get();
   if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
-  while (shown <= Score) {
+  while (shown < target) {
     if ((t = txtScore.get())) t->text = std::to_string(shown);
     co_await plat::Wait{0.001};
-    shown += 5;
+    // Big jumps (a resumed game) still take a moment, not minutes.
+    shown += std::max(5, (target - shown) / 40);
   }
   if ((t = txtScore.get())) {
-    t->text = std::to_string(Score);
+    t->text = std::to_string(std::max(target, shownScore_));
     t->node().setLocalScale({0.5f, 0.5f, 1});
   }
-  if (Score > BestScore) {
-    BestScore = Score;
-    if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
-    if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
-  }
-  if (engine) engine->prefs().save();
+  if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
 }
 
 plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {
@@ -481,28 +454,26 @@ plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {
 // ---- Fit test and the end --------------------------------------------------
 
 void GamePlay::CheckForRestObjectPlacing() {
-  plat::Node* tray = NextBlocks.get();
-  BlockManager* board = BlockManager::instance();
-  if (!tray || !board) return;
-  std::vector<plat::Node*> pieces;
-  for (plat::Node* slot : tray->children())
-    if (plat::Node* p = BlockTrayManager::pieceIn(slot)) pieces.push_back(p);
-  if (pieces.empty()) return;
-  const BoardModel model = board->model();
-  bool anyFits = false;
-  for (plat::Node* p : pieces) {
-    Block* b = blockOf(p);
-    if (!b) continue;
-    // A piece dealt this frame has not gathered its cells yet: no verdict.
-    if (!b->blocksGathered()) return;
-    const bool fits = fitsAnywhere(model, b->shape);
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (!tray || !begun_) return;
+  const TrayVerdict verdict = judgeTray(setup_, state_);
+  bool shownAll = true;
+  for (int s = 0; s < 3; ++s) {
+    if (state_.tray[size_t(s)].empty()) continue;
+    Block* b = blockOf(tray->pieceInSlot(s));
+    // Not on screen yet (its refill is still to come), or dealt this frame
+    // and without its cells: no verdict now; the tray's own test follows.
+    if (!b || !b->blocksGathered()) {
+      shownAll = false;
+      continue;
+    }
+    const bool fits = verdict.fits[size_t(s)];
     const plat::Color tint = fits ? plat::Color::white() : plat::Color{0.5f, 0.5f, 0.5f, 1};
     for (auto& img : b->MyBlocks)
       if (auto* i = img.get()) i->color = tint;
     b->CanDrag = fits;
-    anyFits = anyFits || fits;
   }
-  if (!anyFits) {
+  if (state_.over && shownAll && state_.pieces() > 0) {
     plat::Log::info("Game Over ");
     startSequence(LoadGameOver());
   }
@@ -630,7 +601,7 @@ void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
     if (auto* img = h.get()) img->sprite.clear();
   ResetBlockColor();
 
-  if (!BlockToCheck) return;
+  if (!BlockToCheck || !begun_) return;
   auto parts = ExtentionMethods::Split(BlockToCheck->name(), '_');
   if (parts.size() < 3) return;
   const int row = ExtentionMethods::TryParseInt(parts[1], -1);
@@ -638,55 +609,46 @@ void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
   if (row == -1 || col == -1) return;
   BlockManager* board = BlockManager::instance();
   Block* piece = blockOf(SelectedObject.get());
-  if (!board || !piece) return;
-  const BlockData* anchor = board->findBlock(row, col);
-  if (!anchor || anchor->isFilled) return;
-  for (const BlockShapeDetails& off : piece->ObjectDetails.objectBlocksids) {
-    const BlockData* d = board->findBlock(row + off.rowID, col + off.columnId);
-    if (!d || d->isFilled || !d->block) {
+  const int slot = slotOf(SelectedObject.get());
+  const Shape* shape = shapeIn(setup_, state_, slot);
+  if (!board || !piece || !shape || !canPlace(state_.board, *shape, row, col)) return;
+  GridBits covered;
+  for (Cell c : cellsCovered(*shape, row, col)) {
+    const BlockData* d = board->findBlock(c.row, c.col);
+    if (!d || !d->block) {
       hintColorBlocks.clear();
       return;
     }
     hintColorBlocks.push_back(d->block);
+    covered.set(GridBits::index(c.row, c.col));
   }
   if (hintColorBlocks.empty()) return;
 
-  // The drop is tried on a copy, so the board's records stay the truth.
-  std::vector<BlockData> copy = board->BlockList;
   const std::string& gem = piece->ObjectDetails.MyGemSprite;
-  for (auto& h : hintColorBlocks) {
-    plat::Image* img = h.get();
-    if (!img) continue;
-    img->color = plat::Color{1, 1, 1, 0.5f};
-    img->sprite = gem;
-    for (BlockData& d : copy)
-      if (d.block.get() == img) {
-        d.isFilled = true;
-        break;
+  for (auto& h : hintColorBlocks)
+    if (plat::Image* img = h.get()) {
+      img->color = plat::Color{1, 1, 1, 0.5f};
+      img->sprite = gem;
+    }
+  // The rows and columns of cells the drop would complete show the piece's gem.
+  const GridBits occupied = state_.board.filledBits() | covered;
+  auto fullWhere = [&](auto&& inLine) {
+    bool any = false;
+    for (Cell c : state_.board.cells())
+      if (inLine(c)) {
+        any = true;
+        if (!occupied.test(GridBits::index(c.row, c.col))) return false;
       }
-  }
-
-  // Rows and columns the drop would complete show the piece's gem. The
-  // loops cover the largest board whatever this one's size.
-  std::vector<BlockData*> line;
-  auto highlight = [&] {
-    if (line.empty()) return;
-    for (const BlockData* d : line)
-      if (!d->isFilled) return;
-    for (BlockData* d : line)
-      if (auto* img = d->block.get()) img->sprite = gem;
+    return any;
   };
-  for (int i = 0; i <= 9; ++i) {
-    line.clear();
-    for (BlockData& d : copy)
-      if (d.columnId == i && d.rowId <= 10) line.push_back(&d);
-    highlight();
-  }
-  for (int i = 0; i <= 9; ++i) {
-    line.clear();
-    for (BlockData& d : copy)
-      if (d.rowId == i && d.columnId <= 10) line.push_back(&d);
-    highlight();
+  for (int i = 0; i < GridBits::kSide; ++i) {
+    const bool row = fullWhere([i](Cell c) { return c.row == i; });
+    const bool column = fullWhere([i](Cell c) { return c.col == i; });
+    if (!row && !column) continue;
+    for (Cell c : state_.board.cells())
+      if ((row && c.row == i) || (column && c.col == i))
+        if (BlockData* d = board->findBlock(c.row, c.col))
+          if (plat::Image* img = d->block.get()) img->sprite = gem;
   }
 }
 
@@ -696,16 +658,11 @@ void GamePlay::ResetBlockColor() {
   hintColorBlocks.clear();
   BlockManager* board = BlockManager::instance();
   if (!board) return;
-  for (BlockData& d : board->BlockList) {
-    plat::Image* img = d.block.get();
-    if (!img) continue;
-    if (d.sprite.empty()) {
+  // Every empty cell goes see-through, as a cell the hint has passed does.
+  for (BlockData& d : board->BlockList)
+    if (plat::Image* img = d.block.get(); img && !d.isFilled && !board->held({d.rowId, d.columnId}))
       img->color = plat::Color{1, 1, 1, 0};
-    } else {
-      img->color = plat::Color::white();
-      img->sprite = d.sprite;
-    }
-  }
+  board->showBoard();
 }
 
 // ---- Buttons -----------------------------------------------------------------
@@ -737,11 +694,17 @@ void GamePlay::OnRestartButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
   closePause();
-  ResetGame();
   // Restarted during its end, the new game is not paused.
   isGamePaused = false;
-  if (auto* tray = BlockTrayManager::instance()) tray->ResetGame();
-  if (auto* data = GameDataManager::instance()) data->ResetGameData();
+  if (auto* tray = BlockTrayManager::instance())
+    tray->ResetGame();
+  else
+    ResetGame();
+  if (auto* data = GameDataManager::instance()) {
+    data->ResetGameData();
+    // The new game's opening, so its first move can be taken back.
+    data->writeState(state_, setup_);
+  }
 }
 
 void GamePlay::OnHomeButtonPressed() {
@@ -761,12 +724,13 @@ void GamePlay::ResetGame() {
   // The end of the game before, if it is still fading, is over: its grey leaves the board.
   ++gameRound_;
   pendingMoves_ = 0;
-  if (BlockManager* board = BlockManager::instance())
+  if (BlockManager* board = BlockManager::instance()) {
     for (BlockData& d : board->BlockList)
       if (plat::Image* img = d.block.get())
         while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
+    board->releaseAll();
+  }
   if (BoomMode* boom = boomMode.get()) {
-    boom->ClearBoard();
     boom->ClearAllBoom();
     boom->Reset();
   }
@@ -784,6 +748,15 @@ void GamePlay::ResetGame() {
   }
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
   SecondChance::isSecondChance = false;
+  if (begun_) {
+    setup_ = buildSetup();
+    state_ = newGame(setup_, freshSeed());
+    lastRecorded_ = std::make_shared<GameState>(state_);
+    Score = 0;
+    shownScore_ = 0;
+    showScore(0);
+    if (BlockManager* board = BlockManager::instance()) board->showBoard();
+  }
 }
 
 // ---- Time mode -------------------------------------------------------------
@@ -806,22 +779,40 @@ void GamePlay::UpdateFillTimeMode() {
   auto* timer = node().getComponentInChildren<TimerMode>(true);
   if (!timer) return;
   timer->SetTime(1);
-  if (timer->GetFillAmount() < 1) return;
-  if (BlockManager* board = BlockManager::instance()) board->startSequence(board->DropBlockTimeMode());
-  if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
+  state_.timeFill = timer->GetFillAmount();
+  if (timer->GetFillAmount() < 1 || !begun_) return;
+  StepResult r = collapse(setup_, state_);
+  if (!r.events.accepted) return;
+  MoveEvents ev = r.events;
   timer->Reset();
-  // The fall and its clear are one move: no undo until it is recorded.
+  r.state.timeFill = 0;
+  // Every cell shows the fall, then its line's sweep, before it shows the state.
+  std::vector<Cell> held;
+  for (Cell c : state_.board.cells()) held.push_back(c);
+  commit(r, held);
+  BlockManager* board = BlockManager::instance();
+  if (board && ev.collapsedFrom) board->startSequence(board->DropBlockTimeMode(*ev.collapsedFrom));
+  if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
+  // The fall and its clear are one move: no undo until it has been shown.
   ++pendingMoves_;
-  startSequence(DestroyBlockDrop());
+  startSequence(DestroyBlockDrop(ev, state_.score));
 }
 
-plat::Sequence GamePlay::DestroyBlockDrop() {
+plat::Sequence GamePlay::DestroyBlockDrop(MoveEvents ev, int scoreAfter) {
   const int round = gameRound_;
   co_await plat::Wait{1.3};
   if (gameRound_ != round) co_return;
-  useBoosterRocketInTimeFull = true;
-  co_await startSequence(CheckForRowColumn());
+  // The full bar's clear: each line goes as the line boosters clear, from
+  // its first cell; a full column goes down its column. The bar is the
+  // player's reward: it spends no booster.
+  std::vector<plat::SequenceHandle> sweeps;
+  for (const Line& line : ev.lines)
+    sweeps.push_back(startSequence(SweepLine(line.cells, line.kind != LineKind::Column)));
+  for (const plat::SequenceHandle& h : sweeps) co_await h;
   if (gameRound_ != round) co_return;
+  if (BlockManager* board = BlockManager::instance()) board->releaseAll();
+  if (!ev.lines.empty()) startSequence(CountScoreTo(scoreAfter));
+  CheckForRestObjectPlacing();
   startSequence(SaveBoardDataAfter({}, 0.2));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "board/hex_layout.h"
 #include "gameplay/game_mode.h"
+#include "gameplay/game_state.h"
 #include "platform/component.h"
 #include "platform/event_system.h"
 #include "platform/math.h"
@@ -67,6 +69,28 @@ class GamePlay : public plat::Component,
   // The boom controller beside this one; absent on the other modes' screens.
   plat::Ref<BoomMode> boomMode;
 
+  // The game as the rules see it: the board, the tray, the score and the
+  // bombs. The cell records, pictures, the tray's objects and the stored game
+  // follow it; nothing else decides a rule.
+  const GameState& state() const { return state_; }
+  const GameSetup& setup() const { return setup_; }
+  bool begun() const { return begun_; }
+  // Starts this screen's game: from the board's restored cells, the stored
+  // tray and the mode's restored state when resuming, else a new game.
+  void beginGame(bool resumed);
+  // Changes the position outside the moves (the guided game's patterns, a
+  // test's setup) and shows it; no undo point, nothing stored.
+  void arrange(const std::function<void(GameState&)>& edit);
+  // The steps as the screen takes them: applied at once, stored, then shown.
+  bool dropPiece(int slot, int row, int col);
+  bool useCellBooster(CellBooster kind, int row, int col);
+  bool undoMove();
+  // The second chance was taken: fresh tray 0.5 s later, a nearly full board
+  // loses ten cells.
+  void takeSecondChance();
+  // The tray slot of a piece object, or -1.
+  int slotOf(const plat::Node* piece) const;
+
   void onPointerDown(plat::PointerEvent& e) override;
   void onDrag(plat::PointerEvent& e) override;
   void onPointerUp(plat::PointerEvent& e) override;
@@ -110,7 +134,7 @@ class GamePlay : public plat::Component,
   // Time mode: a trail reached the bar; a full bar collapses the board and
   // DestroyBlockDrop clears the lines that result 1.3 s later.
   void UpdateFillTimeMode();
-  plat::Sequence DestroyBlockDrop();
+  plat::Sequence DestroyBlockDrop(MoveEvents events, int scoreAfter);
 
   // Shows where the held piece would land with its anchor on `cell` (its gem
   // at half alpha) and the rows and columns the drop would complete (its gem
@@ -144,8 +168,9 @@ class GamePlay : public plat::Component,
   // Cells the line checks have cleared since the screen opened; a cell where two
   // lines cross counts once for each.
   int linesCleared() const { return linesCleared_; }
-  // A drop or a cell booster is under way and not yet recorded: its line
-  // check, refill or cells may still change the board, so it cannot be undone.
+  // A drop or a cell booster is still being shown (its sweep, refill or
+  // fall): the undo waits for it, so a move is never taken back on screen
+  // half-way. The state is whole all the time.
   bool moveInProgress() const { return pendingMoves_ > 0; }
 
  protected:
@@ -160,14 +185,33 @@ class GamePlay : public plat::Component,
   // Sends a trail from `from` to the time bar.
   void sendTrail(plat::Vec3 from);
   plat::Sequence SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay);
-  // What a drop does once its lines are cleared: the due bomb, the refill, the fit test.
-  plat::Sequence SettleMove(plat::SequenceHandle lineCheck);
+  // What a drop shows once its lines are swept: the due bomb, the refill, the fit test.
+  plat::Sequence SettleMove(plat::SequenceHandle lineCheck, MoveEvents events);
+  // Sets the new state, writes the cell records and the stored game; the
+  // pictures of `held` cells wait for their sweep.
+  void commit(StepResult& r, const std::vector<Cell>& held, bool flush = true);
+  void storeState(bool flush = true);
+  void flushStore();
+  GameSetup buildSetup() const;
+  // The sweep of a move's lines, its bang and its line points; the shown
+  // score counts up to `scoreAfter`, the score this move reached.
+  plat::Sequence ShowLines(MoveEvents events, int scoreAfter);
+  // Counts the shown score up to `target`.
+  plat::Sequence CountScoreTo(int target);
+  GameSetup setup_;
+  GameState state_;
+  bool begun_ = false;
+  int shownScore_ = 0;
   std::string modeKey(const char* prefix) const;
   // Empties the row or column of `cell` one cell at a time behind the sweep;
   // as a `booster` it takes the line booster from its stock at the end and
   // is a move of its own.
   plat::Sequence ClearLine(plat::Ref<plat::Node> cell, bool row, bool booster);
-  void emptyCell(int row, int col, plat::Color tint, bool breakEffect);
+  plat::Sequence ShowCellBooster(CellBooster kind, plat::Ref<plat::Node> cell, MoveEvents events);
+  // Shows the cells of a line emptying one by one behind the sweep, 0.05 s a cell.
+  plat::Sequence SweepLine(std::vector<Cell> cells, bool row);
+  static std::uint64_t freshSeed();
+  std::shared_ptr<const GameState> lastRecorded_;
   int linesCleared_ = 0;
   // Moves started and not yet recorded by SaveBoardData.
   int pendingMoves_ = 0;

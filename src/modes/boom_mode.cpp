@@ -79,14 +79,16 @@ void BeeFlyOutScreen::ActiveFly(plat::Vec3 destination) {
 
 plat::Node* BoomMode::GetPlaceBoom() const { return placeBoom.get(); }
 
-void BoomMode::AddBlock(plat::Node* cell) {
-  if (cell) blocksPlaceInBoard.push_back(cell->ref());
+int BoomMode::CountPlaceBlock() const {
+  GamePlay* gp = GamePlay::instance();
+  return gp && gp->begun() ? gp->state().placements : restoredPlacements_;
 }
 
-void BoomMode::RemoveBlock(plat::Node* cell) {
-  auto it = std::find_if(blocksPlaceInBoard.begin(), blocksPlaceInBoard.end(),
-                         [cell](const plat::Ref<plat::Node>& r) { return r.get() == cell; });
-  if (it != blocksPlaceInBoard.end()) blocksPlaceInBoard.erase(it);
+void BoomMode::CountPlaceBlock(int value) {
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun())
+    gp->arrange([value](GameState& st) { st.placements = std::max(0, value); });
+  else
+    restoredPlacements_ = value;
 }
 
 void BoomMode::DestroyBoom(const std::string& nameBlock) {
@@ -99,19 +101,61 @@ void BoomMode::DestroyBoom(const std::string& nameBlock) {
   });
 }
 
+namespace {
+std::string bombName(Cell c) { return "Block_" + std::to_string(c.row) + "_" + std::to_string(c.col); }
+}  // namespace
+
 void BoomMode::IncreaseStepShowBoom() {
-  ++countPlaceBlock;
-  // The dropped piece still holds its slot: this only rewrites the tray's names.
-  if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
+  GamePlay* gp = GamePlay::instance();
+  if (!gp) return;
   dropDead(booms);
-  for (auto& b : booms)
-    if (BoomDetail* d = b.get()) d->DownBoomCount();
+  for (auto& b : booms) {
+    BoomDetail* d = b.get();
+    auto cell = d ? parseCellName(d->node().name()) : std::nullopt;
+    if (!cell) continue;
+    if (const Bomb* bomb = gp->state().bombAt({cell->row, cell->col})) {
+      d->maxBoomCount = bomb->counter;
+      d->showCount();
+    } else {
+      // Its line went in this move: one less until the sweep takes it.
+      d->DownBoomCount();
+    }
+  }
 }
 
-void BoomMode::CheckPlaceBoom() {
-  if (countPlaceBlock < MaxCountPlaceBlock) return;
-  countPlaceBlock = 0;
-  PlaceBoomInBoard();
+void BoomMode::showBomb(const Bomb& bomb) {
+  BlockManager* board = BlockManager::instance();
+  plat::Node* cell = board ? board->node().findChild(bombName(bomb.cell)) : nullptr;
+  plat::Node* object = makeBomb();
+  if (!object) return;
+  auto* detail = object->getComponent<BoomDetail>();
+  if (!detail) {
+    scene().destroy(object);
+    return;
+  }
+  if (cell) object->setWorldPosition(cell->worldCentre());
+  object->setName(bombName(bomb.cell));
+  detail->maxBoomCount = bomb.counter;
+  detail->showCount();
+  booms.push_back(detail->ref<BoomDetail>());
+}
+
+void BoomMode::showBombs() {
+  ClearAllBoom();
+  GamePlay* gp = GamePlay::instance();
+  if (!gp) return;
+  for (const Bomb& b : gp->state().bombs) showBomb(b);
+}
+
+std::vector<Bomb> BoomMode::restoredBombs(const BoardModel& board) const {
+  std::vector<Bomb> out;
+  for (const auto& b : booms)
+    if (BoomDetail* d = b.get()) {
+      auto cell = parseCellName(d->node().name());
+      if (!cell || !board.hasCell(cell->row, cell->col)) continue;
+      out.push_back({{cell->row, cell->col}, std::max(1, d->maxBoomCount)});
+    }
+  return out;
 }
 
 plat::Node* BoomMode::makeBomb() {
@@ -123,48 +167,23 @@ plat::Node* BoomMode::makeBomb() {
   return bomb;
 }
 
-void BoomMode::PlaceBoomInBoard() {
-  // Every cell filled since the start or the resume may have been cleared
-  // again: then there is nowhere to put this bomb, and it is skipped.
-  std::erase_if(blocksPlaceInBoard, [](const plat::Ref<plat::Node>& r) { return !r; });
-  const int n = int(blocksPlaceInBoard.size());
-  if (n == 0) return;
-  int a = plat::Random::range(0, n);
-  plat::Node* bomb = makeBomb();
-  if (!bomb) return;
-  auto* detail = bomb->getComponent<BoomDetail>();
-  if (!detail) {
-    scene().destroy(bomb);
-    return;
-  }
-  auto put = [&](int index) {
-    plat::Node* cell = blocksPlaceInBoard[size_t(index)].get();
-    bomb->setWorldPosition(cell->worldCentre());
-    bomb->setName(cell->name());
-  };
-  put(a);
-  // One redraw when the cell already has a bomb; the new cell is not checked again.
-  for (auto& b : booms)
-    if (BoomDetail* other = b.get(); other && other->node().name() == bomb->name()) {
-      a = plat::Random::range(0, n);
-      put(a);
-      break;
+void BoomMode::showBang(const MoveEvents& ev) {
+  playSfx(scene(), "SFX_Boomb");
+  if (!ev.exploded.empty()) playBeeText();
+  BlockManager* board = BlockManager::instance();
+  for (const auto& b : booms)
+    if (BoomDetail* d = b.get()) {
+      if (EffectManager* fx = EffectManager::instance()) fx->BeeFly(d->node().worldPosition());
+      scene().destroy(&d->node());
     }
-  booms.push_back(detail->ref<BoomDetail>());
-}
-
-void BoomMode::Explosion() {
-  dropDead(booms);
-  for (auto& b : booms) {
-    BoomDetail* d = b.get();
-    if (!d || !d->Explosion()) continue;
-    plat::Node* first = &d->node();
-    playSfx(scene(), "SFX_Boomb");
-    CreateBeeFly();
-    if (!first->isDestroyed()) scene().destroy(first);
-    if (GamePlay* gp = GamePlay::instance()) gp->ShowScreenGameOver();
-    return;
-  }
+  booms.clear();
+  if (board)
+    for (const auto& e : ev.emptied) {
+      if (plat::Node* cellNode = board->node().findChild(bombName(e.first)))
+        if (EffectManager* fx = EffectManager::instance()) fx->OpenBlockBreak(cellNode->worldCentre());
+      board->releaseCell(e.first);
+    }
+  if (GamePlay* gp = GamePlay::instance()) gp->ShowScreenGameOver();
 }
 
 void BoomMode::playBeeText() {
@@ -181,36 +200,6 @@ void BoomMode::playBeeText() {
   });
 }
 
-void BoomMode::CreateBeeFly() {
-  if (!booms.empty()) playBeeText();
-  BlockManager* board = BlockManager::instance();
-  auto* data = GameDataManager::instance();
-  // Destroying bombs must not change the list being walked.
-  const std::vector<plat::Ref<BoomDetail>> walk = booms;
-  for (const auto& b : walk) {
-    BoomDetail* d = b.get();
-    if (!d) continue;
-    const std::string name = d->node().name();
-    const plat::Vec3 at = d->node().worldPosition();
-    if (EffectManager* fx = EffectManager::instance()) fx->BeeFly(at);
-    scene().destroy(&d->node());
-    plat::Node* cellNode = board ? board->node().findChild(name) : nullptr;
-    if (!cellNode) continue;
-    RemoveBlock(cellNode);
-    auto cell = parseCellName(name);
-    BlockData* rec = cell ? board->findBlock(cell->row, cell->col) : nullptr;
-    if (!rec) continue;
-    rec->isFilled = false;
-    rec->sprite.clear();
-    if (plat::Image* img = rec->block.get()) {
-      img->sprite.clear();
-      img->color = plat::Color::clear();
-    }
-    if (EffectManager* fx = EffectManager::instance()) fx->OpenBlockBreak(cellNode->worldCentre());
-    if (data) data->createBlockElement(rec->rowId, rec->columnId, 0);
-  }
-}
-
 BoomDetail* BoomMode::CreateBee(plat::Vec3 position) {
   plat::Node* bomb = makeBomb();
   if (!bomb) return nullptr;
@@ -225,7 +214,7 @@ void BoomMode::ClearAllBoom() {
 }
 
 void BoomMode::Reset() {
-  countPlaceBlock = 0;
+  restoredPlacements_ = 0;
   ClearAllBoom();
   endBang();
 }
@@ -239,13 +228,22 @@ void BoomMode::endBang() {
 }
 
 void BoomMode::ResetBoomMode() {
-  countPlaceBlock = 0;
-  if (BlockManager* board = BlockManager::instance()) board->DestroyBlockSecondChance();
+  if (GamePlay* gp = GamePlay::instance()) gp->takeSecondChance();
 }
 
 BoomState BoomMode::boomState() const {
   BoomState s;
-  s.countPlaceBlock = countPlaceBlock;
+  s.countPlaceBlock = CountPlaceBlock();
+  GamePlay* gp = GamePlay::instance();
+  if (gp && gp->begun()) {
+    for (const Bomb& b : gp->state().bombs) {
+      plat::Vec3 at{};
+      for (const auto& r : booms)
+        if (BoomDetail* d = r.get(); d && d->node().name() == bombName(b.cell)) at = d->node().worldPosition();
+      s.bombs.push_back({at.x, at.y, b.counter, bombName(b.cell)});
+    }
+    return s;
+  }
   for (const auto& b : booms)
     if (BoomDetail* d = b.get()) {
       const plat::Vec3 at = d->node().worldPosition();
@@ -255,7 +253,18 @@ BoomState BoomMode::boomState() const {
 }
 
 void BoomMode::restoreBoomState(const BoomState& state) {
-  countPlaceBlock = state.countPlaceBlock;
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun()) {
+    // Bombs set on a game under way are the game's: the state takes them.
+    gp->arrange([&](GameState& st) {
+      st.placements = std::max(0, state.countPlaceBlock);
+      for (const BombRecord& r : state.bombs)
+        if (auto cell = parseCellName(r.name); cell && st.board.hasCell(cell->row, cell->col))
+          st.bombs.push_back({{cell->row, cell->col}, r.counter});
+    });
+    showBombs();
+    return;
+  }
+  restoredPlacements_ = state.countPlaceBlock;
   for (const BombRecord& r : state.bombs) {
     BoomDetail* d = CreateBee({r.x, r.y, 0});
     if (!d) {
@@ -270,14 +279,10 @@ void BoomMode::restoreBoomState(const BoomState& state) {
 }
 
 void BoomMode::replaceBoomState(const BoomState& state) {
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun())
+    gp->arrange([](GameState& st) { st.bombs.clear(); });
   ClearAllBoom();
   restoreBoomState(state);
-  // A cell the undo emptied is no place for a bomb.
-  std::erase_if(blocksPlaceInBoard, [](const plat::Ref<plat::Node>& r) {
-    plat::Node* n = r.get();
-    auto* img = n ? n->getComponent<plat::Image>() : nullptr;
-    return !img || img->sprite.empty();
-  });
 }
 
 }  // namespace varnel

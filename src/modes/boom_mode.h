@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/game_state.h"
 #include "persistence/mode_state.h"
 #include "platform/component.h"
 #include "platform/math.h"
@@ -40,15 +41,14 @@ class BeeFlyOutScreen : public plat::Component {
   void ActiveFly(plat::Vec3 destination);
 };
 
-// Boom mode: after every fifth dropped piece a bomb lands on a cell filled
-// since; each further drop counts every bomb down, a cleared line takes its
-// bombs with it, and a counter that runs out ends the game.
+// Boom mode's pictures: after every fifth dropped piece a bomb lands on a
+// cell filled since; each further drop counts every bomb down, a cleared
+// line takes its bombs with it, and a counter that runs out ends the game.
+// The rules are the game state's; this shows their bombs.
 class BoomMode : public plat::Component, public BoomStateHolder {
  public:
   static constexpr int MaxCountPlaceBlock = 5;
 
-  // Cells filled by dropped pieces and not cleared since: where a bomb may land.
-  std::vector<plat::Ref<plat::Node>> blocksPlaceInBoard;
   // Oldest first. An entry whose object is gone is dropped by the next walk.
   std::vector<plat::Ref<BoomDetail>> booms;
   // Parent of every bomb object.
@@ -59,29 +59,30 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   std::string beeTemplate = "Objects/Bee";
 
   plat::Node* GetPlaceBoom() const;
-  int CountPlaceBlock() const { return countPlaceBlock; }
-  void CountPlaceBlock(int value) { countPlaceBlock = value; }
+  // Pieces dropped since the last bomb.
+  int CountPlaceBlock() const;
+  void CountPlaceBlock(int value);
 
-  void AddBlock(plat::Node* cell);
-  void RemoveBlock(plat::Node* cell);
-  void ClearBoard() { blocksPlaceInBoard.clear(); }
-  // Destroys every bomb named `nameBlock`.
+  // Destroys every bomb object named `nameBlock`.
   void DestroyBoom(const std::string& nameBlock);
-  // A piece was dropped: count it, let the tray write its names, count every bomb down.
+  // A piece was dropped: every bomb shows its new count.
   void IncreaseStepShowBoom();
-  // After the drop's line check: a bomb lands when one is due.
-  void CheckPlaceBoom();
-  void PlaceBoomInBoard();
-  // The end of every line check: the first bomb that ran out ends the game.
-  void Explosion();
-  // Every bomb leaves as a bee and empties its cell.
-  void CreateBeeFly();
+  // A bomb landed.
+  void showBomb(const Bomb& bomb);
+  // A counter ran out: every bomb leaves as a bee, its cell empties, and the
+  // game ends.
+  void showBang(const MoveEvents& events);
+  // The bomb objects become those of the game state (an undo, a second chance).
+  void showBombs();
   BoomDetail* CreateBee(plat::Vec3 position);
   void ClearAllBoom();
   void Reset();
-  // The second chance was taken: the count starts again and a nearly full
-  // board loses ten cells.
+  // The second chance was taken.
   void ResetBoomMode();
+
+  // What a resumed game's restore brought back, for its state.
+  int restoredPlacements() const { return restoredPlacements_; }
+  std::vector<Bomb> restoredBombs(const BoardModel& board) const;
 
   BoomState boomState() const override;
   void restoreBoomState(const BoomState& state) override;
@@ -95,7 +96,7 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   void endBang();
   plat::Node* makeBomb();
   void playBeeText();
-  int countPlaceBlock = 0;
+  int restoredPlacements_ = 0;
 };
 
 }  // namespace varnel

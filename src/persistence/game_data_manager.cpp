@@ -114,9 +114,83 @@ bool GameDataManager::hasStoredGame(GameMode mode) const {
 
 bool GameDataManager::SaveData() { return store(true); }
 
-bool GameDataManager::SaveAfterMove() { return store(false); }
+bool GameDataManager::SaveAfterMove(bool flush) { return store(false, flush); }
 
-bool GameDataManager::store(bool logDocument) {
+plat::XmlDocument GameDataManager::documentOf(const GameState& state, const GameSetup& setup) {
+  plat::XmlDocument doc = gamedoc::fresh();
+  for (Cell c : state.board.cells()) gamedoc::writeCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
+  gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
+  std::string names[3];
+  for (int s = 0; s < 3; ++s)
+    if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name + "(Clone)";
+  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  const GameMode mode = GamePlay::GamePlayMode;
+  modeElement.setAttribute("modeId", std::to_string(int(mode)));
+  if (mode == GameMode::hexa || state.board.isHex())
+    modeElement.removeAttribute("board");
+  else
+    modeElement.setAttribute("board", state.board.rows() >= 10 ? "10" : "8");
+  if (setup.boom) {
+    // The bombs belong to the move as much as the cells do: an undo puts
+    // them back with the cells they sit on.
+    BoomState boom;
+    boom.countPlaceBlock = state.placements;
+    for (const Bomb& b : state.bombs)
+      boom.bombs.push_back({0, 0, b.counter, "Block_" + std::to_string(b.cell.row) + "_" + std::to_string(b.cell.col)});
+    modeElement.setAttribute("boom", formatBoomState(boom));
+  }
+  return doc;
+}
+
+void GameDataManager::writeState(const GameState& state, const GameSetup& setup) {
+  GameDoc = documentOf(state, setup);
+  currentMoveData = GameDoc.toText();
+  lastMoveData = state.undo ? documentOf(*state.undo, setup).toText() : std::string();
+}
+
+std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& text, const GameSetup& setup,
+                                                            const GameState& current) const {
+  auto parsed = plat::XmlDocument::parse(text);
+  BlockManager* board = BlockManager::instance();
+  if (!parsed.ok || !board || !snapshotFits(parsed.document, *board)) {
+    plat::Log::error("The move to undo is not one of this game; nothing is undone");
+    return std::nullopt;
+  }
+  const plat::XmlDocument& doc = parsed.document;
+  GameState st;
+  st.board = setup.emptyBoard;
+  st.rng = GameRng(current.rng.state() ^ 0x9e3779b97f4a7c15ULL);
+  for (plat::XmlElement e : doc.root().children("block")) {
+    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+    const int gem = parseIntText(e.firstChild("image").attribute("id")).value_or(0);
+    if (r && c && gem >= 1 && gem <= 6) st.board.setGem(*r, *c, gem);
+  }
+  st.score = std::clamp(parseIntText(gamedoc::fixed(doc, "currentScore").attribute("score")).value_or(0), 0, kMaxScore);
+  for (int s = 0; s < 3; ++s) {
+    const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
+    if (kind >= 0) st.tray[size_t(s)] = {kind, st.rng.below(6)};
+  }
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  if (setup.boom) {
+    if (modeElement.hasAttribute("boom")) {
+      BoomStateRead read = readBoomState(modeElement.attribute("boom"));
+      for (const std::string& p : read.problems) plat::Log::error("Undo snapshot bombs: " + p + "; left out");
+      st.placements = std::max(0, read.state.countPlaceBlock);
+      for (const BombRecord& b : read.state.bombs)
+        if (auto cell = parseCellName(b.name); cell && st.board.isFilled(cell->row, cell->col) && b.counter >= 1)
+          st.bombs.push_back({{cell->row, cell->col}, b.counter});
+    } else {
+      // Older snapshots keep the bombs whose cells are still filled.
+      for (const Bomb& b : current.bombs)
+        if (st.board.isFilled(b.cell.row, b.cell.col)) st.bombs.push_back(b);
+      st.placements = current.placements;
+    }
+  }
+  return st;
+}
+
+bool GameDataManager::store(bool logDocument, bool flush) {
   plat::Engine* engine = scene().engine();
   GameController* gc = GameController::instance();
   GamePlay* gp = GamePlay::instance();
@@ -127,10 +201,8 @@ bool GameDataManager::store(bool logDocument) {
   if (!saveAllowedOn(gp->node().name())) return false;
   // A game whose end is under way is over unless a second chance revives it.
   if (gp->ending()) return false;
-  // Half a move (lines part cleared, their points not yet counted) is no
-  // game to resume: the copy stored after the last settled move stands, and
-  // this move's own record stores it once it has settled.
-  if (gp->moveInProgress()) return false;
+  // The document is the state's, whole after every step; it is never half a move.
+  if (gp->state().over) return false;
   plat::XmlElement root = GameDoc.root();
   if (!root) return false;
 
@@ -143,8 +215,6 @@ bool GameDataManager::store(bool logDocument) {
   // The document has no other record of the board size it was played on.
   stampGame();
   gamedoc::fixed(GameDoc, "timerValue").setAttribute("time", std::to_string(gp->TimerValue));
-  if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->writeTrayNames(GameDoc);
-
   plat::PrefStore& prefs = engine->prefs();
   if (mode == GameMode::boom) {
     if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true))
@@ -155,10 +225,12 @@ bool GameDataManager::store(bool logDocument) {
   }
 
   const std::string text = GameDoc.toText();
+  // The move's document is the one stored, scores and timer included.
+  currentMoveData = text;
   if (logDocument) plat::Log::info(text);
   prefs.setString(gameDataKey(mode), text);
   prefs.setString("lastMoveData", lastMoveData);
-  prefs.save();
+  if (flush) prefs.save();
   return true;
 }
 

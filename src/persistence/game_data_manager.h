@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gameplay/game_mode.h"
+#include "gameplay/game_state.h"
 #include "platform/component.h"
 #include "platform/xml.h"
 
@@ -44,9 +46,20 @@ class GameDataManager : public plat::Component {
   // Stores the game in progress now, as on focus loss. False when nothing
   // was stored: no game screen, or a top screen that allows no save.
   bool SaveData();
-  // The same after every recorded move, so that a killed process loses at
-  // most the move in progress; the document is not logged.
-  bool SaveAfterMove();
+  // The same after every move, as soon as the move is made, so that a killed
+  // process loses nothing; the document is not logged. Without `flush` the
+  // store is written but not yet synced (the caller flushes it with what
+  // else the move changed).
+  bool SaveAfterMove(bool flush = true);
+
+  // The document of a game state, in the format every build reads, and the
+  // state's undo point beside it: GameDoc, currentMoveData, lastMoveData.
+  void writeState(const GameState& state, const GameSetup& setup);
+  static plat::XmlDocument documentOf(const GameState& state, const GameSetup& setup);
+  // The game a snapshot text holds, read on this setup's board; nothing when
+  // it does not parse or belongs to another mode or board.
+  std::optional<GameState> stateFromSnapshot(const std::string& text, const GameSetup& setup,
+                                             const GameState& current) const;
 
   // Top screens over which the game in progress may be stored.
   static bool saveAllowedOn(std::string_view topScreen);
@@ -78,7 +91,7 @@ class GameDataManager : public plat::Component {
   void onDestroy() override;
 
  private:
-  bool store(bool logDocument);
+  bool store(bool logDocument, bool flush = true);
   int focusListener_ = 0;
 };
 

@@ -210,8 +210,7 @@ void BoosterManager::pressed(int type) {
   // Nothing to go back to, or a move still settling: the undo is not spent
   // and no video is offered for it.
   if (type == kUndo && !undoAvailable()) {
-    if (GameDataManager* data = GameDataManager::instance(); data && data->lastMoveData.empty())
-      plat::Log::info("Nothing to undo");
+    if (GamePlay* gp = GamePlay::instance(); !gp || !gp->state().canUndo()) plat::Log::info("Nothing to undo");
     return;
   }
   const int n = stock(type);
@@ -226,9 +225,8 @@ void BoosterManager::pressed(int type) {
     boosterType = type;
   }
   if (type == kUndo) {
-    BlockManager* board = BlockManager::instance();
-    // A move of another game is refused before an undo is spent on it.
-    if (board && board->ProcessUndo()) UpdateVideo(1);
+    // The undo spends its booster itself, written with the undone game.
+    if (BlockManager* board = BlockManager::instance()) board->ProcessUndo();
     // Done at once: nothing waits for a touch on the board.
     boosterType = kNone;
     return;
@@ -255,10 +253,8 @@ void BoosterManager::showArmed(int type) {
 }
 
 bool BoosterManager::undoAvailable() {
-  GameDataManager* data = GameDataManager::instance();
-  if (!data || data->lastMoveData.empty()) return false;
   GamePlay* gp = GamePlay::instance();
-  return !(gp && gp->moveInProgress());
+  return gp && gp->state().canUndo() && !gp->moveInProgress();
 }
 
 void BoosterManager::update() {

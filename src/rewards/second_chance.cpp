@@ -73,9 +73,8 @@ void SecondChance::OnButtonSecondChancePressed() {
     gp->isGamePaused = false;
   }
   isSecondChance = true;
-  if (auto* tray = BlockTrayManager::instance()) tray->ResetBlockSecondChance();
-  // The fresh tray and the clearing come with the press; the video pays.
-  if (BoomMode* boom = gp ? gp->boomMode.get() : nullptr) boom->ResetBoomMode();
+  // The fresh tray and the clearing come with the press, stored at once; the video pays.
+  if (gp) gp->takeSecondChance();
   updateCountdown = false;
   for (plat::Button* b : {btnSecondChance.get(), btnNoThanks.get()})
     if (b) b->setInteractable(false);

@@ -35,15 +35,6 @@ void setCellInPlay(BlockManager& board, const BlockData& d, bool on) {
   if (plat::Node* slot = board.node().findChild("Slot_" + rc)) slot->setActive(on);
 }
 
-void showCell(BlockData& d, const std::string& gem) {
-  d.sprite = gem;
-  d.isFilled = !gem.empty();
-  if (plat::Image* img = d.block.get()) {
-    img->sprite = gem;
-    img->color = gem.empty() ? plat::Color{1, 1, 1, 0} : plat::Color::white();
-  }
-}
-
 }  // namespace
 
 ClassicHelp_Gameplay* ClassicHelp_Gameplay::instance() { return g_instance.get(); }
@@ -116,7 +107,10 @@ void ClassicHelp_Gameplay::ChangeBlockColor() {
     return i < list.size() ? list[i] : std::string();
   };
   const bool onHex = hex();
-  for (BlockData& d : board->BlockList) {
+  // The step's pattern as gems per cell, then the cells in play.
+  std::vector<std::pair<Cell, int>> gems;
+  std::vector<std::pair<const BlockData*, int>> inPlay;  // 1 on, 0 off, 2 on when filled
+  for (const BlockData& d : board->BlockList) {
     bool pattern = false;
     if (onHex)
       pattern = IsInArray(*hexCells[s], d);
@@ -126,24 +120,26 @@ void ClassicHelp_Gameplay::ChangeBlockColor() {
       pattern = d.columnId >= 4 && d.columnId <= 6;
     else
       pattern = true;
-
+    const Cell cell{d.rowId, d.columnId};
     if (!onHex && s == 2) {
       const bool hole = d.rowId >= 4 && d.rowId <= 5 && d.columnId >= 4 && d.columnId <= 5;
-      showCell(d, hole ? std::string() : entry(d, kSquareStride));
-      setCellInPlay(*board, d, hole || d.isFilled);
+      gems.push_back({cell, hole ? 0 : gemIdFromSpriteName(entry(d, kSquareStride))});
+      inPlay.push_back({&d, hole ? 1 : 2});
     } else if (pattern) {
-      showCell(d, entry(d, onHex ? kHexStride : kSquareStride));
-      setCellInPlay(*board, d, true);
+      gems.push_back({cell, gemIdFromSpriteName(entry(d, onHex ? kHexStride : kSquareStride))});
+      inPlay.push_back({&d, 1});
     } else {
-      d.isFilled = false;
-      d.sprite.clear();
-      if (plat::Image* img = d.block.get()) {
-        img->color = plat::Color{1, 1, 1, 0};
-        if (!onHex) img->sprite.clear();
-      }
-      setCellInPlay(*board, d, false);
+      gems.push_back({cell, 0});
+      inPlay.push_back({&d, 0});
     }
   }
+  if (GamePlay* gp = GamePlay::instance()) {
+    if (!gp->begun()) gp->beginGame(false);
+    gp->arrange([&](GameState& st) {
+      for (const auto& [c, gem] : gems) st.board.setGem(c.row, c.col, gem);
+    });
+  }
+  for (const auto& [d, how] : inPlay) setCellInPlay(*board, *d, how == 1 || (how == 2 && d->isFilled));
   if (s < 2) {
     if (onHex)
       placeFrame();

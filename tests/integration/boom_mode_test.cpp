@@ -292,9 +292,9 @@ TEST_F(BoomGame, FocusLostWhileLinesClearStoresAWholeMove) {
     launch();
     const json d = dump();
     const std::vector<std::string> grid = gridOf(d);
-    // The move before, whole, or this one, whole: never a row half cleared.
-    EXPECT_EQ(d.at("score"), c.runOn ? 1 + 3 + 60 : 1);
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.at(size_t(r)), c.runOn ? "........" : ".1111111") << "row " << r;
+    // The move is stored whole the moment it is made: never a row half cleared.
+    EXPECT_EQ(d.at("score"), 1 + 3 + 60);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.at(size_t(r)), "........") << "row " << r;
     EXPECT_NE(grid.at(7).back(), '.');
   }
 }

@@ -283,17 +283,21 @@ TEST_F(Boosters, UndoRefusesASnapshotOfAnotherGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boot("classic");
+    putPiece(0, "Single");  // fits at the corner whatever the deal
     run("place 0 0 0");
     run("wait 0.5");
+    ASSERT_NE(gridOf(dump())[0][0], '.') << "the move to take back was made";
+    // The stored undo point is another game's when the game comes back.
+    leaveAndResumeWithUndo(c.text);
     const json before = dump();
-    GameDataManager::instance()->lastMoveData = c.text;
     tapButton("btnVideo");
     const json d = dump();
     EXPECT_EQ(gridOf(d), gridOf(before));
     EXPECT_EQ(d.at("score"), before.at("score"));
     EXPECT_EQ(trayNames(d), trayNames(before));
     EXPECT_EQ(d.at("boosters").at("undo"), 2) << "no undo is spent on it";
-    EXPECT_EQ(countOf(d.at("log"), "nothing is undone"), 1);
+    EXPECT_EQ(countOf(before.at("log"), "nothing is undone") + countOf(before.at("log"), "no move to undo"), 1)
+        << "the resume says why";
     EXPECT_EQ(GameDataManager::instance()->lastMoveData, "");
     TearDown();
   }
@@ -309,6 +313,7 @@ TEST_F(Boosters, UndoInANewGameOfAnotherModeKeepsTheOldGameOut) {
   run("frames 30");
   run("tap HomeButton");  // stores the classic game and its undo snapshot
   run("frames 40");
+  ASSERT_NE(engine->prefs().getString("lastMoveData"), "") << "the classic game's undo point is stored";
   run("tap HexaButton");
   run("frames 31");
   run("tap PlayButton");
@@ -320,8 +325,9 @@ TEST_F(Boosters, UndoInANewGameOfAnotherModeKeepsTheOldGameOut) {
   EXPECT_EQ(gridOf(d), gridOf(before));
   EXPECT_EQ(d.at("score"), 0);
   EXPECT_EQ(trayNames(d), trayNames(before));
-  EXPECT_EQ(countOf(d.at("log"), "nothing is undone"), 1);
   EXPECT_EQ(d.at("boosters").at("undo"), 2);
+  EXPECT_FALSE(BoosterManager::undoAvailable()) << "the new game has nothing to take back";
+  EXPECT_EQ(GameDataManager::instance()->lastMoveData, "");
 }
 
 struct CellBooster {
@@ -394,10 +400,11 @@ TEST_F(Boosters, TheBombFallsOnItsCellBeforeTheCellBreaks) {
   const plat::Vec3 cell = engine->scene().find("Block_5_2")->worldPosition();
   EXPECT_NEAR(hammer->worldPosition().x, cell.x + 0.1f, 0.01f);
   EXPECT_NEAR(hammer->worldPosition().y, cell.y, 0.01f);
-  EXPECT_EQ(gridOf(dump())[5], "..3.....") << "still there while the bomb falls";
+  EXPECT_EQ(gridOf(dump())[5], "........") << "out of play at once";
+  EXPECT_TRUE(shows(5, 2)) << "still shown while the bomb falls";
   run("wait 0.3");
   EXPECT_FALSE(hammer->activeInHierarchy());
-  EXPECT_EQ(gridOf(dump())[5], "........");
+  EXPECT_FALSE(shows(5, 2));
 }
 
 TEST_F(Boosters, TheFitTestRunsAfterACellBooster) {
@@ -743,11 +750,15 @@ TEST_F(BoomBoosters, UndoToASnapshotWithoutBombsKeepsOnlyBombsOnFilledCells) {
   ASSERT_TRUE(parsed.ok);
   plat::XmlDocument doc = std::move(parsed.document);
   gamedoc::fixed(doc, "currentMode").removeAttribute("boom");
-  fill({{6, 6}}, 2);
+  // A move that scores, so the game left is one that comes back.
+  putPiece(0, "Single");
+  run("place 0 6 6");
+  run("wait 0.5");
+  ASSERT_NE(gridOf(dump())[6][6], '.');
   putBomb(4, 4, 7);
   putBomb(6, 6, 3);
   GamePlay::instance()->SaveBoardData();
-  GameDataManager::instance()->lastMoveData = doc.toText();
+  leaveAndResumeWithUndo(doc.toText());
   tapButton("btnVideo");
   const json d = dump();
   EXPECT_EQ(gridOf(d)[6], "........");
@@ -782,8 +793,9 @@ TEST_F(Boosters, RowAndColumnClearsFollowTheHexagonsLines) {
     EXPECT_NEAR(sweep->localRotationZ(), c.sweepAngle, 0.5f);
     // One cell every 0.05 s, from the line's first end.
     BlockManager* board = BlockManager::instance();
-    EXPECT_FALSE(board->findBlock(c.line.front().row, c.line.front().col)->isFilled);
-    EXPECT_TRUE(board->findBlock(c.line.back().row, c.line.back().col)->isFilled);
+    EXPECT_FALSE(shows(c.line.front().row, c.line.front().col));
+    EXPECT_TRUE(shows(c.line.back().row, c.line.back().col));
+    EXPECT_FALSE(board->findBlock(c.line.back().row, c.line.back().col)->isFilled) << "out of play at once";
     run("wait 1");
     for (Cell cell : c.line) EXPECT_FALSE(board->findBlock(cell.row, cell.col)->isFilled);
     EXPECT_TRUE(board->findBlock(0, 0)->isFilled);

@@ -116,45 +116,51 @@ class GameFixture : public ::testing::Test {
 
   std::vector<std::string> stack() { return dump().at("stack").get<std::vector<std::string>>(); }
 
-  // Fills a cell as a placed piece would: record, picture, document.
+  // Fills a cell in the game's state, as a setup outside the moves; the
+  // records, pictures and document follow.
   void fill(int row, int col, int gemId = 1) {
-    BlockManager* board = BlockManager::instance();
-    ASSERT_NE(board, nullptr);
-    BlockData* d = board->findBlock(row, col);
-    ASSERT_NE(d, nullptr) << "no cell " << row << "," << col;
-    const std::string gem = board->GemSprites.at(gemId - 1);
-    d->isFilled = true;
-    d->sprite = gem;
-    if (auto* img = d->block.get()) {
-      img->sprite = gem;
-      img->color = plat::Color::white();
-    }
-    if (auto* data = GameDataManager::instance()) data->createBlockElement(row, col, gemId);
+    GamePlay* gp = GamePlay::instance();
+    ASSERT_NE(gp, nullptr);
+    ASSERT_TRUE(gp->begun());
+    ASSERT_TRUE(gp->state().board.hasCell(row, col)) << "no cell " << row << "," << col;
+    gp->arrange([&](GameState& st) { st.board.setGem(row, col, gemId); });
   }
   void fill(const std::vector<Cell>& cells, int gemId = 1) {
     for (Cell c : cells) fill(c.row, c.col, gemId);
   }
-  // Empties a cell as a cleared line leaves it: record, picture, document.
+  // Empties a cell in the game's state.
   void empty(int row, int col) {
+    GamePlay* gp = GamePlay::instance();
+    ASSERT_NE(gp, nullptr);
+    ASSERT_TRUE(gp->state().board.hasCell(row, col)) << "no cell " << row << "," << col;
+    gp->arrange([&](GameState& st) { st.board.clearCell(row, col); });
+  }
+
+  // Leaves the game through its home button (which stores it), replaces the
+  // stored undo point and plays the mode again, resuming the game.
+  void leaveAndResumeWithUndo(const std::string& undoText) {
+    run("tap PauseButton");
+    run("frames 30");
+    run("tap HomeButton");
+    run("frames 40");
+    engine->prefs().setString("lastMoveData", undoText);
+    run("tap PlayButton");
+    run("frames 40");
+  }
+
+  // Whether a cell's picture shows a gem (a swept line's cell still does
+  // until the sweep reaches it, though the state has it empty).
+  bool shows(int row, int col) {
     BlockManager* board = BlockManager::instance();
-    ASSERT_NE(board, nullptr);
-    BlockData* d = board->findBlock(row, col);
-    ASSERT_NE(d, nullptr) << "no cell " << row << "," << col;
-    d->isFilled = false;
-    d->sprite.clear();
-    if (auto* img = d->block.get()) {
-      img->sprite.clear();
-      img->color = plat::Color::clear();
-    }
-    if (auto* data = GameDataManager::instance()) data->createBlockElement(row, col, 0);
+    const BlockData* d = board ? board->findBlock(row, col) : nullptr;
+    const plat::Image* img = d ? d->block.get() : nullptr;
+    return img && !img->sprite.empty() && img->color.a > 0;
   }
 
   // Makes a slot hold a fresh piece of the named catalogue kind.
   void putPiece(int slot, const std::string& kind) {
     BlockTrayManager* tray = BlockTrayManager::instance();
     ASSERT_NE(tray, nullptr);
-    plat::Node* s = tray->slots().at(slot);
-    if (plat::Node* old = BlockTrayManager::pieceIn(s)) engine->scene().destroy(old);
     const int index = findShapeByName(tray->blockList, kind);
     ASSERT_GE(index, 0) << "no piece kind " << kind;
     ASSERT_NE(tray->deal(slot, index), nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "platform/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -174,11 +175,17 @@ TEST_P(LineClear, ClearsTheLinesCellByCellThenScoresThem) {
   run("place 0 " + std::to_string(c.hole.row) + " " + std::to_string(c.hole.col));
   run("frames 2");
   json mid = dump();
-  int stillFilled = 0;
-  for (Cell cell : c.lines) stillFilled += gridOf(mid)[cell.row][cell.col] != '.';
-  EXPECT_GT(stillFilled, 0) << "the clearing takes one cell per frame";
-  EXPECT_LT(stillFilled, int(c.lines.size())) << "the clearing starts in the frame of the drop";
-  EXPECT_EQ(mid["score"], score + 1) << "the line points come after the clearing";
+  int stillShown = 0;
+  for (Cell cell : c.lines) {
+    EXPECT_EQ(gridOf(mid)[cell.row][cell.col], '.') << "the lines' cells are out of play at once";
+    const BlockData* d = BlockManager::instance()->findBlock(cell.row, cell.col);
+    stillShown += d && d->block && !d->block->sprite.empty();
+  }
+  EXPECT_GT(stillShown, 0) << "the sweep shows one cell per frame";
+  EXPECT_LT(stillShown, int(c.lines.size())) << "the sweep starts in the frame of the drop";
+  EXPECT_EQ(mid["score"], score + 1 + c.linePoints) << "the move scores at once";
+  EXPECT_EQ(GamePlay::instance()->txtScore->text, std::to_string(score + 1))
+      << "the shown line points come after the sweep";
 
   run("frames 40");
   json end = dump();

@@ -283,8 +283,9 @@ TEST_F(HintFixture, PreviewStaysLitAfterTheDropUntilEachCellIsCleared) {
     const auto grid = gridOf(d);
     for (const auto& p : d["lit"]) {
       const int r = p.at(0), col = p.at(1);
-      EXPECT_NE(grid.at(r).at(col), '.') << "a lit cell is still filled, frame " << frame;
+      EXPECT_TRUE(shows(r, col)) << "a lit cell still shows its gem, frame " << frame;
     }
+    EXPECT_EQ(grid.at(3), "........") << "the row is out of play from the drop on";
     run("frames 1");
   }
   const json end = dump();

@@ -7,6 +7,7 @@
 #include "persistence/game_doc.h"
 #include "presentation/effect_manager.h"
 #include "platform/scene.h"
+#include "platform/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -24,6 +25,8 @@ class TimeMode : public GameFixture {
     return *t;
   }
   float shownFill() { return dump().at("timer").at("fill").get<float>(); }
+  std::string shownScore() { return GamePlay::instance()->txtScore->text; }
+  std::string picture(int r, int c) { return BlockManager::instance()->findBlock(r, c)->block->sprite; }
   bool highlighted() { return timer().effect->activeSelf(); }
   bool burstShown() { return timer().eff_boom->activeSelf(); }
   int trailsInFlight() {
@@ -153,26 +156,40 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   json d = dump();
   EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0) << "0.95 plus 0.1 is held at 1 and the full bar empties at once";
   EXPECT_TRUE(burstShown());
-  const int score = d["score"].get<int>();
-  EXPECT_EQ(score, 1 + linePoints(1));
-  run("wait 0.5");
-  Names grid = gridOf(dump());
-  EXPECT_EQ(grid.at(6), "3.......") << "column 0's cells all take its lowest gem";
-  EXPECT_EQ(grid.at(7), "31111111");
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
-  // The document holds the fallen board, so a resume shows it.
+  // The fall and the line it makes are one move, in the game at once: its
+  // score, its board and the stored document.
+  const int score = 1 + linePoints(1);
+  EXPECT_EQ(d["score"], score + linePoints(1));
+  const Names fallen{"........", "........", "........", "........", "........", "........", "3.......", "........"};
+  EXPECT_EQ(gridOf(d), fallen);
   EXPECT_EQ(stored(6, 0), "3");
-  EXPECT_EQ(stored(7, 0), "3");
+  EXPECT_EQ(stored(7, 0), "0");
   EXPECT_EQ(stored(5, 0), "0");
-  EXPECT_EQ(stored(7, 5), "1");
+  EXPECT_EQ(stored(7, 5), "0");
   EXPECT_EQ(stored(2 + 5 % 5, 5), "0");
+  EXPECT_EQ(shownScore(), std::to_string(score)) << "the shown score waits for the clear";
+  // The pictures show the fall first: every column's cells at its bottom,
+  // all in the gem of its lowest cell.
+  run("wait 0.5");
+  EXPECT_EQ(gridOf(dump()), fallen);
+  const auto& gems = BlockManager::instance()->GemSprites;
+  EXPECT_TRUE(shows(6, 0));
+  EXPECT_EQ(picture(6, 0), gems[2]) << "column 0's cells all take its lowest gem";
+  EXPECT_EQ(picture(7, 0), gems[2]);
+  for (int c = 0; c < 8; ++c) EXPECT_TRUE(shows(7, c)) << "the fallen row shows until its clear, column " << c;
+  for (int c = 1; c < 8; ++c) EXPECT_EQ(picture(7, c), gems[0]) << "column " << c;
+  for (int c = 1; c < 8; ++c) EXPECT_FALSE(shows(6, c)) << "column " << c;
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 8; ++c) EXPECT_FALSE(shows(r, c)) << r << "," << c;
+  EXPECT_EQ(shownScore(), std::to_string(score));
   // The clear starts 1.3 s after the collapse began and takes 0.05 s a cell.
   run("wait 1.4");
   d = dump();
-  grid = gridOf(d);
-  EXPECT_EQ(grid.at(6), "3.......");
-  EXPECT_EQ(grid.at(7), "........");
+  EXPECT_EQ(gridOf(d), fallen);
+  EXPECT_TRUE(shows(6, 0));
+  for (int c = 0; c < 8; ++c) EXPECT_FALSE(shows(7, c)) << "column " << c;
   EXPECT_EQ(d["score"], score + linePoints(1));
+  EXPECT_EQ(shownScore(), std::to_string(score + linePoints(1))) << "the shown score catches up with the clear";
   EXPECT_EQ(countOf(d["sounds"], "SFX_DestroySingleLine"), 1);
   EXPECT_FALSE(GamePlay::instance()->useBoosterRocketInTimeFull);
   EXPECT_EQ(trailsInFlight(), 0) << "the full bar's clear sends no trails";
@@ -183,6 +200,27 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   EXPECT_EQ(stored(7, 3), "0");
   EXPECT_EQ(engine->prefs().getInt("bestscoretime", -1), score + linePoints(1)) << "the best score of this mode";
   EXPECT_EQ(engine->prefs().getInt("bestscoreclassic", -1), -1);
+}
+
+// The bar fills while the drop's line is still being swept: the shown score
+// takes the drop's points with the drop's clear and the fall's with its own.
+TEST_F(TimeMode, AFullBarDuringALineClearShowsItsPointsWithItsOwnClear) {
+  boot("time");
+  putPiece(0, "Single");
+  for (int c = 0; c < 7; ++c) fill(0, c, 2);
+  for (int c = 0; c < 8; ++c) fill(2 + c % 5, c, 1);
+  run("place 0 0 7");
+  ASSERT_TRUE(shows(0, 6)) << "row 0 is still being swept";
+  timer().SetFillAmount(0.95f);
+  GamePlay::instance()->UpdateFillTimeMode();
+  const int drop = 1 + linePoints(1);
+  EXPECT_EQ(dump()["score"], drop + linePoints(1)) << "the fall's line is scored at once";
+  run("wait 0.5");
+  EXPECT_FALSE(shows(0, 6));
+  EXPECT_EQ(shownScore(), std::to_string(drop)) << "the drop's clear shows only the drop's points";
+  run("wait 1.4");
+  EXPECT_FALSE(shows(7, 0));
+  EXPECT_EQ(shownScore(), std::to_string(drop + linePoints(1)));
 }
 
 TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
@@ -205,20 +243,28 @@ TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
 
 TEST_F(TimeMode, TheFullBarsClearTakesAFullColumnDownItsColumn) {
   boot("time");
-  // Only the line clear of the full bar, on a board with a full column and
-  // a row that is not full.
+  // A board with a full column and a row that is not full: the fall keeps
+  // the column full and brings the row down; only the column clears.
   for (int r = 0; r < 8; ++r) fill(r, 5, 4);
   for (int c = 0; c < 4; ++c) fill(0, c, 1);
   GamePlay& gp = *GamePlay::instance();
   const int score = gp.Score;
-  gp.startSequence(gp.DestroyBlockDrop());
-  run("wait 1.3");
-  EXPECT_FALSE(gp.useBoosterRocketInTimeFull) << "the check has run";
-  run("wait 0.6");
-  const Names grid = gridOf(dump());
-  EXPECT_EQ(grid.at(0), "1111....") << "row 0 keeps what is not in a full line";
-  for (int r = 1; r < 8; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  auto* timer = gp.node().getComponentInChildren<TimerMode>(true);
+  ASSERT_NE(timer, nullptr);
+  timer->restoreTimeFill(0.95f);
+  gp.UpdateFillTimeMode();
+  // The state has the fallen and cleared board at once; the pictures follow.
+  EXPECT_EQ(gridOf(dump()).at(7), "1111....");
   EXPECT_EQ(gp.Score, score + linePoints(1));
+  run("wait 1.9");
+  const Names grid = gridOf(dump());
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.at(r), "........") << "row " << r;
+  EXPECT_EQ(grid.at(7), "1111....") << "the fallen row keeps what is not in a full line";
+  for (int r = 0; r < 8; ++r) {
+    const BlockData* d = BlockManager::instance()->findBlock(r, 5);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->block->sprite.empty()) << "the column's pictures are swept too, row " << r;
+  }
 }
 
 TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
@@ -371,10 +417,9 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
   }
 }
 
-// A game left while the board falls is stored with the board fallen, never
+// A game left while the board falls comes back as the whole move left it:
+// the fall and its clear are stored the moment the bar fills, so it is never
 // half-way down.
-// The fall is part of a move still settling, so nothing is stored during it:
-// the game comes back as its last whole move left it, never half-fallen.
 TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
   boot("time");
   run("wait 1.1");
@@ -385,12 +430,16 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
     fill(4, c + 1, 3);
   }
   fill(5, 0, 3);
-  fill(5, 7, 3);
   timer().SetFillAmount(0.95f);
   run("place 0 0 7");
   landTrails();
   run("wait 0.1");
-  ASSERT_NE(gridOf(dump()).at(2), "........") << "still falling";
+  // Every column falls to rows 6 and 7 in gem 3; row 7 is full and clears.
+  const Names whole{"........", "........", "........", "........", "........", "........", "3333333.", "........"};
+  const json left = dump();
+  ASSERT_EQ(gridOf(left), whole) << "the game has the whole move at once";
+  ASSERT_TRUE(shows(2, 6)) << "still falling on screen";
+  ASSERT_FALSE(shows(7, 6));
   run("tap PauseButton");
   run("wait 0.2");
   run("tap HomeButton");
@@ -399,8 +448,10 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
   run("wait 1");
   const json d = dump();
   ASSERT_EQ(d.at("stack"), json::array({"GamePlayTime"}));
-  EXPECT_EQ(gridOf(d), (Names{"........", "........", "1111111.", "........", ".3333333", "3......3", "........",
-                              "........"}));
+  EXPECT_EQ(gridOf(d), whole);
+  EXPECT_EQ(d.at("score"), left.at("score"));
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(shows(r, c), whole[size_t(r)][size_t(c)] != '.') << r << "," << c;
 }
 
 }  // namespace

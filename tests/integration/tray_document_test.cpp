@@ -46,24 +46,33 @@ TEST_F(TrayAndDocument, FreshEightByEightDocumentThenAFourCellDrop) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(gamedoc::trayName(doc, s), pieceName(s));
 
   putPiece(0, "BarH4");
+  // The piece's colour is the game's: BLUE, GemBlue, id 1.
+  GamePlay::instance()->arrange([](GameState& st) { st.tray[0].colour = 2; });
+  BlockTrayManager::instance()->showTray();
+  run("frames 2");
   auto* block = BlockTrayManager::pieceIn(BlockTrayManager::instance()->slots()[0])->getComponent<Block>();
-  block->SetGem(2);  // BLUE: GemBlue, id 1
+  ASSERT_EQ(block->ObjectDetails.MyGemSprite, "GemBlue") << "the piece shows the colour it leaves";
   // BarH4's anchor: find where its cells land when anchored at row 3.
   int minCol = 0;
   for (auto& d : block->ObjectDetails.objectBlocksids) minCol = std::min(minCol, d.columnId);
   run("place 0 3 " + std::to_string(2 - minCol));
-  run("frames 30");
-  children = doc.root().children();
-  ASSERT_EQ(children.size(), 7u + 64u) << "a drop adds no element";
-  for (int c = 0; c < 8; ++c) {
-    auto e = gamedoc::findCell(doc, 3, c);
-    EXPECT_EQ(e.firstChild("image").attribute("id"), (c >= 2 && c <= 5) ? "1" : "0") << "col " << c;
+  // The document and the move snapshot hold the move the moment it is made,
+  // and still hold it once it has been shown.
+  for (const char* when : {"at once", "after the move's showing"}) {
+    SCOPED_TRACE(when);
+    const auto& now = GameDataManager::instance()->GameDoc;
+    children = now.root().children();
+    ASSERT_EQ(children.size(), 7u + 64u) << "a drop adds no element";
+    for (int c = 0; c < 8; ++c) {
+      auto e = gamedoc::findCell(now, 3, c);
+      EXPECT_EQ(e.firstChild("image").attribute("id"), (c >= 2 && c <= 5) ? "1" : "0") << "col " << c;
+    }
+    EXPECT_EQ(gamedoc::fixed(now, "currentScore").attribute("score"), "4");
+    auto snap = plat::XmlDocument::parse(GameDataManager::instance()->currentMoveData);
+    ASSERT_TRUE(snap.ok);
+    EXPECT_EQ(gamedoc::fixed(snap.document, "currentScore").attribute("score"), "4");
+    run("frames 30");
   }
-  // The move snapshot, 0.2 s later, holds the scores.
-  EXPECT_EQ(gamedoc::fixed(doc, "currentScore").attribute("score"), "4");
-  auto snap = plat::XmlDocument::parse(GameDataManager::instance()->currentMoveData);
-  ASSERT_TRUE(snap.ok);
-  EXPECT_EQ(gamedoc::fixed(snap.document, "currentScore").attribute("score"), "4");
 }
 
 TEST_F(TrayAndDocument, AllEmptyRefillDealsOnlyAfterTheThirdPiece) {
@@ -86,7 +95,12 @@ TEST_F(TrayAndDocument, AllEmptyRefillDealsOnlyAfterTheThirdPiece) {
 
 TEST_F(TrayAndDocument, AnyUseRefillClosesUpAndDealsIntoTheLastSlot) {
   boot("classic", 10);
+  // The refill rule is the game's from its start: a new game takes it on.
   GamePlay::instance()->upcomingBlockFillMode = UpcomingBlockFillMode::AddNewOnAnyUse;
+  run("tap PauseButton");
+  run("wait 0.6");
+  run("tap RestartButton");
+  run("wait 1");
   putPiece(0, "Single");
   putPiece(1, "BarH2");
   putPiece(2, "BarV2");
@@ -97,6 +111,8 @@ TEST_F(TrayAndDocument, AnyUseRefillClosesUpAndDealsIntoTheLastSlot) {
   auto slots = BlockTrayManager::instance()->slots();
   EXPECT_EQ(BlockTrayManager::pieceIn(slots[0]), second);
   EXPECT_EQ(BlockTrayManager::pieceIn(slots[1]), third);
+  ASSERT_NE(BlockTrayManager::pieceIn(slots[0]), nullptr);
+  ASSERT_NE(BlockTrayManager::pieceIn(slots[1]), nullptr);
   ASSERT_NE(BlockTrayManager::pieceIn(slots[2]), nullptr);
   EXPECT_NE(BlockTrayManager::pieceIn(slots[2]), third);
   // Pieces that moved slid back to the slot's middle.

@@ -1,0 +1,211 @@
+// The gameplay controller's game state: how a screen's game begins, takes
+// its steps and is stored. Every change of the board goes through here.
+#include <algorithm>
+
+#include "board/block.h"
+#include "board/block_manager.h"
+#include "board/block_tray_manager.h"
+#include "board/probability_pool.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/ui_image.h"
+#include "presentation/effect_manager.h"
+#include "rewards/booster_manager.h"
+
+namespace varnel {
+
+std::uint64_t GamePlay::freshSeed() {
+  // From the process generator, so a seeded run deals the same games.
+  const auto hi = static_cast<std::uint64_t>(plat::Random::range(0, 1 << 30));
+  const auto lo = static_cast<std::uint64_t>(plat::Random::range(0, 1 << 30));
+  return (hi << 30) ^ lo ^ 0x5bd1e995ULL;
+}
+
+GameSetup GamePlay::buildSetup() const {
+  GameSetup s;
+  BlockManager* board = BlockManager::instance();
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (board) {
+    std::vector<Cell> cells;
+    for (const BlockData& d : board->BlockList) cells.push_back({d.rowId, d.columnId});
+    s.emptyBoard = BoardModel::fromCells(board->TotalRows, board->TotalColumns, cells, board->isHex());
+  }
+  s.lines = board && board->isHex() ? LineSet::forBoard(s.emptyBoard, column1List, column2List)
+                                    : LineSet::forBoard(s.emptyBoard);
+  if (tray) {
+    s.catalogue = tray->blockList;
+    s.pool = tray->ProbabilityPool;
+  }
+  for (int c = 0; c < 6; ++c) {
+    const int gem = gemIdFromSpriteName(Block::gemSpriteFor(c));
+    s.gemOfColour[size_t(c)] = gem > 0 ? gem : c + 1;
+  }
+  s.boom = GamePlayMode == GameMode::boom;
+  s.refill = s.boom ? Refill::Always
+                    : (upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse ? Refill::AnyUse : Refill::AllEmpty);
+  auto* data = GameDataManager::instance();
+  s.dealing = !(data && data->isHelpRunning != 0);
+  return s;
+}
+
+void GamePlay::beginGame(bool resumed) {
+  setup_ = buildSetup();
+  BlockManager* board = BlockManager::instance();
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  auto* data = GameDataManager::instance();
+  if (!resumed) {
+    state_ = newGame(setup_, freshSeed());
+  } else {
+    // The restored cells, score, tray names and mode state become the state.
+    state_ = GameState{};
+    state_.board = setup_.emptyBoard;
+    state_.rng = GameRng(freshSeed());
+    if (board)
+      for (const BlockData& d : board->BlockList)
+        if (d.isFilled) state_.board.fill(d.rowId, d.columnId, gemIdFromSpriteName(d.sprite));
+    state_.score = std::clamp(Score, 0, kMaxScore);
+    for (int s = 0; s < 3; ++s) {
+      const std::string stored = data ? gamedoc::trayName(data->GameDoc, s) : "";
+      const int kind = findShapeByName(setup_.catalogue, stored);
+      if (kind >= 0) state_.tray[size_t(s)] = {kind, state_.rng.below(6)};
+    }
+    if (BoomMode* boom = boomMode.get()) {
+      state_.placements = std::max(0, boom->restoredPlacements());
+      state_.bombs = boom->restoredBombs(state_.board);
+    }
+    if (auto* timer = node().getComponentInChildren<TimerMode>(true)) state_.timeFill = timer->GetFillAmount();
+    // A stored tray that is empty (or boom's, which always holds three) is dealt.
+    if (setup_.dealing && (state_.pieces() == 0 || setup_.boom)) {
+      std::array<TraySlot, 3> packed{};
+      int k = 0;
+      for (const TraySlot& t : state_.tray)
+        if (!t.empty()) packed[size_t(k++)] = t;
+      state_.tray = packed;
+      for (TraySlot& t : state_.tray)
+        if (t.empty()) {
+          t.kind = drawFromPool(setup_.pool, [&](int n) { return state_.rng.below(n); });
+          if (t.kind < 0 && !setup_.catalogue.empty()) t.kind = 0;
+          t.colour = state_.rng.below(6);
+        }
+    }
+    if (data && !data->lastMoveData.empty()) {
+      if (auto before = data->stateFromSnapshot(data->lastMoveData, setup_, state_)) {
+        before->undo.reset();
+        state_.undo = std::make_shared<GameState>(std::move(*before));
+      }
+    }
+  }
+  begun_ = true;
+  Score = state_.score;
+  shownScore_ = Score;
+  showScore(Score);
+  lastRecorded_ = std::make_shared<GameState>(state_);
+  std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
+  if (board) board->showBoard();
+  if (tray) tray->showTray();
+  if (data) data->writeState(state_, setup_);
+}
+
+void GamePlay::arrange(const std::function<void(GameState&)>& edit) {
+  if (!begun_) return;
+  edit(state_);
+  Score = state_.score = std::clamp(state_.score, 0, kMaxScore);
+  shownScore_ = Score;
+  showScore(Score);
+  if (BlockManager* board = BlockManager::instance()) {
+    board->syncRecords(state_.board);
+    board->showBoard();
+  }
+  if (auto* data = GameDataManager::instance()) data->writeState(state_, setup_);
+}
+
+void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) {
+  const BoardModel before = state_.board;
+  state_ = std::move(r.state);
+  lastRecorded_ = std::make_shared<GameState>(state_);
+  std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
+  Score = state_.score;
+  if (BlockManager* board = BlockManager::instance()) {
+    board->syncRecords(state_.board);
+    for (Cell c : held) board->holdCell(c);
+    // Every other cell that changed shows the state at once, also one a
+    // sweep still held (a piece dropped where a line is being cleared).
+    for (Cell c : state_.board.cells()) {
+      const bool changed = before.isFilled(c.row, c.col) != state_.board.isFilled(c.row, c.col) ||
+                           before.gemAt(c.row, c.col) != state_.board.gemAt(c.row, c.col);
+      if (changed && std::find(held.begin(), held.end(), c) == held.end()) board->showCellNow(c);
+    }
+  }
+  plat::Engine* engine = scene().engine();
+  if (engine) engine->prefs().setInt(modeKey("lastscore_"), Score);
+  if (Score > BestScore) {
+    BestScore = Score;
+    if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
+  }
+  storeState(flush);
+}
+
+void GamePlay::storeState(bool flush) {
+  auto* data = GameDataManager::instance();
+  if (!data || !begun_) return;
+  data->writeState(state_, setup_);
+  data->SaveAfterMove(flush);
+}
+
+void GamePlay::flushStore() {
+  if (plat::Engine* engine = scene().engine()) engine->prefs().save();
+}
+
+bool GamePlay::undoMove() {
+  if (!begun_) return false;
+  if (!state_.canUndo()) {
+    plat::Log::info("Nothing to undo");
+    return false;
+  }
+  StepResult r = undo(setup_, state_);
+  if (!r.events.accepted) return false;
+  ++gameRound_;  // what the undone move still had to show is not shown
+  pendingMoves_ = 0;
+  BlockManager* board = BlockManager::instance();
+  if (board) board->releaseAll();
+  commit(r, {}, false);
+  // An undo leaves nothing to undo until the next move.
+  lastRecorded_ = std::make_shared<GameState>(state_);
+  if (BoosterManager* boosters = BoosterManager::instance()) boosters->UpdateVideo(1);
+  flushStore();
+  shownScore_ = Score;
+  showScore(Score);
+  if (board) board->showBoard();
+  if (BoomMode* boom = boomMode.get()) boom->showBombs();
+  plat::Log::info("CheckForRestObjectPlacing 2 ");
+  if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->showTray();
+  return true;
+}
+
+void GamePlay::takeSecondChance() {
+  if (!begun_) return;
+  StepResult r = secondChance(setup_, state_);
+  MoveEvents ev = r.events;
+  BlockManager* board = BlockManager::instance();
+  // The ten cells break where they are.
+  if (board)
+    if (EffectManager* fx = EffectManager::instance())
+      for (const auto& e : ev.emptied)
+        if (BlockData* d = board->findBlock(e.first.row, e.first.col))
+          if (plat::Image* img = d->block.get())
+            if (plat::Node* effect = fx->OpenBlockBreak(img->node().worldCentre()))
+              if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(img->sprite);
+  commit(r, {});
+  if (BoomMode* boom = boomMode.get()) boom->showBombs();
+  if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->ResetBlockSecondChance();
+}
+
+}  // namespace varnel
