@@ -196,7 +196,10 @@ bool GameDataManager::store(bool logDocument, bool flush) {
   GamePlay* gp = GamePlay::instance();
   if (!engine || !gc || !gp || gc->WindowStack.empty()) return false;
   plat::Node* top = gc->WindowStack.back().get();
-  if (!top || !saveAllowedOn(top->name())) return false;
+  // The offers over a game (the second chance, the video) leave the game
+  // under them whole: a second chance taken is stored while its video plays.
+  if (!top || !(saveAllowedOn(top->name()) || top->name() == "SecondChance" || top->name() == "HouseVideo"))
+    return false;
   // A dialog over the guided game is no reason to store the guided game.
   if (!saveAllowedOn(gp->node().name())) return false;
   // A game whose end is under way is over unless a second chance revives it.
