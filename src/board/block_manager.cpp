@@ -161,7 +161,7 @@ bool BlockManager::ProcessUndo() {
   // Without a snapshot there is nothing to go back to: at the start of a
   // game, or right after an undo. Nothing changes and nothing is spent.
   if (data->lastMoveData.empty()) {
-    plat::Log::info("Nothing to undo");
+    plat::Log::debug("Nothing to undo");
     return false;
   }
   auto parsed = plat::XmlDocument::parse(data->lastMoveData);

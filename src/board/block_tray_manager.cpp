@@ -135,7 +135,7 @@ void BlockTrayManager::OnPlacingBlock() {
 
   if (fill == UpcomingBlockFillMode::AddNewOnAnyUse) {
     if (occupied == 0) {
-      plat::Log::info("Create 3");
+      plat::Log::debug("Create 3");
       for (int s = 0; s < 3; ++s) deal(s, kindForNewPiece(s + 1));
     } else if (occupied == 2 && all.size() >= 3) {
       if (!pieceIn(all[0])) {
@@ -164,16 +164,16 @@ void BlockTrayManager::OnPlacingBlock() {
     }
     const int needed = int(all.size()) - int(pieces.size());
     if (needed > 0) {
-      plat::Log::info("count " + std::to_string(needed - 1));
+      plat::Log::debug("count " + std::to_string(needed - 1));
       for (int k = 1; k <= needed; ++k) {
         const int slot = int(pieces.size()) + k - 1;
         auto* data = GameDataManager::instance();
-        if (!(data && data->PlayFromLastStatus)) plat::Log::info("Clone Block ");
+        if (!(data && data->PlayFromLastStatus)) plat::Log::debug("Clone Block ");
         plat::Node* p = deal(slot, kindForNewPiece(k));
         if (!p) continue;
         p->setAnchoredPosition({200, -160});
         if (engine) engine->tweens().moveAnchored(p, kRestPosition, 0.05);
-        if (needed > 1) plat::Log::info("SetParent ");
+        if (needed > 1) plat::Log::debug("SetParent ");
       }
       invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
     }
@@ -231,7 +231,7 @@ void BlockTrayManager::SpawnSuggetedBlocks() {
       }
     writeTrayNames(data->GameDoc);
   }
-  plat::Log::info("CheckForRestObjectPlacing 2 ");
+  plat::Log::debug("CheckForRestObjectPlacing 2 ");
   invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
 }
 

@@ -134,7 +134,7 @@ plat::Sequence GamePlay::ClearLine(plat::Ref<plat::Node> cell, bool row, bool bo
       }
     }
     for (auto [lr, lc] : line) {
-      if (!row) plat::Log::info("Destroy Block ");
+      if (!row) plat::Log::debug("Destroy Block ");
       emptyCell(lr, lc, plat::Color::clear(), true);
       co_await plat::Wait{0.05};
       if (gameRound_ != round) co_return;

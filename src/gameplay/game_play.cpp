@@ -303,7 +303,7 @@ plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck) {
   auto* data = GameDataManager::instance();
   if (!(data && data->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->OnPlacingBlock();
-  plat::Log::info("CheckForRestObjectPlacing");
+  plat::Log::debug("CheckForRestObjectPlacing");
   CheckForRestObjectPlacing();
 }
 
@@ -403,7 +403,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
             boom->DestroyBoom(shown->node().name());
           }
         if (plat::Image* shown = d->block.get()) lastCell = shown->node().worldCentre();
-        plat::Log::info("Destroy Block");
+        plat::Log::debug("Destroy Block");
         d->isFilled = false;
         d->sprite.clear();
         if (auto* img = d->block.get()) {
@@ -438,7 +438,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
 }
 
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
-  plat::Log::info(Completed);
+  plat::Log::debug(Completed);
   auto* data = GameDataManager::instance();
   if (!data || data->isHelpRunning != 1) return;
   ClassicHelp_Gameplay* help = node().getComponent<ClassicHelp_Gameplay>();
@@ -553,7 +553,7 @@ plat::Sequence GamePlay::LoadGameOver() {
 }
 
 void GamePlay::ShowScreenGameOver() {
-  plat::Log::info("Game Over 1");
+  plat::Log::debug("Game Over 1");
   startSequence(LoadGameOver());
 }
 
@@ -597,11 +597,11 @@ bool GamePlay::ShowRewardedAd() {
 void GamePlay::HandleShowResult(ShowResult result) {
   switch (result) {
     case ShowResult::Finished:
-      plat::Log::info("The ad was successfully shown.");
+      plat::Log::debug("The ad was successfully shown.");
       RewardWatchVideo();
       return;
     case ShowResult::Skipped:
-      plat::Log::info("The ad was skipped before reaching the end.");
+      plat::Log::debug("The ad was skipped before reaching the end.");
       break;
     case ShowResult::Failed:
       plat::Log::error("The ad failed to be shown.");
@@ -611,7 +611,7 @@ void GamePlay::HandleShowResult(ShowResult result) {
 }
 
 void GamePlay::RewardWatchVideo() {
-  plat::Log::info("The ad was successfully shown.");
+  plat::Log::debug("The ad was successfully shown.");
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->BoosterReward();
   if (plat::Node* offer = scene().find("SecondChance")) {
     if (GameController* gc = GameController::instance()) gc->RemoveWindow(offer);

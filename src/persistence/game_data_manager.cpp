@@ -155,7 +155,7 @@ bool GameDataManager::store(bool logDocument) {
   }
 
   const std::string text = GameDoc.toText();
-  if (logDocument) plat::Log::info(text);
+  if (logDocument) plat::Log::debug(text);
   prefs.setString(gameDataKey(mode), text);
   prefs.setString("lastMoveData", lastMoveData);
   prefs.save();

@@ -346,6 +346,10 @@ bool PrefStore::save() {
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("committing");
 
+  // One line a save, naming what changed: enough to follow a bug report.
+  std::string names;
+  for (const std::string& key : pending_) names += (names.empty() ? "" : ", ") + key;
+  Log::info(std::string("Saved ") + (wipeAll_ ? "(after clearing all) " : "") + names);
   pending_.clear();
   wipeAll_ = false;
   return true;

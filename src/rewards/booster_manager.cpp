@@ -211,7 +211,7 @@ void BoosterManager::pressed(int type) {
   // and no video is offered for it.
   if (type == kUndo && !undoAvailable()) {
     if (GameDataManager* data = GameDataManager::instance(); data && data->lastMoveData.empty())
-      plat::Log::info("Nothing to undo");
+      plat::Log::debug("Nothing to undo");
     return;
   }
   const int n = stock(type);

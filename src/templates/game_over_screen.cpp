@@ -6,6 +6,7 @@
 #include "platform/ui_text.h"
 #include "rewards/game_over.h"
 #include "shell/window_transition.h"
+#include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
 #include "templates/themed.h"
@@ -26,6 +27,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
+  fitPanelInLandscape(panel, 1020);
   auto* over = root->addComponent<GameOver>();
   plat::Ref<GameOver> r = over->ref<GameOver>();
   auto call = [r](void (GameOver::*fn)()) {
