@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core sox
   xvfb xauth xdotool imagemagick
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

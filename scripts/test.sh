@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the dev build, then the
-# AddressSanitizer build. Window tests run under Xvfb. Any failure fails the run.
+# Sets everything up and runs the whole test suite: the release build with
+# warnings as errors, the dev build, then the AddressSanitizer build. Window tests run under Xvfb. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,9 @@ run_suite() {
   xvfb-run -a -s '-screen 0 720x1280x24' \
     ctest --preset "$preset" -j"$jobs" --timeout 300
 }
+
+# The release build must compile without a warning too.
+bash scripts/setup.sh release-werror
 
 run_suite dev
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
