@@ -346,10 +346,9 @@ bool PrefStore::save() {
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("committing");
 
-  // One line a save, naming what changed: enough to follow a bug report.
-  std::string names;
-  for (const std::string& key : pending_) names += (names.empty() ? "" : ", ") + key;
-  Log::info(std::string("Saved ") + (wipeAll_ ? "(after clearing all) " : "") + names);
+  // One line a save: enough to follow a bug report, short enough for every move.
+  Log::info("Saved " + std::to_string(pending_.size()) + (pending_.size() == 1 ? " change" : " changes") +
+            (wipeAll_ ? " after clearing all" : "") + " to " + file_.filename().string());
   pending_.clear();
   wipeAll_ = false;
   return true;
