@@ -192,7 +192,7 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   window = waitForWindow();
   // The game's icon is the window's.
-  EXPECT_NE(run("xprop -id " + window + " _NET_WM_ICON 2>/dev/null | head -c 200").find("_NET_WM_ICON(CARDINAL) = 256, 256"),
+  EXPECT_NE(run("xprop -id " + window + " _NET_WM_ICON 2>/dev/null | head -3").find("Icon (256 x 256)"),
             std::string::npos);
   run("xdotool windowsize " + window + " 500 700");
   EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
