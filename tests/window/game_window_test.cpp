@@ -192,7 +192,7 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   window = waitForWindow();
   // The game's icon is the window's.
-  EXPECT_NE(run("xprop -id " + window + " _NET_WM_ICON 2>/dev/null | head -3").find("Icon (256 x 256)"),
+  EXPECT_NE(run("xprop -len 16 -f _NET_WM_ICON 32c -id " + window + " _NET_WM_ICON 2>/dev/null").find("= 256, 256"),
             std::string::npos);
   run("xdotool windowsize " + window + " 500 700");
   EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
