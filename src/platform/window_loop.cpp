@@ -212,6 +212,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     engine.resize(w, h);
+    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
   }
 
   bool focused = true;

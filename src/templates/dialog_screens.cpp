@@ -34,7 +34,7 @@ plat::Node* dialogFrame(plat::Scene& s, plat::Node* parent, const std::string& n
 
 void fitPanelInLandscape(plat::Node* panel, float height) {
   // The landscape canvas is 720 high: a taller panel is drawn smaller.
-  constexpr float kRoom = 660;
+  constexpr float kRoom = 620;
   if (height > kRoom) plat::scaleInLandscape(panel, kRoom / height);
 }
 

@@ -132,7 +132,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // left, the modes, the board size and play on the right.
   plat::placeInLandscape(top, {-300, 80});
   plat::placeInLandscape(bottom, {-300, -250});
-  plat::placeInLandscape(notice, {-300, -250}, plat::Vec2{560, 96});
+  plat::placeInLandscape(notice, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});
   if (plat::Node* play = root->findChild("PlayButton")) plat::placeInLandscape(play, {300, -285});

@@ -89,10 +89,14 @@ class GameWindow : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return now;
   }
+  // The window, once the game has made it and its renderer (which may
+  // replace the first window SDL opened).
   std::string waitForWindow() {
+    for (int i = 0; i < 200 && logText().find("[info] Window ") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int i = 0; i < 100; ++i) {
       // This run's window: window tests may run side by side.
-      std::string id = run("xdotool search --pid " + std::to_string(pid) + " --name '^Varnel$' 2>/dev/null | tail -1");
+      std::string id = run("xdotool search --all --pid " + std::to_string(pid) + " --name '^Varnel$' 2>/dev/null | tail -1");
       if (!id.empty()) return id;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -190,7 +194,6 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   EXPECT_EQ(waitForSize(window, "648x1152"), "648x1152");
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  window = waitForWindow();
   // The game's icon is the window's.
   EXPECT_NE(run("xprop -len 16 -f _NET_WM_ICON 32c -id " + window + " _NET_WM_ICON 2>/dev/null").find("= 256, 256"),
             std::string::npos);
@@ -219,8 +222,8 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   for (int i = 0; i < 30 && logText().find("Fullscreen") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(logText().find("[info] Fullscreen"), std::string::npos) << logText();
-  // Keys reach a window once it is up and drawing; the renderer may have
-  // replaced the first window SDL made.
+  // Keys reach a window once it is up and drawing; going fullscreen may
+  // have given it a new one.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   window = waitForWindow();
   run("xdotool key --window " + window + " alt+Return");

@@ -13,6 +13,7 @@
 #include "gameplay/game_play.h"
 #include "platform/button.h"
 #include "platform/canvas.h"
+#include "platform/prefs.h"
 #include "platform/renderer.h"
 #include "platform/ui_text.h"
 #include "rewards/game_over.h"
@@ -147,7 +148,11 @@ TEST_F(LayoutLook, GameScreensKeepEveryLabelInPlaceWithTenDigitScores) {
 
 TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
   for (const Size& s : kSizes) {
-    bootMainScreen();
+    // Ten-digit scores on the leaderboard too.
+    boot(Boot{std::nullopt, 8, 7, false, {}, [](plat::PrefStore& prefs) {
+                prefs.setString("LocalLeaderboard_varnel.leaderboard.classic", "9999999999,8888888888,77");
+                prefs.setString("LocalLeaderboard_varnel.leaderboard.hexa", "9999999999");
+              }});
     withCamera();
     resize(s);
     const std::string name = sizeName(s);
