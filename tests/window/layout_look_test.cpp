@@ -34,7 +34,9 @@ struct Size {
   int w, h;
   bool landscape;
 };
-const Size kSizes[] = {{720, 1280, false}, {1280, 720, true}, {1920, 1080, true}};
+// The reference, two wide screens, and the tall windows the game used to
+// open on 720p and 1080p screens, where small type wrapped titles.
+const Size kSizes[] = {{720, 1280, false}, {1280, 720, true}, {1920, 1080, true}, {364, 648, false}, {546, 972, false}};
 
 bool inside(const plat::Node* n, const plat::Node* ancestor) {
   for (; n; n = n->parent())
