@@ -10,7 +10,7 @@ set -euo pipefail
 build="$1"
 case_name="$2"
 app_id="$(sed -n 's/^VARNEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")"
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/varnel-package.XXXXXX")"
+tmp="$(mktemp -d -t varnel-package.XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
 root="$tmp/root"
 home="$tmp/home"

@@ -68,7 +68,7 @@ class GameWindow : public ::testing::Test {
       _exit(127);
     }
   }
-  // SIGTERM, as a desktop session ending does; true when the game ended cleanly.
+  // SIGTERM, as a logout sends it; true when the game ended cleanly.
   bool stop() {
     if (kill(pid, SIGTERM) != 0) return false;
     int status = 0;
