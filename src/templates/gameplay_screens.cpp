@@ -293,7 +293,15 @@ void gameplayInLandscape(plat::Node* content) {
   // The pieces rest 50 below their slot's centre.
   for (int i = 0; i < 3; ++i)
     place(content, ("NextBlocks/objcontainer" + std::to_string(i + 1)).c_str(), {0, (1 - i) * 225.0f + 50});
-  place(content, "GamePause/Panel", {0, 0}, std::nullopt, 0.85f);
+  // The pause panel grows opening (its scale is animated), so it is laid
+  // out wide and low instead of drawn smaller.
+  place(content, "GamePause/Panel", {0, 0}, plat::Vec2{900, 560});
+  place(content, "GamePause/Panel/Title", {0, 200});
+  place(content, "GamePause/Panel/ContinueButton", {0, 80});
+  place(content, "GamePause/Panel/RestartButton", {-210, -40});
+  place(content, "GamePause/Panel/HomeButton", {210, -40});
+  place(content, "GamePause/Panel/Switches", {-64, -175});
+  place(content, "GamePause/Panel/RateButton", {192, -175});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -463,7 +471,10 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   // The guided game has nothing to restart: the pause panel offers to go on or home.
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
-    if (plat::Node* home = panel->findChild("HomeButton")) home->setAnchoredPosition({0, 20});
+    if (plat::Node* home = panel->findChild("HomeButton")) {
+      home->setAnchoredPosition({0, 20});
+      plat::placeInLandscape(home, {0, -40});
+    }
   }
   // Boosters would break the steps' patterns: the guided game has none.
   if (plat::Node* boosters = content->findChild("BoosterBar")) boosters->setActive(false);

@@ -55,7 +55,6 @@ case "$case_name" in
     install_root
     for f in "${expected[@]}"; do [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"; done
     [ -x "$root/usr/games/varnel" ] || fail "the game is not executable"
-    # No file of the build or source tree is named inside the installed binary's search.
     err="$tmp/first.err"
     # A whole game: every slot tried on every cell, sweep after sweep,
     # until the tray fits nowhere and the game over screen is up.
