@@ -58,8 +58,9 @@ plat::Rect glyphs(plat::Rect ink) {
 
 class LayoutLook : public testing_support::LookFixture {
  protected:
-  // Draws the frame offscreen and checks the labels of the top screen.
-  void checkLabels(const std::string& what) {
+  // Draws the frame offscreen and checks the labels of the top screen, or
+  // of the part of it at `within` (a panel over the rest of the screen).
+  void checkLabels(const std::string& what, const char* within = nullptr) {
     SCOPED_TRACE(what);
     const int w = engine->screen().width(), h = engine->screen().height();
     plat::Renderer::Options options;
@@ -76,6 +77,8 @@ class LayoutLook : public testing_support::LookFixture {
     ASSERT_TRUE(gc && !gc->WindowStack.empty());
     const plat::Node* top = gc->WindowStack.back().get();
     ASSERT_TRUE(top);
+    if (within) top = top->find(within);
+    ASSERT_TRUE(top) << within;
 
     std::vector<plat::Renderer::DrawnText> labels;
     for (const auto& t : renderer->drawnTexts())
@@ -141,7 +144,7 @@ TEST_F(LayoutLook, GameScreensKeepEveryLabelInPlaceWithTenDigitScores) {
       checkLabels(name);
       run("tap PauseButton");
       run("wait 0.8");
-      checkLabels(name + "_pause");
+      checkLabels(name + "_pause", "GamePlay-Content/GamePause");
       run("tap ContinueButton");
       run("wait 0.8");
     }
