@@ -87,6 +87,10 @@ case "$case_name" in
     grid() { grep -o '"grid":\[[^]]*\]' "$1" | tail -1; }
     [ -n "$(grid "$tmp/left.out")" ] || fail "no grid in the dump"
     [ "$(grid "$tmp/left.out")" = "$(grid "$tmp/back.out")" ] || fail "the left game did not come back: $(grid "$tmp/left.out") vs $(grid "$tmp/back.out")"
+    # --verbose brings the step-by-step lines and the saved game's text back.
+    printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
+    grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
+    grep -q '<resources' "$tmp/verbose.err" || fail "--verbose does not show the saved game"
     echo "installed game played to its end ($lines log lines), a left game resumed"
     ;;
   validate)
