@@ -75,10 +75,6 @@ case "$case_name" in
     grep -q '"over":true' <<<"$last" || fail "no game over after the sweeps: ${last:0:300}"
     grep -q "assets: $root/usr/share/varnel/assets" "$err" || fail "assets not from the install: $(head -3 "$err")"
     grep -q '\[error\]' "$err" && fail "errors in the log: $(grep '\[error\]' "$err" | head -3)"
-    # A quiet log: starts, saves, warnings; no per-cell lines or document dumps.
-    lines="$(wc -l <"$err")"
-    grep -q '<resources' "$err" && fail "the saved game's text is in the default log"
-    grep -q 'Destroy Block' "$err" && fail "per-cell lines in the default log"
     [ -f "$home/.local/share/varnel/prefs.sqlite" ] || fail "no preferences under the fresh home"
 
     # A game left after a few moves comes back as it was.
@@ -87,6 +83,12 @@ case "$case_name" in
     grid() { grep -o '"grid":\[[^]]*\]' "$1" | tail -1; }
     [ -n "$(grid "$tmp/left.out")" ] || fail "no grid in the dump"
     [ "$(grid "$tmp/left.out")" = "$(grid "$tmp/back.out")" ] || fail "the left game did not come back: $(grid "$tmp/left.out") vs $(grid "$tmp/back.out")"
+    # A quiet log, leaving and resuming included: starts, saves, warnings; no
+    # per-cell lines or document dumps.
+    lines="$(wc -l <"$err")"
+    grep -q 'Saved ' "$err" || fail "no save in the log"
+    grep -q '<resources' "$err" && fail "the saved game's text is in the default log"
+    grep -q 'Destroy Block' "$err" && fail "per-cell lines in the default log"
     # --verbose brings the step-by-step lines and the saved game's text back.
     printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
     grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
