@@ -15,7 +15,8 @@ packages=(
   libpugixml-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core sox
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11-utils
+  desktop-file-utils appstream dpkg-dev file
 )
 
 need_packages "${packages[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the dev build, then the
-# AddressSanitizer build, then the browser build in headless Chromium
-# (scripts/test-web.sh). Window tests run under Xvfb. Any failure fails the run.
+# Sets everything up and runs the whole test suite: the release build with
+# warnings as errors, the dev build, the AddressSanitizer build, then the
+# browser build in headless Chromium (scripts/test-web.sh). Window tests run
+# under Xvfb. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ run_suite() {
   xvfb-run -a -s '-screen 0 720x1280x24' \
     ctest --preset "$preset" -j"$jobs" --timeout 300
 }
+
+# The release build must compile without a warning too.
+bash scripts/setup.sh release-werror
 
 run_suite dev
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then

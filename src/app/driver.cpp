@@ -215,6 +215,20 @@ void Driver::addBuiltins() {
     d.frames(1);
     return Answer{};
   });
+  addCommand("resize", [](Driver& d, const Args& a) {
+    int w = 0, h = 0;
+    if (a.size() != 3) return Answer::error("usage: resize W H (pixels)");
+    try {
+      w = std::stoi(a[1]);
+      h = std::stoi(a[2]);
+    } catch (const std::exception&) {
+      return Answer::error("resize: not a number");
+    }
+    if (w < 100 || h < 100 || w > 16384 || h > 16384) return Answer::error("resize: each side from 100 to 16384 pixels");
+    d.engine().resize(w, h);
+    d.frames(1);
+    return Answer{};
+  });
   addCommand("prefs", [](Driver& d, const Args& a) {
     plat::PrefStore& prefs = d.engine().prefs();
     if (a.size() == 3 && a[1] == "get") {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/driver.h"
 #include "app/game_commands.h"
@@ -15,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/window_loop.h"
 #include "shell/boot.h"
+#include "templates/catalogues.h"
 
 #ifdef __EMSCRIPTEN__
 #include "app/web_query.h"
@@ -44,6 +46,33 @@ void watchTerminateSignals() {
 }
 #endif
 
+// The window's place between runs, a small file beside the preferences.
+std::optional<plat::WindowGeometry> readWindowGeometry(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto g = plat::WindowGeometry::parse(text.str());
+  if (!g) plat::Log::warn("Window settings in " + file.string() + " are unreadable; the window opens at its default size");
+  return g;
+}
+
+void writeWindowGeometry(const std::filesystem::path& file, const plat::WindowGeometry& g) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path part = file.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << g.format();
+    if (!out) {
+      plat::Log::warn("Cannot write the window settings to " + file.string());
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) plat::Log::warn("Cannot write the window settings to " + file.string() + ": " + ec.message());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +80,7 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exitCode;
   const varnel::Options& o = *parsed.options;
 
+  plat::Log::setVerbose(o.verbose);
   if (o.seed) plat::Random::seed(*o.seed);
 
   plat::Engine::Config config;
@@ -67,7 +97,15 @@ int main(int argc, char** argv) {
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
   plat::Engine engine(config);
+  plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
+                  (engine.assets().found() ? engine.assets().root().string() : std::string("none")));
   plat::Log::info("Preferences: " + config.prefsFile.string());
+  // Without its pieces there is no game to play: say so and stop.
+  if (const std::string problem = varnel::assetProblem(engine.assets()); !problem.empty()) {
+    if (o.headless || !plat::showErrorMessage("Varnel cannot start", problem))
+      std::cerr << "Varnel cannot start: " << problem << "\n";
+    return 1;
+  }
   varnel::bootGame(engine, {o.play, o.board, o.guided});
 
   // What the game wrote without saving becomes durable when the program ends in order.
@@ -79,6 +117,10 @@ int main(int argc, char** argv) {
   if (!o.headless) {
     plat::WindowOptions wo;
     wo.size = o.screen;
+    const std::filesystem::path windowFile = o.dataDir / "window.conf";
+    wo.restore = readWindowGeometry(windowFile);
+    wo.onGeometry = [&](const plat::WindowGeometry& g) { writeWindowGeometry(windowFile, g); };
+    wo.iconFile = engine.assets().path("app/varnel.svg");
     return plat::runWindow(engine, wo);
   }
 

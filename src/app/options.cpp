@@ -41,6 +41,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
+  app.add_flag("--verbose", o.verbose, "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
   app.footer("Automation commands are described in docs/automation.md.");
 
   try {

@@ -16,6 +16,7 @@ struct Options {
   std::optional<std::string> play;    // mode name
   std::optional<int> board;           // 8 or 10
   bool guided = false;                // with play: the guided first game
+  bool verbose = false;               // every log line on stderr, the debug ones too
 };
 
 struct ParseOutcome {

@@ -161,12 +161,12 @@ void BlockTrayManager::showRefill(const MoveEvents& ev) {
   if (dealt == 0) return;
   GamePlay* gp = GamePlay::instance();
   const bool anyUse = gp && gp->upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse;
-  if (dealt == 3) plat::Log::info(GamePlay::GamePlayMode == GameMode::boom ? "count 2" : "Create 3");
+  if (dealt == 3) plat::Log::debug(GamePlay::GamePlayMode == GameMode::boom ? "count 2" : "Create 3");
   for (int s = 0; s < 3; ++s) {
     if (!ev.dealt[size_t(s)]) continue;
     // A later move may have taken the slot's piece already.
     if (pieceInSlot(s)) continue;
-    if (GamePlay::GamePlayMode == GameMode::boom) plat::Log::info("Clone Block ");
+    if (GamePlay::GamePlayMode == GameMode::boom) plat::Log::debug("Clone Block ");
     plat::Node* p = showPiece(s);
     if (!p || !engine) continue;
     if (GamePlay::GamePlayMode == GameMode::boom) {

@@ -151,7 +151,7 @@ plat::Sequence GamePlay::SweepLine(std::vector<Cell> line, bool row) {
     }
   }
   for (Cell c : line) {
-    if (!row) plat::Log::info("Destroy Block ");
+    if (!row) plat::Log::debug("Destroy Block ");
     BlockManager* live = BlockManager::instance();
     if (!live) co_return;
     if (BlockData* d = live->findBlock(c.row, c.col)) {

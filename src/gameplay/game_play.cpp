@@ -311,7 +311,7 @@ plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck, MoveEvents e
   auto* data = GameDataManager::instance();
   if (!(data && data->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->showRefill(ev);
-  plat::Log::info("CheckForRestObjectPlacing");
+  plat::Log::debug("CheckForRestObjectPlacing");
   CheckForRestObjectPlacing();
 }
 
@@ -389,7 +389,7 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
       if (BoomMode* boom = boomMode.get())
         if (shown) boom->DestroyBoom(shown->node().name());
       if (shown) lastCell = shown->node().worldCentre();
-      plat::Log::info("Destroy Block");
+      plat::Log::debug("Destroy Block");
       live->releaseCell(c);
       ++linesCleared_;
       co_await plat::Wait{0.01};
@@ -415,7 +415,7 @@ plat::Sequence GamePlay::CheckForRowColumn() {
   co_return;
 }
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
-  plat::Log::info(Completed);
+  plat::Log::debug(Completed);
   auto* data = GameDataManager::instance();
   if (!data || data->isHelpRunning != 1) return;
   ClassicHelp_Gameplay* help = node().getComponent<ClassicHelp_Gameplay>();
@@ -524,7 +524,7 @@ plat::Sequence GamePlay::LoadGameOver() {
 }
 
 void GamePlay::ShowScreenGameOver() {
-  plat::Log::info("Game Over 1");
+  plat::Log::debug("Game Over 1");
   startSequence(LoadGameOver());
 }
 
@@ -568,11 +568,11 @@ bool GamePlay::ShowRewardedAd() {
 void GamePlay::HandleShowResult(ShowResult result) {
   switch (result) {
     case ShowResult::Finished:
-      plat::Log::info("The ad was successfully shown.");
+      plat::Log::debug("The ad was successfully shown.");
       RewardWatchVideo();
       return;
     case ShowResult::Skipped:
-      plat::Log::info("The ad was skipped before reaching the end.");
+      plat::Log::debug("The ad was skipped before reaching the end.");
       break;
     case ShowResult::Failed:
       plat::Log::error("The ad failed to be shown.");
@@ -582,7 +582,7 @@ void GamePlay::HandleShowResult(ShowResult result) {
 }
 
 void GamePlay::RewardWatchVideo() {
-  plat::Log::info("The ad was successfully shown.");
+  plat::Log::debug("The ad was successfully shown.");
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->BoosterReward();
   if (plat::Node* offer = scene().find("SecondChance")) {
     if (GameController* gc = GameController::instance()) gc->RemoveWindow(offer);

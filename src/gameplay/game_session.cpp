@@ -167,7 +167,7 @@ void GamePlay::flushStore() {
 bool GamePlay::undoMove() {
   if (!begun_) return false;
   if (!state_.canUndo()) {
-    plat::Log::info("Nothing to undo");
+    plat::Log::debug("Nothing to undo");
     return false;
   }
   StepResult r = undo(setup_, state_);
@@ -185,7 +185,7 @@ bool GamePlay::undoMove() {
   showScore(Score);
   if (board) board->showBoard();
   if (BoomMode* boom = boomMode.get()) boom->showBombs();
-  plat::Log::info("CheckForRestObjectPlacing 2 ");
+  plat::Log::debug("CheckForRestObjectPlacing 2 ");
   if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->showTray();
   return true;
 }

@@ -13,7 +13,7 @@ struct Constants {
   static constexpr const char* boosterClearRowKey = "Row";
 
   // Settings: the store listing and the two leaderboards.
-  static constexpr const char* OneLinkURL = "https://varnel.example.org/get";
+  static constexpr const char* OneLinkURL = VARNEL_STORE_URL;
   static constexpr const char* LeaderboardScoreIDClassic = "varnel.leaderboard.classic";
   static constexpr const char* LeaderboardScoreIDHexa = "varnel.leaderboard.hexa";
 };

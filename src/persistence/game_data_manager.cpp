@@ -230,7 +230,7 @@ bool GameDataManager::store(bool logDocument, bool flush) {
   const std::string text = GameDoc.toText();
   // The move's document is the one stored, scores and timer included.
   currentMoveData = text;
-  if (logDocument) plat::Log::info(text);
+  if (logDocument) plat::Log::debug(text);
   prefs.setString(gameDataKey(mode), text);
   prefs.setString("lastMoveData", lastMoveData);
   if (flush) prefs.save();

@@ -16,8 +16,22 @@ std::vector<fs::path> Assets::candidates(const Search& search) {
     out.push_back(search.executableDir / "assets");
     out.push_back(search.executableDir / ".." / "share" / "varnel" / "assets");
   }
-  if (!search.sourceAssets.empty()) out.push_back(search.sourceAssets);
+  if (!search.sourceAssets.empty() && !search.buildDir.empty() && isInside(search.executableDir, search.buildDir))
+    out.push_back(search.sourceAssets);
   return out;
+}
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  const fs::path f = fs::weakly_canonical(folder, ec);
+  if (ec || f.empty()) return false;
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
 }
 
 Assets Assets::locate(const Search& search) {
@@ -31,17 +45,20 @@ Assets Assets::locate(const Search& search) {
     if (!tried.empty()) tried += ", ";
     tried += p.string();
   }
-  Log::error("Assets folder not found (tried: " + (tried.empty() ? std::string("nothing") : tried) +
-             "); set VARNEL_ASSETS to the folder");
-  return Assets();
+  Assets none;
+  none.problem_ = "The game's assets folder was not found (tried: " + (tried.empty() ? std::string("nothing") : tried) +
+                  "). Reinstall the game, or set VARNEL_ASSETS to the folder that holds its pieces, art and sounds.";
+  Log::error(none.problem_);
+  return none;
 }
 
 Assets Assets::locate() {
   Search s;
   if (const char* env = std::getenv("VARNEL_ASSETS")) s.envValue = env;
   s.executableDir = executableDir();
-#ifdef VARNEL_SOURCE_ASSETS
+#if defined(VARNEL_SOURCE_ASSETS) && defined(VARNEL_BUILD_DIR)
   s.sourceAssets = VARNEL_SOURCE_ASSETS;
+  s.buildDir = VARNEL_BUILD_DIR;
 #endif
   return locate(s);
 }

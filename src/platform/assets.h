@@ -15,6 +15,9 @@ class Assets {
     std::string envValue;                // VARNEL_ASSETS
     std::filesystem::path executableDir;  // folder of the running binary
     std::filesystem::path sourceAssets;   // assets of the source tree
+    // The build tree: only a binary inside it may use the source tree's
+    // assets, so an installed one never does.
+    std::filesystem::path buildDir;
   };
 
   Assets() = default;
@@ -28,12 +31,18 @@ class Assets {
   static std::filesystem::path executableDir();
 
   bool found() const { return !root_.empty(); }
+  // Why nothing was found, for the player: the places tried and what to set.
+  const std::string& problem() const { return problem_; }
   const std::filesystem::path& root() const { return root_; }
   // A file or folder below the assets root ("sounds/SFX_Click.wav").
   std::filesystem::path path(std::string_view relative) const;
 
  private:
   std::filesystem::path root_;
+  std::string problem_;
 };
+
+// True when `path` lies inside `folder` (both made absolute first).
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace plat

@@ -164,7 +164,7 @@ class MixerAudio : public AudioPlayer {
 };
 
 std::unique_ptr<AudioPlayer> silentBecause(const Assets& assets, const std::string& why) {
-  Log::error("No audio device, playing silently: " + why);
+  Log::warn("No audio device, playing silently: " + why);
   return std::make_unique<SilentAudio>(assets);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/node.h"
+
+#include <optional>
 
 namespace plat {
 
@@ -15,6 +18,11 @@ class Canvas : public Component {
 
   Vec2 referenceResolution() const { return reference_; }
   void setReferenceResolution(Vec2 r);
+  // A second reference for screens wider than tall; without one every
+  // screen uses the first.
+  void setLandscapeReference(Vec2 r);
+  // The last layout was for a screen wider than tall, with a landscape reference.
+  bool landscape() const { return landscape_; }
 
   // Screen pixels per canvas unit, from the screen size of the last layout.
   float scaleFactor() const { return scaleFactor_; }
@@ -40,9 +48,47 @@ class Canvas : public Component {
  private:
   void applyRect();
   Vec2 reference_ = kDefaultReference;
+  Vec2 landscapeReference_{};
+  bool landscape_ = false;
   Vec2 screen_ = kDefaultReference;
   float scaleFactor_ = 1;
   Vec2 size_ = kDefaultReference;
 };
+
+// Two placements of one object, for the two orientations of its canvas:
+// the portrait one is the object's own as its template made it, the
+// landscape one is set beside it. The placement follows the canvas as soon
+// as the object is enabled and in every late update, so a resized window
+// switches at once.
+class OrientationLayout : public Component {
+ public:
+  // Without a rectangle only the scale changes, so a placement can leave
+  // the position to whatever animates it.
+  struct Placement {
+    std::optional<RectLayout> rect;
+    float scale = 1;
+  };
+  Placement landscape;
+
+  // The placement for this orientation.
+  const Placement& placementFor(bool landscape) const { return landscape ? this->landscape : portrait_; }
+  bool appliedLandscape() const { return applied_ == 1; }
+
+ protected:
+  void awake() override;
+  void onEnable() override { apply(); }
+  void lateUpdate() override { apply(); }
+
+ private:
+  void apply();
+  Placement portrait_;
+  int applied_ = -1;  // -1 nothing yet, 0 portrait, 1 landscape
+};
+
+// Gives `node` a landscape placement: centre anchors at `pos`, of `size`
+// (its own size when empty), drawn at `scale`.
+OrientationLayout* placeInLandscape(Node* node, Vec2 pos, std::optional<Vec2> size = std::nullopt, float scale = 1);
+// Only a landscape scale; the object keeps its place.
+OrientationLayout* scaleInLandscape(Node* node, float scale);
 
 }  // namespace plat

@@ -11,22 +11,33 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool toStderr = true;
+  bool verbose = false;
 };
+
+const char* prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "[debug]";
+    case LogLevel::Info: return "[info]";
+    case LogLevel::Warning: return "[warning]";
+    case LogLevel::Error: return "[error]";
+  }
+  return "[info]";
+}
 LogState& state() {
   static LogState s;
   return s;
 }
 }  // namespace
 
+void Log::debug(std::string_view line) { write(LogLevel::Debug, line); }
 void Log::info(std::string_view line) { write(LogLevel::Info, line); }
+void Log::warn(std::string_view line) { write(LogLevel::Warning, line); }
 void Log::error(std::string_view line) { write(LogLevel::Error, line); }
 
 void Log::write(LogLevel level, std::string_view line) {
   auto& s = state();
   std::string text(line);
-  if (s.toStderr) {
-    std::fprintf(stderr, "%s %s\n", level == LogLevel::Error ? "[error]" : "[info]", text.c_str());
-  }
+  if (s.toStderr && (level != LogLevel::Debug || s.verbose)) std::fprintf(stderr, "%s %s\n", prefix(level), text.c_str());
   // Copy: a sink may remove itself while being called.
   auto sinks = s.sinks;
   for (auto& [id, sink] : sinks) sink(level, text);
@@ -41,6 +52,8 @@ int Log::addSink(Sink sink) {
 
 void Log::removeSink(int id) { state().sinks.erase(id); }
 void Log::setStderr(bool on) { state().toStderr = on; }
+void Log::setVerbose(bool on) { state().verbose = on; }
+bool Log::verbose() { return state().verbose; }
 
 LogCapture::LogCapture() {
   id_ = Log::addSink([this](LogLevel, const std::string& line) { lines_.push_back(line); });

@@ -6,7 +6,8 @@
 
 namespace plat {
 
-enum class LogLevel { Info, Error };
+// Debug lines reach stderr only when verbose; sinks hear every level.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // Debug log. Lines go to stderr (unless muted) and to every attached sink,
 // so tests and the automation driver can read them back line by line.
@@ -14,7 +15,9 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, const std::string&)>;
 
+  static void debug(std::string_view line);
   static void info(std::string_view line);
+  static void warn(std::string_view line);
   static void error(std::string_view line);
   static void write(LogLevel level, std::string_view line);
 
@@ -22,6 +25,9 @@ class Log {
   static int addSink(Sink sink);
   static void removeSink(int id);
   static void setStderr(bool on);
+  // --verbose: the per-cell and per-step lines and document dumps too.
+  static void setVerbose(bool on);
+  static bool verbose();
 };
 
 // Collects log lines while alive; used by tests and the driver.

@@ -346,6 +346,9 @@ bool PrefStore::save() {
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("committing");
 
+  // One line a save: enough to follow a bug report, short enough for every move.
+  Log::info("Saved " + std::to_string(pending_.size()) + (pending_.size() == 1 ? " change" : " changes") +
+            (wipeAll_ ? " after clearing all" : "") + " to " + file_.filename().string());
   pending_.clear();
   wipeAll_ = false;
   if (savedListener_) savedListener_();

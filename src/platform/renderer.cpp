@@ -235,6 +235,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   appendKey(key, boxH);
   key += char('0' + int(text.hAlign));
   key += char('0' + int(text.vAlign));
+  key += text.shrinkToFit ? 's' : 'n';
   for (const TextRun& run : runs) {
     key += '\x1e';
     key += run.text;
@@ -250,6 +251,22 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
     return &found->second;
   }
 
+  // A label too big for its box is set smaller, step by step, until no word
+  // runs past the sides and its lines (when it has several) fit the height:
+  // the first size that fits is the largest.
+  Layout layout = buildLayout(text, runs, unitPx, boxW, boxH, 1.0f);
+  for (float shrink = 0.95f; text.shrinkToFit && !layout.fits && shrink > 0.2f; shrink *= 0.95f)
+    layout = buildLayout(text, runs, unitPx, boxW, boxH, shrink);
+  layout.lastUsed = frame_;
+  return &layouts_.emplace(std::move(key), std::move(layout)).first->second;
+}
+
+Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextRun>& runs, float unitPx, float boxW,
+                                       float boxH, float shrink) {
+  auto pxOf = [&](const TextRun& run) {
+    float units = (run.size > 0 ? run.size : text.fontSize) * shrink;
+    return std::clamp(int(std::lround(units * unitPx)), 1, kMaxFontPx);
+  };
   struct Piece {
     std::string text;  // a word with its trailing spaces
     int face, px;
@@ -298,7 +315,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
 
   // Font handles are fetched where they are used: opening one may close the others.
   int baseFace = faceFor(text.font, text.bold);
-  int basePx = std::clamp(int(std::lround(text.fontSize * unitPx)), 1, kMaxFontPx);
+  int basePx = std::clamp(int(std::lround(text.fontSize * shrink * unitPx)), 1, kMaxFontPx);
   struct LineMetrics {
     int skip = 0, ascent = 0, width = 0;
   };
@@ -326,7 +343,6 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   }
 
   Layout layout;
-  layout.lastUsed = frame_;
   float y = 0;
   if (text.vAlign == VAlign::Middle) y = (boxH - float(totalH)) / 2;
   if (text.vAlign == VAlign::Bottom) y = boxH - float(totalH);
@@ -361,10 +377,15 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
     s.text.resize(last + 1);
     return false;
   });
+  int widest = 0;
   for (Segment& s : layout.segments) {
     if (TTF_Font* f = font(s.face, s.px)) TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
   }
-  return &layouts_.emplace(std::move(key), std::move(layout)).first->second;
+  for (const LineMetrics& m : metrics) widest = std::max(widest, m.width);
+  // A pixel of slack for rounding; one line may be taller than its box
+  // (the font's line gap), several may not.
+  layout.fits = (boxW <= 0 || float(widest) <= boxW + 1) && (lines.size() < 2 || float(totalH) <= boxH + 1);
+  return layout;
 }
 
 SDL_Texture* Renderer::textTexture(const Segment& seg) {
@@ -414,6 +435,7 @@ void Renderer::geometry(SDL_Texture* texture, const SDL_Vertex* v, int nv, const
 void Renderer::draw(const Scene& scene, const Camera& camera) {
   ++frame_;
   stats_ = {};
+  drawnTexts_.clear();
   cur_.camera = &camera;
   cur_.sx = float(outputWidth()) / float(camera.screenWidth());
   cur_.sy = float(outputHeight()) / float(camera.screenHeight());
@@ -520,6 +542,32 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
   // Unrotated labels are snapped to whole pixels so glyphs stay crisp.
   bool axisAligned = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f;
   float top = r.y + r.h, left = r.x;
+  const bool visible = std::any_of(runs.begin(), runs.end(), [](const TextRun& run) { return run.color.a > 0; });
+  if (recordTexts_ && visible) {
+    DrawnText* record = nullptr;
+    auto bounds = [&](Vec2 a, Vec2 b) {
+      Vec2 p0 = toPixels(world, a), p1 = toPixels(world, b);
+      return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    };
+    drawnTexts_.push_back({&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+    record = &drawnTexts_.back();
+    bool first = true;
+    for (const Segment& seg : layout->segments) {
+      float x0 = left + seg.x / unitPx, y0 = top - seg.y / unitPx;
+      Rect q = bounds({x0, y0}, {x0 + float(seg.w) / unitPx, y0 - float(seg.h) / unitPx});
+      if (first) {
+        record->ink = q;
+        first = false;
+        continue;
+      }
+      const float x1 = std::max(record->ink.x + record->ink.w, q.x + q.w);
+      const float y1 = std::max(record->ink.y + record->ink.h, q.y + q.h);
+      record->ink.x = std::min(record->ink.x, q.x);
+      record->ink.y = std::min(record->ink.y, q.y);
+      record->ink.w = x1 - record->ink.x;
+      record->ink.h = y1 - record->ink.y;
+    }
+  }
   for (const Segment& seg : layout->segments) {
     Color color = runs[size_t(seg.run)].color;
     if (color.a <= 0) continue;

@@ -87,6 +87,19 @@ class Renderer {
     int geometryCalls = 0;
   };
   const Stats& stats() const { return stats_; }
+
+  // Where the last frame's labels went, in output pixels (top left origin,
+  // y down), when recording is on: the label's rectangle and the ink of its
+  // glyphs, for checks that no label spills out of its place.
+  struct DrawnText {
+    const Node* node = nullptr;
+    std::string text;
+    Rect box;
+    Rect ink;
+    bool fits = true;
+  };
+  void recordTexts(bool on) { recordTexts_ = on; }
+  const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
   bool hasFont() const { return !faces_.empty() && !faces_[0].bytes.empty(); }
   SpriteTextureCache& spriteCache() { return *sprites_; }
   size_t textTextureCount() const { return textTextures_.size(); }
@@ -108,6 +121,7 @@ class Renderer {
   struct Layout {
     std::vector<Segment> segments;
     long lastUsed = 0;
+    bool fits = true;  // within its box (see layoutFor)
   };
   struct Frame {
     const Camera* camera = nullptr;
@@ -120,6 +134,8 @@ class Renderer {
   int faceFor(const std::string& name, bool bold);
   TTF_Font* font(int face, int px);
   const Layout* layoutFor(const Text& text, const std::vector<TextRun>& runs, float unitPx, Rect rect);
+  Layout buildLayout(const Text& text, const std::vector<TextRun>& runs, float unitPx, float boxW, float boxH,
+                     float shrink);
 
   void drawNode(const Node& node, const Affine& parentWorld);
   void drawImage(const Image& image, const Node& node, const Affine& world);
@@ -146,6 +162,8 @@ class Renderer {
   long frame_ = 0;
   Frame cur_;
   Stats stats_;
+  bool recordTexts_ = false;
+  std::vector<DrawnText> drawnTexts_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
 };

@@ -76,7 +76,7 @@ void LocalServices::reportScore(const std::string& board, std::int64_t score, st
 
 void LocalServices::showLeaderboard() {
   if (!view_) {
-    Log::info("No leaderboard view");
+    Log::warn("No leaderboard view");
     return;
   }
   view_(scores());

@@ -41,6 +41,8 @@ class Text : public Component {
   VAlign vAlign = VAlign::Top;
   bool richText = true;
   bool raycastTarget = false;
+  // Drawn smaller when it would not fit its rectangle at fontSize.
+  bool shrinkToFit = true;
 
   // The runs to draw: parsed when richText is on, one plain run otherwise.
   std::vector<TextRun> runs() const;

@@ -1,10 +1,12 @@
 #include "platform/window_loop.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <sstream>
 
 #include "platform/audio.h"
 #include "platform/draw_signature.h"
@@ -34,9 +36,99 @@ Vec2 logicalPoint(SDL_Window* window, int x, int y) {
   return Vec2{float(x), float(y)};
 }
 
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+  if (file.empty()) return;
+  SDL_Surface* icon = nullptr;
+  if (file.extension() == ".svg") {
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      icon = IMG_LoadSizedSVG_RW(rw, 256, 256);
+      SDL_RWclose(rw);
+    }
+  } else {
+    icon = IMG_Load(file.c_str());
+  }
+  if (!icon) {
+    Log::warn("No window icon (" + file.string() + "): " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
+std::optional<WindowGeometry> WindowGeometry::parse(const std::string& text) {
+  WindowGeometry g;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    int n = 0;
+    try {
+      size_t used = 0;
+      n = std::stoi(value, &used);
+      if (used != value.size()) return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (key == "x") g.x = n;
+    else if (key == "y") g.y = n;
+    else if (key == "width") g.width = n;
+    else if (key == "height") g.height = n;
+    else if (key == "maximized") g.maximized = n != 0;
+    else if (key == "fullscreen") g.fullscreen = n != 0;
+    // Other keys belong to later versions: kept out, not an error.
+  }
+  if (g.width < 100 || g.height < 100 || g.width > 16384 || g.height > 16384) return std::nullopt;
+  return g;
+}
+
+std::string WindowGeometry::format() const {
+  return "x=" + std::to_string(x) + "\ny=" + std::to_string(y) + "\nwidth=" + std::to_string(width) +
+         "\nheight=" + std::to_string(height) + "\nmaximized=" + (maximized ? "1" : "0") +
+         "\nfullscreen=" + (fullscreen ? "1" : "0") + "\n";
+}
+
+std::optional<WindowGeometry> placeOnDisplays(const WindowGeometry& wanted, const std::vector<DisplayArea>& displays) {
+  if (displays.empty()) return std::nullopt;
+  auto overlap = [&](const DisplayArea& d) {
+    const long w = std::min(wanted.x + wanted.width, d.x + d.width) - std::max(wanted.x, d.x);
+    const long h = std::min(wanted.y + wanted.height, d.y + d.height) - std::max(wanted.y, d.y);
+    return w > 0 && h > 0 ? w * h : 0L;
+  };
+  size_t best = 0;
+  for (size_t i = 1; i < displays.size(); ++i)
+    if (overlap(displays[i]) > overlap(displays[best])) best = i;
+  const DisplayArea& d = displays[best];
+  WindowGeometry g = wanted;
+  g.width = std::min(g.width, d.width);
+  g.height = std::min(g.height, d.height);
+  // Mostly off every display (one unplugged since): centred on the first.
+  if (2 * overlap(d) < long(wanted.width) * wanted.height) {
+    const DisplayArea& first = displays.front();
+    g.width = std::min(wanted.width, first.width);
+    g.height = std::min(wanted.height, first.height);
+    g.x = first.x + (first.width - g.width) / 2;
+    g.y = first.y + (first.height - g.height) / 2;
+    return g;
+  }
+  g.x = std::clamp(g.x, d.x, d.x + d.width - g.width);
+  g.y = std::clamp(g.y, d.y, d.y + d.height - g.height);
+  return g;
+}
+
 std::pair<int, int> defaultWindowSize(int displayW, int displayH) {
+  if (displayW > displayH) {
+    float w = displayW * 0.8f, h = w * 9.0f / 16.0f;
+    if (h > displayH * 0.8f) {
+      h = displayH * 0.8f;
+      w = h * 16.0f / 9.0f;
+    }
+    return {std::max(320, int(w)), std::max(180, int(h))};
+  }
   const float maxW = displayW * 0.9f, maxH = displayH * 0.9f;
   float h = maxH, w = h * 9.0f / 16.0f;
   if (w > maxW) {
@@ -46,6 +138,10 @@ std::pair<int, int> defaultWindowSize(int displayW, int displayH) {
   return {std::max(180, int(w)), std::max(320, int(h))};
 }
 
+bool showErrorMessage(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -53,22 +149,55 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   installSignalHandlers();
+  std::vector<DisplayArea> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   std::pair<int, int> size{720, 1280};
+  std::optional<WindowGeometry> restored;
+  if (!options.size && options.restore) restored = placeOnDisplays(*options.restore, displays);
   if (options.size) {
     size = *options.size;
+  } else if (restored) {
+    x = restored->x;
+    y = restored->y;
+    size = {restored->width, restored->height};
   } else {
-    SDL_Rect usable{0, 0, 1280, 720};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    size = defaultWindowSize(usable.w, usable.h);
+    const DisplayArea first = displays.empty() ? DisplayArea{0, 0, 1280, 720} : displays.front();
+    size = defaultWindowSize(first.width, first.height);
   }
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.first,
-                                        size.second, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (restored && restored->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), x, y, size.first, size.second, flags);
   if (!window) {
     Log::error(std::string("Cannot open a window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  SDL_SetWindowMinimumSize(window, 270, 480);
+  setWindowIcon(window, options.iconFile);
+  // The place and size while the window is neither maximized nor fullscreen.
+  WindowGeometry geometry;
+  SDL_GetWindowPosition(window, &geometry.x, &geometry.y);
+  geometry.width = size.first;
+  geometry.height = size.second;
+  geometry.maximized = restored && restored->maximized;
+  auto report = [&] {
+    if (options.onGeometry) options.onGeometry(geometry);
+  };
+  auto setFullscreen = [&](bool on) {
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      Log::warn(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+      return;
+    }
+    geometry.fullscreen = on;
+    Log::info(on ? "Fullscreen" : "Windowed");
+    report();
+  };
+  if (restored && restored->fullscreen) setFullscreen(true);
+  SDL_SetWindowMinimumSize(window, 320, 320);
   Renderer::Options ro;
   ro.fontsDir = engine.assets().path("fonts");
   auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
@@ -83,6 +212,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     engine.resize(w, h);
+    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
   }
 
   bool focused = true;
@@ -113,14 +243,31 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y));
           break;
         case SDL_KEYDOWN:
-          if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+          if (ev.key.repeat) break;
+          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
             engine.input().pushBackKey();
+          if (ev.key.keysym.sym == SDLK_F11 ||
+              ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT)))
+            setFullscreen(!geometry.fullscreen);
           break;
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
               engine.resize(ev.window.data1, ev.window.data2);
+              if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                geometry.width = ev.window.data1;
+                geometry.height = ev.window.data2;
+              }
               mustDraw = true;
+              break;
+            case SDL_WINDOWEVENT_MOVED:
+              if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                geometry.x = ev.window.data1;
+                geometry.y = ev.window.data2;
+              }
+              break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              geometry.maximized = true;
               break;
             case SDL_WINDOWEVENT_EXPOSED:
               mustDraw = true;
@@ -129,8 +276,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
             case SDL_WINDOWEVENT_MINIMIZED:
               loseFocus();
               break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
+              if (!geometry.fullscreen) geometry.maximized = false;
+              [[fallthrough]];
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
               if (!focused) engine.notifyFocus(true);
               focused = true;
               break;
@@ -166,6 +315,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     const double spent = double(SDL_GetPerformanceCounter() - now) / freq;
     if (spent < target) SDL_Delay(Uint32((target - spent) * 1000.0));
   }
+  report();
   renderer.reset();
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

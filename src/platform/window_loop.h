@@ -1,16 +1,48 @@
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
 class Engine;
 
+// Where the window was: its place and size while neither fullscreen nor
+// maximized, and whether it was either.
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false;
+  bool fullscreen = false;
+
+  // "x=10\ny=20\nwidth=800\n..." lines; empty on text that lacks a usable
+  // size or has a line it cannot read.
+  static std::optional<WindowGeometry> parse(const std::string& text);
+  std::string format() const;
+  friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+// A rectangle of a display, in desktop pixels.
+struct DisplayArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a remembered window goes on the displays there are now: the same
+// place when it is still mostly on one of them, else centred on the first;
+// never larger than that display's area. Empty without a display.
+std::optional<WindowGeometry> placeOnDisplays(const WindowGeometry& wanted, const std::vector<DisplayArea>& displays);
+
 struct WindowOptions {
   std::string title = "Varnel";
-  // Pixels; without it the largest 9:16 size within 90 % of the display.
+  // Pixels; without it the remembered window, else defaultWindowSize.
   std::optional<std::pair<int, int>> size;
+  std::optional<WindowGeometry> restore;
+  // Told where the window is whenever that changes and when it closes.
+  std::function<void(const WindowGeometry&)> onGeometry;
+  // The window's icon (an SVG or PNG picture); empty: none.
+  std::filesystem::path iconFile;
 };
 
 // Opens the window and runs the game until it is closed or asked to quit.
@@ -18,7 +50,13 @@ struct WindowOptions {
 // focus loss first. Returns the process exit code.
 int runWindow(Engine& engine, const WindowOptions& options);
 
-// The window size used when none is given.
+// A message box for what keeps the game from starting; false when none
+// could be shown (no display).
+bool showErrorMessage(const std::string& title, const std::string& text);
+
+// The window size used when none is given or remembered: on a wide
+// display a 16:9 window of at most 80 % of it, on a tall one the largest
+// 9:16 within 90 %.
 std::pair<int, int> defaultWindowSize(int displayW, int displayH);
 
 }  // namespace plat

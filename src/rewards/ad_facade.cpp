@@ -76,7 +76,7 @@ void AdFacade::update() {
 void AdFacade::ShowInterstitial() {
   AdNetwork& net = adNetwork();
   if (!net.interstitialLoaded()) {
-    plat::Log::info("Interstitial is not ready yet");
+    plat::Log::debug("Interstitial is not ready yet");
     return;
   }
   net.showInterstitial();
@@ -91,7 +91,7 @@ void AdFacade::ShowRewardBasedVideo() {
 }
 
 void AdFacade::HandleRewardBasedVideoRewarded() {
-  plat::Log::info("Handle Reward Based Video Rewarded");
+  plat::Log::debug("Handle Reward Based Video Rewarded");
   rewarded_ = true;
   if (GamePlay* gp = GamePlay::instance()) gp->RewardWatchVideo();
 }

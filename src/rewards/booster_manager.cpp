@@ -210,7 +210,7 @@ void BoosterManager::pressed(int type) {
   // Nothing to go back to, or a move still settling: the undo is not spent
   // and no video is offered for it.
   if (type == kUndo && !undoAvailable()) {
-    if (GamePlay* gp = GamePlay::instance(); !gp || !gp->state().canUndo()) plat::Log::info("Nothing to undo");
+    if (GamePlay* gp = GamePlay::instance(); !gp || !gp->state().canUndo()) plat::Log::debug("Nothing to undo");
     return;
   }
   const int n = stock(type);

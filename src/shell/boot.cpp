@@ -95,8 +95,10 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   installLeaderboardView(engine);
   plat::Scene& scene = engine.scene();
 
+  // Wide windows get the screens' landscape layout on a 1280x720 canvas.
+  constexpr plat::Vec2 kLandscapeReference{1280, 720};
   plat::Node* canvasNode = scene.createNode("Canvas");
-  canvasNode->addComponent<plat::Canvas>();
+  canvasNode->addComponent<plat::Canvas>()->setLandscapeReference(kLandscapeReference);
 
   plat::Node* main = scene.createNode("GameManagers");
   auto* controller = main->addComponent<GameController>();
@@ -112,7 +114,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   main->addComponent<AdFacade>();
   // Effects fly over every screen: a canvas of their own, drawn after the UI.
   plat::Node* effects = scene.createNode("EffectCanvas");
-  effects->addComponent<plat::Canvas>();
+  effects->addComponent<plat::Canvas>()->setLandscapeReference(kLandscapeReference);
   effects->addComponent<EffectManager>();
   engine.resize(engine.screen().width(), engine.screen().height());
 

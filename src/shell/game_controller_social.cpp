@@ -14,7 +14,7 @@ const char* GameController::leaderboardOfMode(GameMode mode) {
 }
 
 plat::ShareResult GameController::AndroidShare(const std::string& ShareMsg) {
-  plat::Log::info("Android Social Share");
+  plat::Log::debug("Android Social Share");
   plat::Engine* engine = scene().engine();
   if (!engine) return plat::ShareResult::Failed;
   plat::ShareIntent intent;
@@ -39,14 +39,14 @@ void GameController::AuthenticateToGameCenter(std::function<void(bool)> then) {
     GameController* gc = self.get();
     if (!gc) return;
     if (ok) {
-      plat::Log::info("Authentication successful");
+      plat::Log::debug("Authentication successful");
       if (plat::Engine* e = gc->scene().engine()) {
         e->prefs().setInt("LoggedInLeaderboard", 1);
         e->prefs().save();
       }
       gc->ReportScore();
     } else {
-      plat::Log::info("Authentication failed");
+      plat::Log::warn("Authentication failed");
     }
     if (then) then(ok);
   });
@@ -70,12 +70,12 @@ void GameController::ReportScore() {
   const std::int64_t score = engine->prefs().getInt("bestscore" + modeName(mode), 0);
   engine->services().reportScore(leaderboardOfMode(mode), score, [score](bool ok) {
     if (ok) {
-      plat::Log::info("Reported score successfully");
+      plat::Log::debug("Reported score successfully");
     } else {
-      plat::Log::info("Failed to report score");
-      plat::Log::info("Failed to report score");
+      plat::Log::warn("Failed to report score");
+      plat::Log::warn("Failed to report score");
     }
-    plat::Log::info("New Score:" + std::to_string(score));
+    plat::Log::debug("New Score:" + std::to_string(score));
   });
 }
 

@@ -200,7 +200,7 @@ void MainScreen::OnRateButtonPressed() {
 }
 
 void MainScreen::showNotice(const std::string& message) {
-  plat::Log::info("Notice: " + message);
+  plat::Log::debug("Notice: " + message);
   plat::Node* box = Notice.get();
   if (plat::Text* t = txtNotice.get()) t->text = message;
   if (!box) return;

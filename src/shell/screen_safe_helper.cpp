@@ -45,8 +45,8 @@ void ScreenSafeHelper::start() {
   originPosition = node().anchoredPosition();
   const float w = float(e->screen().width()), h = float(e->screen().height());
   const plat::Rect safe = e->screen().safeArea();
-  plat::Log::info("Width : " + num(w) + " - Height: " + num(h));
-  plat::Log::info("Safe Area Width : " + num(safe.w) + " - Height: " + num(safe.h));
+  plat::Log::debug("Width : " + num(w) + " - Height: " + num(h));
+  plat::Log::debug("Safe Area Width : " + num(safe.w) + " - Height: " + num(safe.h));
   // Both shifts start from the template's place: the wide one wins.
   if (tallScreen) node().setAnchoredPosition(GetTallScreenSafe(h, safe.h));
   if (wideScreen) node().setAnchoredPosition(GetWideScreenSafe(w, safe.w));

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "board/hex_layout.h"
@@ -15,11 +16,16 @@ struct Catalogues {
   std::vector<Shape> square;
   std::vector<Shape> hex;
   HexLayout hexLayout;
+  // Empty when every file was read; else what is wrong, for the player.
+  std::string problem;
 };
 
-// Loads the data files once; a file that cannot be read logs an error and
-// leaves a small built-in set in its place, so the game stays playable.
+// Loads the data files once. A file that cannot be read is logged and named
+// in `problem`: the game does not start without its pieces.
 const Catalogues& loadCatalogues(const plat::Assets& assets);
+// What keeps the game from starting with these assets (no folder, an
+// unreadable catalogue), or empty.
+std::string assetProblem(const plat::Assets& assets);
 const Catalogues& catalogues();
 
 }  // namespace varnel

@@ -16,5 +16,7 @@ namespace varnel {
 // panel to put the dialog's content on.
 plat::Node* dialogFrame(plat::Scene& s, plat::Node* parent, const std::string& name, plat::Vec2 panelSize,
                         plat::Node*& panel);
+// A panel taller than a wide window's canvas is drawn smaller there.
+void fitPanelInLandscape(plat::Node* panel, float height);
 
 }  // namespace varnel

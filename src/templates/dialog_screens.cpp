@@ -1,4 +1,5 @@
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -27,7 +28,14 @@ plat::Node* dialogFrame(plat::Scene& s, plat::Node* parent, const std::string& n
   ui::image(panel, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
+  fitPanelInLandscape(panel, panelSize.y);
   return root;
+}
+
+void fitPanelInLandscape(plat::Node* panel, float height) {
+  // The landscape canvas is 720 high: a taller panel is drawn smaller.
+  constexpr float kRoom = 620;
+  if (height > kRoom) plat::scaleInLandscape(panel, kRoom / height);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -6,6 +7,7 @@
 #include "platform/ui_text.h"
 #include "rewards/game_over.h"
 #include "shell/window_transition.h"
+#include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
 #include "templates/themed.h"
@@ -65,6 +67,19 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   over->noticeDark = notice->color;
   notice->color.a = 0;
   over->txtNotice = notice->ref<plat::Text>();
+
+  // A wide window: a wide panel, the score on its left, what to do next on its right.
+  plat::placeInLandscape(panel, {0, 0}, plat::Vec2{1040, 620});
+  const struct {
+    const char* path;
+    plat::Vec2 pos;
+  } wide[] = {{"Title", {-250, 215}},       {"CloseButton", {470, 260}},     {"ScoreLabel", {-250, 110}},
+              {"txtScore", {-250, 25}},     {"Best", {-250, -100}},          {"RetryButton", {250, 190}},
+              {"HomeButton", {250, 65}},    {"ShareButton", {122, -60}},     {"RateButton", {250, -60}},
+              {"LeaderboardButton", {378, -60}}, {"Switches", {250, -170}}};
+  for (const auto& w : wide)
+    if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.pos);
+  if (plat::Node* n = panel->findChild("Notice")) plat::placeInLandscape(n, {250, -250}, plat::Vec2{460, 80});
   return root;
 }
 

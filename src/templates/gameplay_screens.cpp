@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
@@ -7,6 +8,7 @@
 #include "modes/boom_mode.h"
 #include "modes/timer_mode.h"
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/physics2d.h"
@@ -263,6 +265,45 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
                  plat::Color{0.90f, 0.58f, 0.16f, 1});
 }
 
+// A wide window: the board in the middle, the score, the boosters (and the
+// time bar) in a column on its left, the tray standing on its right. The
+// canvas is then 1280 units wide and 720 high, so everything keeps the size
+// it has in portrait.
+constexpr float kSideX = 480;
+
+void place(plat::Node* parent, const char* path, plat::Vec2 pos, std::optional<plat::Vec2> size = std::nullopt,
+           float scale = 1) {
+  if (plat::Node* n = parent->find(path)) plat::placeInLandscape(n, pos, size, scale);
+}
+
+void gameplayInLandscape(plat::Node* content) {
+  for (plat::Node* board : content->children())
+    if (board->getComponent<BlockManager>()) plat::placeInLandscape(board, {0, 0});
+  place(content, "TopBar", {-kSideX, 240}, plat::Vec2{300, 240});
+  place(content, "TopBar/PauseButton", {-100, 70});
+  place(content, "TopBar/Best", {50, 70});
+  place(content, "TopBar/txtScore", {0, -30}, std::nullopt, 0.5f);
+  place(content, "TopBar/BoosterHint", {0, -130}, std::nullopt, 0.65f);
+  place(content, "BoosterBar", {-kSideX, -170}, plat::Vec2{300, 200});
+  const char* boosters[] = {"BoosterBar/btnBoom", "BoosterBar/btnClearRow", "BoosterBar/btnClearColumn",
+                            "BoosterBar/btnVideo"};
+  for (int i = 0; i < 4; ++i) place(content, boosters[i], {i % 2 ? 60.0f : -60.0f, i < 2 ? 50.0f : -50.0f});
+  place(content, "BoosterReward", {0, -250});
+  place(content, "NextBlocks", {kSideX, 0}, plat::Vec2{250, 700});
+  // The pieces rest 50 below their slot's centre.
+  for (int i = 0; i < 3; ++i)
+    place(content, ("NextBlocks/objcontainer" + std::to_string(i + 1)).c_str(), {0, (1 - i) * 225.0f + 50});
+  // The pause panel grows opening (its scale is animated), so it is laid
+  // out wide and low instead of drawn smaller.
+  place(content, "GamePause/Panel", {0, 0}, plat::Vec2{900, 560});
+  place(content, "GamePause/Panel/Title", {0, 200});
+  place(content, "GamePause/Panel/ContinueButton", {0, 80});
+  place(content, "GamePause/Panel/RestartButton", {-210, -40});
+  place(content, "GamePause/Panel/HomeButton", {210, -40});
+  place(content, "GamePause/Panel/Switches", {-64, -175});
+  place(content, "GamePause/Panel/RateButton", {192, -175});
+}
+
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
   plat::Node* root = ui::stretch(s, parent, name);
   root->setActive(false);
@@ -295,6 +336,7 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   t->blockList = catalogues().square;
   t->templateFolder = "Pieces/square/";
   pausePanel(s, content, root);
+  gameplayInLandscape(content);
   return root;
 }
 
@@ -353,11 +395,15 @@ plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
   plat::Node* content = root->findChild("GamePlay-Content");
   // Under the score sits the time bar here: the armed booster's hint shows
   // over its middle instead of hiding behind it.
-  if (plat::Node* bar = content->findChild("TimeBar"))
+  if (plat::Node* bar = content->findChild("TimeBar")) {
     if (plat::Node* hint = content->find("TopBar/BoosterHint")) {
       hint->setParent(bar, false);
       hint->rect().anchoredPosition = {0, 0};
+      plat::placeInLandscape(hint, {0, 0});
     }
+    // In the left column, under the score.
+    plat::placeInLandscape(bar, {-kSideX, 40}, std::nullopt, 0.46f);
+  }
   // A full bar shakes the whole screen.
   auto* shake = root->addComponent<CameraShake>();
   shake->duration = 0.4f;
@@ -378,6 +424,7 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   t->blockList = catalogues().hex;
   t->templateFolder = "Pieces/hex/";
   pausePanel(s, content, root);
+  gameplayInLandscape(content);
   return root;
 }
 
@@ -402,10 +449,12 @@ plat::Node* buildBoom(plat::Scene& s, plat::Node* parent) {
   root->setName("GamePlayBoom");
   plat::Node* content = root->findChild("GamePlay-Content");
   plat::Node* bombs = ui::box(s, content, "PlaceBoom", {720, 720}, {0, kBoardY});
+  plat::placeInLandscape(bombs, {0, 0});
   if (plat::Node* tray = content->findChild("NextBlocks")) bombs->setSiblingIndex(tray->siblingIndex());
   plat::Node* banner = ui::box(s, content, "BeeText", {420, 130}, {0, kBoardY});
   ui::image(banner, "badge", plat::Color{0.70f, 0.16f, 0.14f, 0.95f});
   ui::text(s, banner, "Text", "Boom!", 84, {400, 120}, {0, 2}, ui::palette().accent);
+  plat::placeInLandscape(banner, {0, 0});
   banner->setActive(false);
   if (plat::Node* pause = content->findChild("GamePause")) banner->setSiblingIndex(pause->siblingIndex());
   auto* boom = root->addComponent<BoomMode>();
@@ -422,7 +471,10 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   // The guided game has nothing to restart: the pause panel offers to go on or home.
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
-    if (plat::Node* home = panel->findChild("HomeButton")) home->setAnchoredPosition({0, 20});
+    if (plat::Node* home = panel->findChild("HomeButton")) {
+      home->setAnchoredPosition({0, 20});
+      plat::placeInLandscape(home, {0, -40});
+    }
   }
   // Boosters would break the steps' patterns: the guided game has none.
   if (plat::Node* boosters = content->findChild("BoosterBar")) boosters->setActive(false);

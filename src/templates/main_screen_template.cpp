@@ -1,5 +1,6 @@
 #include "gameplay/game_play.h"
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/resources.h"
@@ -126,6 +127,15 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
                         ->ref<plat::Text>();
   main->Notice = notice->ref();
   notice->setActive(false);
+
+  // A wide window: the title, the best score and the service buttons on the
+  // left, the modes, the board size and play on the right.
+  plat::placeInLandscape(top, {-300, 80});
+  plat::placeInLandscape(bottom, {-300, -250});
+  plat::placeInLandscape(notice, {-300, -250});
+  plat::placeInLandscape(grid, {300, 170});
+  plat::placeInLandscape(&size->node(), {300, -165});
+  if (plat::Node* play = root->findChild("PlayButton")) plat::placeInLandscape(play, {300, -285});
   return root;
 }
 

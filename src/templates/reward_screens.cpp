@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -12,6 +13,7 @@
 #include "rewards/second_chance.h"
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
+#include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/themed.h"
 #include "templates/ui_builder.h"
@@ -49,6 +51,7 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
   ui::image(panel, "panel", kNavy, true);
   themed::panel(panel);
   WindowTransition::attach(root, backdrop, panel);
+  fitPanelInLandscape(panel, 820);
   auto* offer = root->addComponent<SecondChance>();
   plat::Ref<SecondChance> r = offer->ref<SecondChance>();
   auto gated = [r](void (SecondChance::*fn)()) {
@@ -192,6 +195,13 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
                               ui::palette().muted, plat::HAlign::Center, false);
   ui::anchorBottom(&hint->node(), 66);
   themed::muted(&hint->node());
+
+  // A wide window: the slides on the left, the countdown and the close on the right.
+  plat::placeInLandscape(stage, {-220, 0}, std::nullopt, 0.9f);
+  plat::placeInLandscape(holder, {380, 20});
+  plat::placeInLandscape(&hint->node(), {380, -150}, plat::Vec2{480, 50});
+  plat::placeInLandscape(tag, {300, 300});
+  plat::placeInLandscape(&close->node(), {570, 300});
   return root;
 }
 

@@ -246,7 +246,7 @@ void ClassicHelp_Gameplay::OnRowComplete() {
 }
 
 void ClassicHelp_Gameplay::OnColumnComplete() {
-  plat::Log::info(helpMode);
+  plat::Log::debug(helpMode);
   if (helpMode != "Horizontal") return;
   if (plat::Node* f = frame()) f->setActive(false);
   if (stepFinished_) return;

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Copied to clipboard"},
                       ServiceCase{"LeaderboardButton", "Authentication successful",
                                   "Signed in: tap again for the leaderboard"},
-                      ServiceCase{"RateButton", "Open link: https://", nullptr}),
+                      ServiceCase{"RateButton", "Open link: " VARNEL_STORE_URL, nullptr}),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MainScreenTest, BackOpensTheQuitDialogWhichSlidesAndNoClosesItWithTwoClicks) {

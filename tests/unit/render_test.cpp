@@ -388,6 +388,49 @@ TEST_F(RenderTest, TextWrapsAtSpacesWithinItsWidth) {
   EXPECT_GT(ink().h, oneLine + 10);
 }
 
+TEST_F(RenderTest, TextTooBigForItsBoxIsSetSmallerUntilItFits) {
+  if (!renderer->hasFont()) GTEST_SKIP() << "no font installed";
+  Node* n = scene.createNode("label");
+  n->rect().sizeDelta = {120, 40};
+  auto* t = n->addComponent<Text>();
+  t->fontSize = 30;
+  t->hAlign = HAlign::Center;
+  renderer->recordTexts(true);
+  struct Case {
+    const char* text;
+    bool shrink;
+    bool fitsAtFullSize;
+  };
+  // A ten-digit score (one word, too wide) and a title that would wrap onto
+  // a second line its box has no room for.
+  for (const Case& c : {Case{"9999999999", true, false}, Case{"Leave the game?", true, false}, Case{"42", true, true},
+                       Case{"9999999999", false, false}}) {
+    SCOPED_TRACE(c.text);
+    t->text = c.text;
+    t->shrinkToFit = c.shrink;
+    draw();
+    ASSERT_EQ(renderer->drawnTexts().size(), 1u);
+    const Renderer::DrawnText& d = renderer->drawnTexts()[0];
+    const SDL_Rect drawn = ink();
+    if (c.shrink || c.fitsAtFullSize) {
+      EXPECT_TRUE(d.fits);
+      EXPECT_LE(drawn.w, 121);
+      EXPECT_LE(d.ink.h, 40 * 1.3f) << "one line, not two";
+    } else {
+      EXPECT_FALSE(d.fits);
+      EXPECT_GT(drawn.w, 121);
+    }
+  }
+  // What fits is drawn at its own size.
+  t->text = "42";
+  t->shrinkToFit = true;
+  draw();
+  const int shrinkable = ink().h;
+  t->shrinkToFit = false;
+  draw();
+  EXPECT_EQ(ink().h, shrinkable);
+}
+
 TEST_F(RenderTest, TextIsRenderedAtTheOutputResolution) {
   if (!renderer->hasFont()) GTEST_SKIP() << "no font installed";
   Node* n = scene.createNode("label");

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,7 +51,9 @@ class GameWindow : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  void start() {
+  // The game in a window, from a fresh start; without arguments a game of classic at 360x640.
+  void start(std::vector<std::string> args = {"--screen", "360x640", "--seed", "5", "--play", "classic"}) {
+    args.insert(args.begin(), {VARNEL_BINARY, "--data-dir", dir.string()});
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -58,14 +61,42 @@ class GameWindow : public ::testing::Test {
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       FILE* err = freopen(log.c_str(), "w", stderr);
       (void)err;
-      execl(VARNEL_BINARY, VARNEL_BINARY, "--screen", "360x640", "--seed", "5", "--data-dir", dir.c_str(), "--play",
-            "classic", nullptr);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(VARNEL_BINARY, argv.data());
       _exit(127);
     }
   }
+  // SIGTERM, as a logout sends it; true when the game ended cleanly.
+  bool stop() {
+    if (kill(pid, SIGTERM) != 0) return false;
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) return false;
+    pid = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::string geometryOf(const std::string& window) {
+    return run("xdotool getwindowgeometry " + window + " 2>/dev/null | grep Geometry | awk '{print $2}'");
+  }
+  // Waits until the window has that size; its last size otherwise.
+  std::string waitForSize(const std::string& window, const std::string& size) {
+    std::string now;
+    for (int i = 0; i < 50 && (now = geometryOf(window)) != size; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return now;
+  }
+  // The window, once the game has made it and its renderer (which may
+  // replace the first window SDL opened).
   std::string waitForWindow() {
+    for (int i = 0; i < 200 && logText().find("[info] Window ") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int i = 0; i < 100; ++i) {
-      std::string id = run("xdotool search --name '^Varnel$' 2>/dev/null | head -1");
+      // This run's window: window tests may run side by side.
+      std::string id = run("xdotool search --all --pid " + std::to_string(pid) + " --name '^Varnel$' 2>/dev/null | tail -1");
       if (!id.empty()) return id;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -147,16 +178,69 @@ TEST_F(GameWindow, OpensDrawsAGameTakesADragAndEndsCleanlyOnSigterm) {
   SDL_FreeSurface(before);
   EXPECT_GT(changed, total / 20) << "the dragged piece did not land on the board";
 
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = 0;
-  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  pid_t done = waitpid(pid, &status, WNOHANG);
-  if (done == 0) FAIL() << "did not end after SIGTERM";
-  pid = -1;
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(stop()) << "did not end cleanly after SIGTERM";
   EXPECT_NE(logText().find("Focus lost"), std::string::npos);
+}
+
+// F11 and Alt+Enter switch fullscreen; the size and fullscreen come back
+// at the next start; a first start fits the screen. (The test display has
+// no window manager to make a window fullscreen, so the switch is seen in
+// the log and the settings file.)
+TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
+  start({"--seed", "5"});
+  std::string window = waitForWindow();
+  ASSERT_FALSE(window.empty()) << logText();
+  // No size given, none remembered: the game's shape within the 720x1280 screen.
+  EXPECT_EQ(waitForSize(window, "648x1152"), "648x1152");
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // The game's icon is the window's.
+  EXPECT_NE(run("xprop -len 16 -f _NET_WM_ICON 32c -id " + window + " _NET_WM_ICON 2>/dev/null").find("= 256, 256"),
+            std::string::npos);
+  run("xdotool windowsize " + window + " 500 700");
+  EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
+  run("xdotool key --window " + window + " F11");
+  for (int i = 0; i < 30 && logText().find("Fullscreen") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(logText().find("[info] Fullscreen"), std::string::npos) << logText();
+  ASSERT_TRUE(stop()) << logText();
+  auto settings = [&] {
+    std::ifstream conf(dir / "window.conf");
+    std::stringstream text;
+    text << conf.rdbuf();
+    return text.str();
+  };
+  EXPECT_NE(settings().find("width=500\nheight=700"), std::string::npos) << settings();
+  EXPECT_NE(settings().find("fullscreen=1"), std::string::npos) << settings();
+
+  // Fullscreen again at the next start, at the remembered size;
+  // Alt+Enter leaves it.
+  start({"--seed", "5"});
+  window = waitForWindow();
+  ASSERT_FALSE(window.empty()) << logText();
+  EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
+  for (int i = 0; i < 30 && logText().find("Fullscreen") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(logText().find("[info] Fullscreen"), std::string::npos) << logText();
+  // Keys reach a window once it is up and drawing; going fullscreen may
+  // have given it a new one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  window = waitForWindow();
+  run("xdotool key --window " + window + " alt+Return");
+  for (int i = 0; i < 30 && logText().find("Windowed") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(logText().find("[info] Windowed"), std::string::npos) << logText();
+  ASSERT_TRUE(stop());
+  EXPECT_NE(settings().find("fullscreen=0"), std::string::npos) << settings();
+
+  // A damaged settings file: the default window, a warning, no crash.
+  std::ofstream(dir / "window.conf") << "width=banana\n";
+  start({"--seed", "5"});
+  window = waitForWindow();
+  ASSERT_FALSE(window.empty()) << logText();
+  EXPECT_EQ(waitForSize(window, "648x1152"), "648x1152");
+  EXPECT_NE(logText().find("[warning] Window settings"), std::string::npos) << logText();
+  EXPECT_TRUE(stop());
 }
 
 }  // namespace

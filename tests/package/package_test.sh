@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The game as a user gets it: installed into a scratch root and packaged
+# with CPack, then started from elsewhere with a fresh home.
+#   package_test.sh BUILD_DIR CASE
+# CASE: install (the installed files and a whole game), validate (the menu
+# entry and the AppStream metadata), package (the .deb's files and
+# dependencies), assets (a binary without its assets says why and stops).
+set -euo pipefail
+
+build="$1"
+case_name="$2"
+app_id="$(sed -n 's/^VARNEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")"
+tmp="$(mktemp -d -t varnel-package.XXXXXX)"
+trap 'rm -rf "$tmp"' EXIT
+root="$tmp/root"
+home="$tmp/home"
+mkdir -p "$home" "$tmp/elsewhere"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+install_root() {
+  DESTDIR="$root" cmake --install "$build" --prefix /usr >"$tmp/install.log" || {
+    cat "$tmp/install.log" >&2
+    fail "cmake --install failed"
+  }
+}
+
+# The files every install must have, relative to the prefix.
+expected=(
+  "games/varnel"
+  "share/applications/$app_id.desktop"
+  "share/metainfo/$app_id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$app_id.svg"
+  "share/man/man6/varnel.6.gz"
+  "share/varnel/assets/pieces/square.xml"
+  "share/varnel/assets/pieces/hex.xml"
+  "share/varnel/assets/boards/hex.xml"
+  "share/varnel/assets/app/varnel.svg"
+  "share/varnel/assets/sounds/BackgroundMusic.ogg"
+)
+for size in 16 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+
+# The installed game with nothing of the build around it: a clean
+# environment, a fresh home, started from another folder.
+run_game() {
+  (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" ASAN_OPTIONS=detect_leaks=0 \
+    "$root/usr/games/varnel" --headless --seed 11 "$@")
+}
+
+case "$case_name" in
+  install)
+    install_root
+    for f in "${expected[@]}"; do [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"; done
+    [ -x "$root/usr/games/varnel" ] || fail "the game is not executable"
+    err="$tmp/first.err"
+    # A whole game: every slot tried on every cell, sweep after sweep,
+    # until the tray fits nowhere and the game over screen is up.
+    {
+      for sweep in 1 2 3 4 5 6; do
+        for r in 0 1 2 3 4 5 6 7; do
+          for c in 0 1 2 3 4 5 6 7; do
+            for s in 0 1 2; do echo "place $s $r $c"; done
+          done
+        done
+        echo "wait 1"
+        echo "dump"
+      done
+      echo "wait 3"
+      echo "dump"
+    } | run_game --play classic --script - >"$tmp/game.out" 2>"$err" || fail "the game failed: $(tail -5 "$err")"
+    last="$(grep '^{' "$tmp/game.out" | tail -1)"
+    grep -q '"over":true' <<<"$last" || fail "no game over after the sweeps: ${last:0:300}"
+    grep -q "assets: $root/usr/share/varnel/assets" "$err" || fail "assets not from the install: $(head -3 "$err")"
+    grep -q '\[error\]' "$err" && fail "errors in the log: $(grep '\[error\]' "$err" | head -3)"
+    [ -f "$home/.local/share/varnel/prefs.sqlite" ] || fail "no preferences under the fresh home"
+
+    # A game left after a few moves comes back as it was.
+    printf 'place 0 0 0\nplace 1 4 4\nwait 1\ndump\nquit\n' | run_game --play boom --script - >"$tmp/left.out" 2>>"$err"
+    printf 'dump\n' | run_game --play boom --script - >"$tmp/back.out" 2>>"$err"
+    grid() { grep -o '"grid":\[[^]]*\]' "$1" | tail -1; }
+    [ -n "$(grid "$tmp/left.out")" ] || fail "no grid in the dump"
+    [ "$(grid "$tmp/left.out")" = "$(grid "$tmp/back.out")" ] || fail "the left game did not come back: $(grid "$tmp/left.out") vs $(grid "$tmp/back.out")"
+    # A quiet log, leaving and resuming included: starts, saves, warnings; no
+    # per-cell lines or document dumps.
+    lines="$(wc -l <"$err")"
+    grep -q 'Saved ' "$err" || fail "no save in the log"
+    grep -q '<resources' "$err" && fail "the saved game's text is in the default log"
+    grep -q 'Destroy Block' "$err" && fail "per-cell lines in the default log"
+    # --verbose brings the step-by-step lines and the saved game's text back.
+    printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
+    grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
+    grep -q '<resources' "$tmp/verbose.err" || fail "--verbose does not show the saved game"
+    echo "installed game played to its end ($lines log lines), a left game resumed"
+    ;;
+  validate)
+    install_root
+    desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+    appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+    grep -q "<screenshot" "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "no screenshots listed"
+    grep -q "^Icon=$app_id$" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry names another icon"
+    ;;
+  package)
+    (cd "$build" && cpack -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1) || {
+      cat "$tmp/cpack.log" >&2
+      fail "cpack failed"
+    }
+    deb="$(ls "$tmp"/pkg/*.deb)"
+    dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$tmp/files"
+    for f in "${expected[@]}"; do grep -qx "usr/$f" "$tmp/files" || fail "not in the package: /usr/$f"; done
+    # Nothing outside /usr, nothing of the build tree.
+    grep -v '^usr/' "$tmp/files" | grep -v '^$' && fail "files outside /usr"
+    grep -E 'CMake|\.o$|/build/' "$tmp/files" && fail "build files in the package"
+    depends="$(dpkg-deb -f "$deb" Depends)"
+    for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libpugixml1v5 fonts-dejavu-core; do
+      grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+    done
+    [ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "not in the games section"
+    ;;
+  assets)
+    install_root
+    # The binary copied on its own: no assets beside it, none in the source tree for it.
+    mkdir -p "$tmp/lonely"
+    cp "$root/usr/games/varnel" "$tmp/lonely/varnel"
+    set +e
+    (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" ASAN_OPTIONS=detect_leaks=0 \
+      "$tmp/lonely/varnel" --headless --script /dev/null) >"$tmp/out" 2>"$tmp/err"
+    code=$?
+    set -e
+    [ "$code" = 1 ] || fail "a binary without assets exited $code"
+    grep -q "cannot start" "$tmp/err" || fail "no message: $(cat "$tmp/err")"
+    grep -q "VARNEL_ASSETS" "$tmp/err" || fail "the message does not say how to point at the assets"
+    grep -q "$(dirname "$build")" "$tmp/err" && fail "the installed binary looked in the build tree: $(cat "$tmp/err")"
+    # An unusable piece catalogue stops the game too, naming the file.
+    cp -r "$root/usr/share/varnel/assets" "$tmp/broken"
+    echo "<pieces><piece" >"$tmp/broken/pieces/square.xml"
+    set +e
+    (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" VARNEL_ASSETS="$tmp/broken" ASAN_OPTIONS=detect_leaks=0 \
+      "$tmp/lonely/varnel" --headless --script /dev/null) >"$tmp/out" 2>"$tmp/err"
+    code=$?
+    set -e
+    [ "$code" = 1 ] || fail "a broken catalogue exited $code"
+    grep -q "square.xml" "$tmp/err" || fail "the message does not name the broken file: $(cat "$tmp/err")"
+    # VARNEL_ASSETS pointing at good assets makes the lone binary play.
+    printf 'dump\n' | (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" \
+      VARNEL_ASSETS="$root/usr/share/varnel/assets" ASAN_OPTIONS=detect_leaks=0 "$tmp/lonely/varnel" --headless --script -) \
+      >"$tmp/out" 2>"$tmp/err" || fail "VARNEL_ASSETS not used: $(cat "$tmp/err")"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"

@@ -1,0 +1,143 @@
+// The desktop window's remembered place, its first size, where the game
+// looks for its assets, and what the log prints by default.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "platform/window_loop.h"
+#include "support/test_dir.h"
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowGeometry, WrittenTextReadsBackAndDamagedTextIsRefused) {
+  const WindowGeometry g{-40, 25, 1280, 720, true, false};
+  EXPECT_EQ(WindowGeometry::parse(g.format()), g);
+  struct Case {
+    const char* text;
+    bool readable;
+  };
+  for (const Case& c : {Case{"x=1\ny=2\nwidth=800\nheight=600\n", true},
+                       Case{"width=800\nheight=600\nfuture=7\n", true},  // a key of a later version
+                       Case{"", false}, Case{"width=800\n", false}, Case{"width=80\nheight=600\n", false},
+                       Case{"width=800\nheight=600x\n", false}, Case{"width=800\nheight\n", false},
+                       Case{"width=99999999999\nheight=600\n", false}, Case{"\x01\x02garbage", false}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WindowGeometry::parse(c.text).has_value(), c.readable);
+  }
+}
+
+TEST(WindowGeometry, ARememberedWindowLandsOnADisplayThereIsNow) {
+  const std::vector<DisplayArea> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    const char* name;
+    WindowGeometry wanted;
+    std::vector<DisplayArea> displays;
+    std::optional<WindowGeometry> placed;
+  };
+  const Case cases[] = {
+      {"stays where it was", {100, 80, 1280, 720}, two, WindowGeometry{100, 80, 1280, 720}},
+      {"stays on the second display", {2000, 100, 1000, 700}, two, WindowGeometry{2000, 100, 1000, 700}},
+      {"a little off the edge comes back in", {1000, 500, 1280, 720}, {{0, 0, 1920, 1080}},
+       WindowGeometry{640, 360, 1280, 720}},
+      {"the display it was on is gone", {2500, 100, 1000, 700}, {{0, 0, 1920, 1080}},
+       WindowGeometry{460, 190, 1000, 700}},
+      {"larger than the display shrinks", {0, 0, 3000, 2000}, {{0, 0, 1280, 720}}, WindowGeometry{0, 0, 1280, 720}},
+      {"no display", {0, 0, 800, 600}, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(placeOnDisplays(c.wanted, c.displays), c.placed);
+  }
+}
+
+TEST(WindowGeometry, TheFirstWindowFitsTheDisplayItOpensOn) {
+  struct Case {
+    int dw, dh;
+    std::pair<int, int> size;
+  };
+  // Wide displays get a 16:9 window of at most 80 %, tall ones the 9:16 game.
+  for (const Case& c : {Case{1280, 720, {1024, 576}}, Case{1920, 1080, {1536, 864}}, Case{2560, 1080, {1536, 864}},
+                       Case{720, 1280, {648, 1152}}}) {
+    SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh));
+    const auto size = defaultWindowSize(c.dw, c.dh);
+    EXPECT_EQ(size, c.size);
+    EXPECT_LE(size.first, c.dw);
+    EXPECT_LE(size.second, c.dh);
+  }
+}
+
+TEST(AssetSearch, OnlyABinaryInTheBuildTreeUsesTheSourceTreesAssets) {
+  const fs::path dir = varnel::testing_support::freshTestDir("varnel-assets");
+  fs::create_directories(dir / "build" / "dev");
+  fs::create_directories(dir / "source" / "assets");
+  fs::create_directories(dir / "usr" / "games");
+  fs::create_directories(dir / "usr" / "share" / "varnel" / "assets");
+  Assets::Search s;
+  s.sourceAssets = dir / "source" / "assets";
+  s.buildDir = dir / "build";
+
+  s.executableDir = dir / "build" / "dev";
+  EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "source" / "assets"));
+  // Installed: its own share folder, never the source tree.
+  s.executableDir = dir / "usr" / "games";
+  EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "usr" / "share" / "varnel" / "assets"));
+  for (const fs::path& p : Assets::candidates(s)) EXPECT_NE(p, s.sourceAssets);
+  // Copied alone: nothing found, and the player is told what to do.
+  s.executableDir = dir / "lonely";
+  {
+    LogCapture log;
+    const Assets none = Assets::locate(s);
+    EXPECT_FALSE(none.found());
+    EXPECT_NE(none.problem().find("VARNEL_ASSETS"), std::string::npos);
+    EXPECT_TRUE(log.contains("assets folder was not found"));
+  }
+  // VARNEL_ASSETS comes first.
+  s.envValue = (dir / "source" / "assets").string();
+  EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "source" / "assets"));
+  fs::remove_all(dir);
+}
+
+TEST(LogLevels, DebugLinesReachSinksButNotStderrUnlessVerbose) {
+  const fs::path dir = varnel::testing_support::freshTestDir("varnel-log");
+  fs::create_directories(dir);
+  const fs::path file = dir / "stderr.txt";
+  LogCapture capture;
+  Log::setStderr(true);
+  auto stderrOf = [&](bool verbose) {
+    Log::setVerbose(verbose);
+    fflush(stderr);
+    FILE* saved = fdopen(dup(fileno(stderr)), "w");
+    EXPECT_NE(freopen(file.c_str(), "w", stderr), nullptr);
+    Log::debug("a cell cleared");
+    Log::info("saved");
+    Log::warn("odd");
+    fflush(stderr);
+    dup2(fileno(saved), fileno(stderr));
+    fclose(saved);
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string quiet = stderrOf(false), loud = stderrOf(true);
+  Log::setVerbose(false);
+  Log::setStderr(false);
+  EXPECT_EQ(quiet, "[info] saved\n[warning] odd\n");
+  EXPECT_EQ(loud, "[debug] a cell cleared\n[info] saved\n[warning] odd\n");
+  EXPECT_EQ(capture.lines().size(), 6u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plat
