@@ -250,6 +250,13 @@ const std::vector<PreviewLine>& BlockManager::previewLines() {
   return previewLines_;
 }
 
+void BlockManager::clearPreview() {
+  for (BlockData& d : BlockList)
+    if (plat::Image* img = d.block.get())
+      if (plat::Node* first = img->node().child(0))
+        if (auto* overlay = first->getComponent<plat::Image>()) overlay->color = plat::Color::clear();
+}
+
 void BlockManager::CheckCanDestroyBlock() {
   // The state's filled cells and the hint's cells: a cell still showing a
   // swept gem is empty already and counts as such.

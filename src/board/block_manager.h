@@ -62,6 +62,8 @@ class BlockManager : public plat::Component {
   // game's filled cells and the hint's cells count as occupied; every other
   // overlay goes transparent. Run every frame of a drag.
   void CheckCanDestroyBlock();
+  // Every preview overlay goes out: nothing is held.
+  void clearPreview();
   // The time mode's collapse as the pictures show it: from the board `from`,
   // column by column, the filled cells fall to the bottom, all showing the
   // gem of the column's lowest filled cell. The state has the result already.

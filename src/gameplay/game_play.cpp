@@ -38,8 +38,6 @@ GameMode GamePlay::GamePlayMode = GameMode::classic;
 namespace {
 plat::Ref<GamePlay> g_instance;
 
-bool nameHas(const plat::Node* n, const char* text) { return n && n->name().find(text) != std::string::npos; }
-
 Block* blockOf(plat::Node* piece) { return piece ? piece->getComponent<Block>() : nullptr; }
 
 }  // namespace
@@ -52,9 +50,20 @@ void GamePlay::awake() {
   if (!g_instance) g_instance = ref<GamePlay>();
   if (auto* boom = node().getComponent<BoomMode>()) boomMode = boom->ref<BoomMode>();
   isGamePaused = false;
+  if (plat::Engine* engine = scene().engine()) {
+    // A piece held when the application loses focus goes back to its slot.
+    plat::Ref<GamePlay> self = ref<GamePlay>();
+    focusListener_ = engine->addFocusListener([self](bool hasFocus) {
+      if (GamePlay* gp = self.get(); gp && !hasFocus) gp->letGoOfPiece();
+    });
+  }
 }
 
+void GamePlay::onDisable() { letGoOfPiece(); }
+
 void GamePlay::onDestroy() {
+  if (plat::Engine* engine = scene().engine(); engine && focusListener_) engine->removeFocusListener(focusListener_);
+  focusListener_ = 0;
   if (g_instance.get() == this) g_instance.reset();
 }
 
@@ -73,10 +82,7 @@ void GamePlay::start() {
 }
 
 void GamePlay::update() {
-  if (IsDragging) {
-    if (plat::Node* piece = SelectedObject.get()) piece->setWorldPosition({Pos.x, Pos.y + dstBlock, Pos.z});
-    if (BlockManager* board = BlockManager::instance()) board->CheckCanDestroyBlock();
-  }
+  if (holding()) followPointer();
 }
 
 void GamePlay::showScore(int value) {
@@ -98,123 +104,7 @@ void GamePlay::closeQuitQuestion() {
   if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
 }
 
-plat::Node* GamePlay::targetCell(plat::Node* piece) const {
-  Block* b = blockOf(piece);
-  plat::Engine* engine = scene().engine();
-  if (!b || !engine) return nullptr;
-  plat::Node* anchor = b->ObjectDetails.ColliderObject.get();
-  if (!anchor) return nullptr;
-  plat::Collider2D* hit = engine->physics().overlapPoint(scene(), anchor->worldCentre().xy());
-  if (!hit) return nullptr;
-  plat::Node* n = &hit->node();
-  return nameHas(n, "Block_") ? n : nullptr;
-}
-
 // ---- The move --------------------------------------------------------------
-
-void GamePlay::onPointerDown(plat::PointerEvent& e) {
-  if (IsDragging) return;
-  // The end's pause is not the pause panel's: a press must not lift it.
-  if (ending()) return;
-  if (isGamePaused) {
-    closePause();
-    return;
-  }
-  if (!e.hitObject) return;
-  plat::Node* pressed = e.hitObject;
-  for (plat::Node* n = e.hitObject; n; n = n->parent()) {
-    if (n->getComponent<plat::Collider2D>()) {
-      pressed = n;
-      break;
-    }
-  }
-  clickedObject = pressed->ref();
-  if (!nameHas(pressed, "objcontainer")) {
-    // An armed booster goes off on the touched cell.
-    BoosterManager* boosters = BoosterManager::instance();
-    if (!boosters) return;
-    // The cells take no presses themselves: a press that reaches the screen's
-    // own background (nothing over the board took it) finds the cell by its
-    // hit area.
-    if (!nameHas(pressed, "Block_") && pressed == &node())
-      if (plat::Engine* engine = scene().engine())
-        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
-    if (!nameHas(pressed, "Block_")) return;
-    const int armed = boosters->BoosterType();
-    if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
-      return;
-    boosters->OnResetBooster();
-    // An empty stock (the video offer was open) buys nothing.
-    if (boosters->stock(armed) <= 0) return;
-    if (armed == BoosterManager::kBomb) startSequence(bombDamage(pressed->ref()));
-    if (armed == BoosterManager::kClearRow) startSequence(ClearRow(pressed->ref()));
-    if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(pressed->ref()));
-    return;
-  }
-  plat::Node* piece = BlockTrayManager::pieceIn(pressed);
-  Block* b = blockOf(piece);
-  if (!b || !b->CanDrag) return;
-  plat::Engine* engine = scene().engine();
-  SelectedObject = piece->ref();
-  LastCheckedBlock.reset();
-  const bool hexa = GamePlayMode == GameMode::hexa;
-  const float s = GameController::instance() ? GameController::instance()->scaleBlock : 1.0f;
-  const float k = (hexa ? 0.93f : 0.96f) * s;
-  if (plat::Node* container = piece->findChild("blocksContainer")) engine->tweens().scale(container, {1, 1, 1}, 0.1);
-  engine->tweens().scale(piece, {k, k, k}, hexa ? 0.4 : 0.1);
-  plat::Vec3 w = e.worldPosition;
-  engine->tweens().move(piece, {w.x, w.y + dstBlock, piece->worldPosition().z}, 0.1);
-  blockSelected = true;
-}
-
-void GamePlay::onDrag(plat::PointerEvent& e) {
-  if (ending()) return;
-  if (isGamePaused) closePause();
-  if (nameHas(clickedObject.get(), "objcontainer")) {
-    plat::Node* piece = BlockTrayManager::pieceIn(clickedObject.get());
-    if (Block* b = blockOf(piece); b && b->CanDrag) SelectedObject = piece->ref();
-  }
-  plat::Node* piece = SelectedObject.get();
-  if (!blockSelected || !piece) return;
-  IsDragging = true;
-  if (auto* data = GameDataManager::instance(); data && data->isHelpRunning == 1)
-    if (auto* help = node().getComponent<ClassicHelp_Gameplay>()) help->StophandAnimation();
-  Pos = {e.worldPosition.x, e.worldPosition.y, piece->worldPosition().z};
-  plat::Node* target = targetCell(piece);
-  if (target) {
-    if (LastCheckedBlock.get() != target) {
-      LastCheckedBlock = target->ref();
-      CheckForHintBlocks(target);
-    }
-  } else {
-    ResetBlockColor();
-    LastCheckedBlock.reset();
-  }
-}
-
-void GamePlay::onPointerUp(plat::PointerEvent&) {
-  plat::Node* piece = SelectedObject.get();
-  if (!blockSelected || !piece) return;
-  IsDragging = false;
-  // Held while the game ended: it goes back to its slot.
-  if (ending()) {
-    blockSelected = false;
-    ResetSelectedObject();
-    return;
-  }
-  plat::Node* target = targetCell(piece);
-  if (target) {
-    if (LastCheckedBlock.get() != target) {
-      LastCheckedBlock = target->ref();
-      CheckForHintBlocks(target);
-    }
-    auto parts = ExtentionMethods::Split(target->name(), '_');
-    const int row = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[1], -1) : -1;
-    const int col = parts.size() >= 3 ? ExtentionMethods::TryParseInt(parts[2], -1) : -1;
-    if (dropPiece(slotOf(piece), row, col)) return;
-  }
-  ResetSelectedObject();
-}
 
 bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck) {
   Block* b = blockOf(SelectedObject.get());
@@ -230,19 +120,6 @@ bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck, const Block& piece)
   if (row == -1 || col == -1) return false;
   if (!begun_) return false;
   return canPlace(state_.board, piece.shape, row, col);
-}
-
-void GamePlay::ResetSelectedObject() {
-  plat::Node* piece = SelectedObject.get();
-  if (piece) {
-    if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(piece, true);
-    if (Block* b = blockOf(piece)) b->ResetScaling();
-    piece->setLocalScale({0.5f, 0.5f, 1});
-    piece->setAnchoredPosition({0, -50});
-  }
-  SelectedObject.reset();
-  ResetBlockColor();
-  playSfx(scene(), "SFX_MissPlace");
 }
 
 plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
@@ -278,8 +155,13 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   hintColorBlocks.clear();
   if (BoomMode* boom = boomMode.get(); boom && ev.bombsCounted) boom->IncreaseStepShowBoom();
 
-  blockSelected = false;
-  IsDragging = false;
+  if (held_.piece.get() == piece) {
+    held_ = {};
+    hintAnchor_.reset();
+    blockSelected = false;
+    IsDragging = false;
+    LastCheckedBlock.reset();
+  }
   if (piece) scene().destroy(piece);
   if (SelectedObject.get() == piece) SelectedObject.reset();
   // The pieces left close up at once, so a slot on screen is the slot in the state.

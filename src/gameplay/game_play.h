@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ class GamePlay : public plat::Component,
   // The tray slot of a piece object, or -1.
   int slotOf(const plat::Node* piece) const;
 
+  // The drag of a tray piece, owned here: idle, or holding one slot's piece
+  // from the press that took it. Every press ends in a placement, the piece
+  // back in its slot, or nothing held.
+  bool holding() const { return held_.piece.get() != nullptr; }
+  int heldSlot() const { return holding() ? held_.slot : -1; }
+  // The held piece goes back to its slot, as when something takes the press
+  // away: a button, a dialog, the back key, focus loss, the screen going.
+  void letGoOfPiece();
+  // Where a release now would put the held piece's anchor: the cell under
+  // its drawn anchor, or the nearest fitting one within half a cell of it;
+  // none when nothing fits there.
+  std::optional<Cell> landingAnchor() const;
+  // The pause panel's buttons: they pass the input gate, and a panel on its
+  // way out takes no taps.
+  void pausePanelTap(void (GamePlay::*handler)());
+  bool pausePanelOpen() const;
+
   void onPointerDown(plat::PointerEvent& e) override;
   void onDrag(plat::PointerEvent& e) override;
   void onPointerUp(plat::PointerEvent& e) override;
@@ -177,6 +195,7 @@ class GamePlay : public plat::Component,
   void awake() override;
   void start() override;
   void update() override;
+  void onDisable() override;
   void onDestroy() override;
 
  private:
@@ -198,6 +217,25 @@ class GamePlay : public plat::Component,
   plat::Sequence ShowLines(MoveEvents events, int scoreAfter);
   // Counts the shown score up to `target`.
   plat::Sequence CountScoreTo(int target);
+  struct Held {
+    int slot = -1;
+    plat::Ref<plat::Node> piece;
+    plat::Vec3 pointer{};  // world position of the pointer
+    bool dragged = false;  // a drag step has come: the piece follows the pointer
+  };
+  Held held_;
+  // Bumps with every change of the state, so the hint follows the board too.
+  int revision_ = 0;
+  int hintRevision_ = -1;
+  std::optional<Cell> hintAnchor_;
+  int focusListener_ = 0;
+  // Per frame while a piece is held: it follows the pointer, and the hint and
+  // the preview show where a release would put it.
+  void followPointer();
+  // How far above the pointer the held piece's root sits, so the finger
+  // covers none of its cells.
+  float liftFor(const plat::Node& piece) const;
+  void pickUp(int slot, plat::Node* piece, plat::Vec3 pointer);
   GameSetup setup_;
   GameState state_;
   bool begun_ = false;

@@ -117,6 +117,7 @@ void GamePlay::beginGame(bool resumed) {
 void GamePlay::arrange(const std::function<void(GameState&)>& edit) {
   if (!begun_) return;
   edit(state_);
+  ++revision_;
   Score = state_.score = std::clamp(state_.score, 0, kMaxScore);
   shownScore_ = Score;
   showScore(Score);
@@ -128,6 +129,7 @@ void GamePlay::arrange(const std::function<void(GameState&)>& edit) {
 }
 
 void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) {
+  ++revision_;
   const BoardModel before = state_.board;
   state_ = std::move(r.state);
   lastRecorded_ = std::make_shared<GameState>(state_);

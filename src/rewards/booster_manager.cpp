@@ -268,6 +268,11 @@ void BoosterManager::update() {
   }
 }
 
+bool BoosterManager::offerOpen() const {
+  const plat::Node* offer = popUpOffer.get();
+  return offer && offer->activeInHierarchy();
+}
+
 void BoosterManager::showOffer(int type) {
   offerType_ = type;
   plat::Node* offer = popUpOffer.get();

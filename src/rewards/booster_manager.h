@@ -81,6 +81,7 @@ class BoosterManager : public plat::Component {
   void OnBoosterShowAdsPressed(int type);
   // Closing the offer without a video disarms.
   void OnCloseOfferPressed();
+  bool offerOpen() const;
   void BoosterReward();
   void OnResetBooster();
 

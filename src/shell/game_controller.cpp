@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/services.h"
 #include "platform/tween.h"
+#include "rewards/booster_manager.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"
 #include "shell/extention_methods.h"
@@ -160,8 +161,19 @@ void GameController::OnBackButtonPressed() {
         return;
       }
       // Every game screen asks before the game is left, so the player never
-      // ends up on an empty stack.
+      // ends up on an empty stack; but first the back key closes what is
+      // open over the board: the booster's offer, then the pause panel.
       if (isGameplayScreen(name)) {
+        GamePlay* gp = GamePlay::instance();
+        if (gp) gp->letGoOfPiece();
+        if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen()) {
+          boosters->OnCloseOfferPressed();
+          return;
+        }
+        if (gp && gp->pausePanelOpen() && !gp->ending()) {
+          gp->OnContinueButtonPressed();
+          return;
+        }
         SpawnUIScreen("Quit-Confirm-Play", true);
         return;
       }

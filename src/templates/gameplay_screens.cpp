@@ -254,11 +254,11 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   themed::panel(box);
   themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290})->node());
   ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150}, "Continue",
-             [root] { gp(root)->OnContinueButtonPressed(); });
+             [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
   ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20}, "Restart",
-             [root] { gp(root)->OnRestartButtonPressed(); });
+             [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
   ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110}, "Home",
-             [root] { gp(root)->OnHomeButtonPressed(); });
+             [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
   // The three switches and the rate button share a row.
   switchButtons(s, box, {-64, -255});
   ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255}, [root] { gp(root)->OnRateButtonPressed(); },

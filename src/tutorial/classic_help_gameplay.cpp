@@ -272,12 +272,7 @@ void ClassicHelp_Gameplay::ResetBlockContainer() {
   ChangeBlockColor();
   // A piece still held goes with the others; the player's hand is free again.
   GamePlay* gp = node().getComponent<GamePlay>();
-  if (gp && gp->SelectedObject) {
-    gp->IsDragging = false;
-    gp->blockSelected = false;
-    gp->SelectedObject.reset();
-    gp->ResetBlockColor();
-  }
+  if (gp) gp->letGoOfPiece();
   if (BlockTrayManager* tray = node().getComponent<BlockTrayManager>())
     for (plat::Node* slot : tray->slots())
       while (plat::Node* p = BlockTrayManager::pieceIn(slot)) scene().destroy(p);
