@@ -53,6 +53,12 @@ Assets Assets::locate(const Search& search) {
 }
 
 Assets Assets::locate() {
+#ifdef __EMSCRIPTEN__
+  // The page's data package puts them in one known place.
+  Search web;
+  web.envValue = VARNEL_SOURCE_ASSETS;
+  return locate(web);
+#endif
   Search s;
   if (const char* env = std::getenv("VARNEL_ASSETS")) s.envValue = env;
   s.executableDir = executableDir();
