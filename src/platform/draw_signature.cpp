@@ -35,18 +35,18 @@ void visit(const Node& node, Hasher& h) {
   bool drawsSomething = false;
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get())) {
+    if (auto* img = componentCast<const Image>(c.get())) {
       drawsSomething = true;
       h.s(img->shownSprite());
       h.color(img->drawColor());
       h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
       h.i(img->preserveAspect);
-    } else if (auto* t = dynamic_cast<const Text*>(c.get())) {
+    } else if (auto* t = componentCast<const Text>(c.get())) {
       drawsSomething = true;
       h.s(t->text), h.s(t->font);
       h.color(t->color);
       h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
-    } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+    } else if (auto* ps = componentCast<const ParticleSystem>(c.get())) {
       drawsSomething = true;
       for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
       h.i(long(ps->particles().size()));

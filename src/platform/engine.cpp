@@ -27,7 +27,11 @@ Engine::Engine(const Config& config)
   if (assets_.found()) sprites_.scan(assets_.path("art"));
 
   scene_->onBeforeUpdate = [this] { events_.process(*scene_, camera_, input_); };
-  scene_->onFixedStep = [this] { physics_->step(*scene_); };
+  // Contacts are only worked out while someone listens for them (or some
+  // are still open and must end).
+  scene_->onFixedStep = [this] {
+    if (scene_->triggerHandlerCount() > 0 || physics_->contactCount() > 0) physics_->step(*scene_);
+  };
   scene_->onAfterSequences = [this](double dt) { tweens_.update(dt); };
   scene_->onAfterLateUpdate = [this] { layoutCanvases(); };
 }

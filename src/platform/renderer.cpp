@@ -443,11 +443,11 @@ void Renderer::drawNode(const Node& node, const Affine& parentWorld) {
   Affine world = parentWorld * node.localMatrix();
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
-    if (auto* image = dynamic_cast<const Image*>(c.get()))
+    if (auto* image = componentCast<const Image>(c.get()))
       drawImage(*image, node, world);
-    else if (auto* text = dynamic_cast<const Text*>(c.get()))
+    else if (auto* text = componentCast<const Text>(c.get()))
       drawText(*text, node, world);
-    else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get()))
+    else if (auto* ps = componentCast<const ParticleSystem>(c.get()))
       drawParticles(*ps, world);
   }
   for (size_t i = 0; i < node.childCount(); ++i) drawNode(*node.child(i), world);

@@ -1,0 +1,164 @@
+// Engine cost per frame of a still game screen and whole bot games played
+// through the automation driver, each beside a reference measured in the
+// same run: the frame of an engine with an empty scene, and the same kind of
+// game played with the bare rule calls.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/driver.h"
+#include "app/game_commands.h"
+#include "board/board_model.h"
+#include "board/shape.h"
+#include "gameplay/game_mode.h"
+#include "gameplay/game_play.h"
+#include "gameplay/rules.h"
+#include "platform/engine.h"
+#include "platform/headless_runner.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "shell/boot.h"
+#include "shell/main_screen.h"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace varnel;
+
+int nodesBelow(const plat::Node* n) {
+  int count = 0;
+  for (const plat::Node* c : n->children()) count += 1 + nodesBelow(c);
+  return count;
+}
+
+// A fresh run of the game in memory, opened on a classic game of the board.
+struct Run {
+  std::unique_ptr<plat::Engine> engine;
+  std::unique_ptr<plat::HeadlessRunner> runner;
+  std::unique_ptr<Driver> driver;
+
+  Run(std::uint64_t seed, int board) {
+    plat::Log::setStderr(false);
+    plat::Random::seed(seed);
+    GamePlay::GamePlayMode = GameMode::classic;
+    MainScreen::isboardFill = false;
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{});
+    engine->prefs().setInt("Classic_playedBefore", 1);
+    engine->prefs().setInt("Hex_playedBefore", 1);
+    bootGame(*engine, {std::string("classic"), board});
+    runner = std::make_unique<plat::HeadlessRunner>(*engine);
+    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
+    addGameCommands(*driver);
+    driver->execute("frames 10");
+  }
+  json dump() { return json::parse(driver->execute("dump").text); }
+};
+
+void BM_EngineFrame_EmptyScene(benchmark::State& state) {
+  plat::Log::setStderr(false);
+  plat::Engine engine(plat::Engine::Config{});
+  for (auto _ : state) engine.step(plat::HeadlessRunner::kFrameTime);
+}
+BENCHMARK(BM_EngineFrame_EmptyScene)->Unit(benchmark::kMicrosecond);
+
+// A classic game screen where nothing moves: the tray dealt, no touch.
+void BM_EngineFrame_StillGameScreen(benchmark::State& state) {
+  Run run(7, int(state.range(0)));
+  run.driver->execute("wait 2");
+  for (auto _ : state) run.engine->step(plat::HeadlessRunner::kFrameTime);
+  state.counters["nodes"] = nodesBelow(run.engine->scene().root());
+}
+BENCHMARK(BM_EngineFrame_StillGameScreen)->Arg(8)->Arg(10)->ArgNames({"board"})->Unit(benchmark::kMicrosecond);
+
+bool fitsAt(const std::vector<std::string>& g, const json& cells, int r, int c) {
+  for (const auto& off : cells) {
+    const int rr = r + off[0].get<int>(), cc = c + off[1].get<int>();
+    if (rr < 0 || rr >= int(g.size()) || cc < 0 || cc >= int(g[rr].size()) || g[rr][cc] != '.') return false;
+  }
+  return true;
+}
+
+// Plays one whole game through the driver: the first piece at the first
+// cell where it fits, until the game over screen opens. Returns the moves.
+int playBotGame(std::uint64_t seed) {
+  Run run(seed, 8);
+  int moves = 0, idle = 0;
+  json state = run.dump();
+  while (!state["over"].get<bool>() && moves < 600 && idle < 20) {
+    const auto grid = state["grid"].get<std::vector<std::string>>();
+    int slot = -1, row = -1, col = -1;
+    for (int s = 0; s < 3 && slot < 0; ++s) {
+      const json& p = state["tray"][s];
+      if (p.is_null() || !p["drag"].get<bool>()) continue;
+      for (int r = 0; r < int(grid.size()) && slot < 0; ++r)
+        for (int c = 0; c < int(grid[r].size()) && slot < 0; ++c)
+          if (fitsAt(grid, p["cells"], r, c)) slot = s, row = r, col = c;
+    }
+    if (slot < 0) {
+      ++idle;
+      run.driver->execute("frames 30");
+    } else {
+      run.driver->execute("place " + std::to_string(slot) + " " + std::to_string(row) + " " + std::to_string(col));
+      run.driver->execute("frames 20");
+      ++moves;
+    }
+    state = run.dump();
+  }
+  return moves;
+}
+
+void BM_BotGames_Classic8(benchmark::State& state) {
+  std::uint64_t seed = 1;
+  int moves = 0;
+  for (auto _ : state) moves += playBotGame(seed++);
+  state.counters["moves_per_game"] = benchmark::Counter(double(moves) / double(state.iterations()));
+  // Games a second; a minute holds sixty times as many.
+  state.counters["games"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotGames_Classic8)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same kind of game with the bare rule calls: a random piece of the
+// catalogue at the first place it fits, lines cleared, until none fits.
+void BM_BotGames_Classic8_RuleCallsOnly(benchmark::State& state) {
+  std::string error;
+  const auto shapes = loadCatalogue(std::filesystem::path(VARNEL_SOURCE_ASSETS) / "pieces" / "square.xml", &error);
+  if (!shapes || shapes->empty()) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  std::mt19937 rng(1);
+  int moves = 0;
+  for (auto _ : state) {
+    BoardModel board = BoardModel::square(8);
+    const LineSet lines = LineSet::forBoard(board);
+    for (;;) {
+      const Shape& piece = (*shapes)[rng() % shapes->size()];
+      bool placed = false;
+      for (Cell c : board.cells()) {
+        if (!canPlace(board, piece, c.row, c.col)) continue;
+        placeShape(board, piece, c.row, c.col, 1);
+        for (const Line& line : findLines(board, lines))
+          for (Cell x : line.cells) board.clearCell(x.row, x.col);
+        placed = true;
+        ++moves;
+        break;
+      }
+      if (!placed) break;
+    }
+    benchmark::DoNotOptimize(board);
+  }
+  state.counters["moves_per_game"] = benchmark::Counter(double(moves) / double(state.iterations()));
+  // Games a second; a minute holds sixty times as many.
+  state.counters["games"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotGames_Classic8_RuleCallsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
