@@ -4,7 +4,9 @@
 // game played with the bare rule calls.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,12 +47,12 @@ struct Run {
   std::unique_ptr<plat::HeadlessRunner> runner;
   std::unique_ptr<Driver> driver;
 
-  Run(std::uint64_t seed, int board) {
+  Run(std::uint64_t seed, int board, plat::Engine::Config config = {}) {
     plat::Log::setStderr(false);
     plat::Random::seed(seed);
     GamePlay::GamePlayMode = GameMode::classic;
     MainScreen::isboardFill = false;
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{});
+    engine = std::make_unique<plat::Engine>(config);
     engine->prefs().setInt("Classic_playedBefore", 1);
     engine->prefs().setInt("Hex_playedBefore", 1);
     bootGame(*engine, {std::string("classic"), board});
@@ -86,13 +88,12 @@ bool fitsAt(const std::vector<std::string>& g, const json& cells, int r, int c) 
   return true;
 }
 
-// Plays one whole game through the driver: the first piece at the first
-// cell where it fits, until the game over screen opens. Returns the moves.
-int playBotGame(std::uint64_t seed) {
-  Run run(seed, 8);
+// Plays a game through the driver: the first piece at the first cell where
+// it fits, until the game over screen opens (or maxMoves). Returns the moves.
+int playBot(Run& run, int maxMoves = 600) {
   int moves = 0, idle = 0;
   json state = run.dump();
-  while (!state["over"].get<bool>() && moves < 600 && idle < 20) {
+  while (!state["over"].get<bool>() && moves < maxMoves && idle < 20) {
     const auto grid = state["grid"].get<std::vector<std::string>>();
     int slot = -1, row = -1, col = -1;
     for (int s = 0; s < 3 && slot < 0; ++s) {
@@ -113,6 +114,11 @@ int playBotGame(std::uint64_t seed) {
     state = run.dump();
   }
   return moves;
+}
+
+int playBotGame(std::uint64_t seed) {
+  Run run(seed, 8);
+  return playBot(run);
 }
 
 void BM_BotGames_Classic8(benchmark::State& state) {
@@ -160,5 +166,34 @@ void BM_BotGames_Classic8_RuleCallsOnly(benchmark::State& state) {
   state.counters["games"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BotGames_Classic8_RuleCallsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Disk syncs of the preference file per move, the saves of each frame
+// joined (1) or, for reference, each save synced on its own (0), as before.
+void BM_DiskSyncsPerMove(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "varnel-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    state.SkipWithError("no temp folder");
+    return;
+  }
+  const std::filesystem::path dir = pattern;
+  std::uint64_t syncs = 0, idleSyncs = 0;
+  int moves = 0;
+  for (auto _ : state) {
+    plat::Engine::Config config;
+    config.prefsFile = dir / ("prefs" + std::to_string(moves) + ".sqlite");
+    config.joinSyncs = state.range(0) != 0;
+    Run run(3, 8, config);
+    const std::uint64_t before = run.engine->prefs().syncCount();
+    moves += playBot(run, 10);
+    const std::uint64_t played = run.engine->prefs().syncCount();
+    syncs += played - before;
+    run.driver->execute("wait 10");
+    idleSyncs += run.engine->prefs().syncCount() - played;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["syncs_per_move"] = double(syncs) / double(std::max(moves, 1));
+  state.counters["syncs_idle_10s"] = double(idleSyncs) / double(state.iterations());
+}
+BENCHMARK(BM_DiskSyncsPerMove)->Arg(1)->Arg(0)->ArgNames({"joined"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

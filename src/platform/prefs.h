@@ -49,7 +49,18 @@ class PrefStore {
 
   // Writes all pending changes in one durable transaction. False (and an
   // error log line) when they could not be written; they stay pending.
+  // A written transaction outlives the process at once; while syncs are
+  // held, its way to the disk itself waits for sync().
   bool save();
+
+  // Holding syncs lets the engine join the saves of a few frames into one
+  // disk sync; syncDue() says a saved transaction waits for it.
+  void holdSyncs(bool on) { held_ = on; }
+  bool syncsHeld() const { return held_; }
+  bool syncDue() const { return syncDue_; }
+  void sync();
+  // Disk syncs of the log so far, for measurements.
+  std::uint64_t syncCount() const { return syncs_; }
 
   // Sorted; for debugging.
   std::vector<std::string> keys() const;
@@ -72,6 +83,7 @@ class PrefStore {
   OpenResult tryOpen();
   bool moveAside(const std::string& reason);
   void setValue(const std::string& key, Value value);
+  void syncLog();
 
   std::filesystem::path file_;
   bool memoryOnly_ = true;
@@ -80,6 +92,9 @@ class PrefStore {
   // Keys changed since the last save; a key missing from values_ was deleted.
   std::set<std::string> pending_;
   bool wipeAll_ = false;
+  bool held_ = false;
+  bool syncDue_ = false;
+  std::uint64_t syncs_ = 0;
 };
 
 }  // namespace plat
