@@ -21,6 +21,7 @@
 #include "gameplay/game_mode.h"
 #include "gameplay/game_play.h"
 #include "gameplay/rules.h"
+#include "platform/draw_signature.h"
 #include "platform/engine.h"
 #include "platform/headless_runner.h"
 #include "platform/log.h"
@@ -79,6 +80,16 @@ void BM_EngineFrame_StillGameScreen(benchmark::State& state) {
   state.counters["nodes"] = nodesBelow(run.engine->scene().root());
 }
 BENCHMARK(BM_EngineFrame_StillGameScreen)->Arg(8)->Arg(10)->ArgNames({"board"})->Unit(benchmark::kMicrosecond);
+
+// What the window loop pays on a still frame besides the step: the picture's
+// signature, which decides that nothing needs drawing.
+void BM_DrawSignature_StillGameScreen(benchmark::State& state) {
+  Run run(7, 8);
+  run.driver->execute("wait 2");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(plat::drawSignature(run.engine->scene(), run.engine->camera()));
+}
+BENCHMARK(BM_DrawSignature_StillGameScreen)->Unit(benchmark::kMicrosecond);
 
 bool fitsAt(const std::vector<std::string>& g, const json& cells, int r, int c) {
   for (const auto& off : cells) {

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   if (!o.headless) {
     plat::WindowOptions wo;
     wo.size = o.screen;
+    wo.spriteCacheDir = o.spriteCacheDir;
     return plat::runWindow(engine, wo);
   }
 

@@ -30,8 +30,10 @@ struct Hasher {
   void color(Color c) { f(c.r), f(c.g), f(c.b), f(c.a); }
 };
 
-void visit(const Node& node, Hasher& h) {
+// The world matrix comes down from the parent, as the renderer draws.
+void visit(const Node& node, const Affine& parentWorld, Hasher& h) {
   if (!node.activeSelf() || node.isDestroyed()) return;
+  const Affine m = parentWorld * node.localMatrix();
   bool drawsSomething = false;
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
@@ -53,13 +55,12 @@ void visit(const Node& node, Hasher& h) {
     }
   }
   if (drawsSomething) {
-    Affine m = node.worldMatrix();
     h.f(m.a), h.f(m.b), h.f(m.c), h.f(m.d), h.f(m.tx), h.f(m.ty);
     Rect r = node.localRect();
     h.f(r.x), h.f(r.y), h.f(r.w), h.f(r.h);
   }
   h.i(long(node.childCount()));
-  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), h);
+  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), m, h);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ std::uint64_t drawSignature(const Scene& scene, const Camera& camera) {
   Hasher h;
   h.i(camera.screenWidth()), h.i(camera.screenHeight()), h.f(camera.orthoSize());
   h.f(camera.position().x), h.f(camera.position().y);
-  visit(*scene.root(), h);
+  visit(*scene.root(), Affine{}, h);
   return h.h;
 }
 

@@ -84,7 +84,7 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       registry_(sprites),
       options_(options),
       background_(options.background),
-      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes)),
+      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
       textTextures_(options.textBudgetBytes) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (TTF_Init() == 0)
@@ -153,7 +153,7 @@ bool Renderer::resizeOffscreen(int width, int height) {
   renderer_ = r;
   surface_ = s;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes);
+  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
   return true;
 }
 

@@ -44,6 +44,8 @@ class Renderer {
     Color background{0, 0, 0, 1};
     size_t spriteBudgetBytes = 96u << 20;
     size_t textBudgetBytes = 16u << 20;
+    // Rasterized pictures are kept here between runs; empty: memory only.
+    std::filesystem::path spriteCacheDir;
   };
 
   // nullptr (logged) when SDL cannot make a renderer for the window.
