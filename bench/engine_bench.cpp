@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "gameplay/game_mode.h"
 #include "gameplay/game_play.h"
 #include "gameplay/rules.h"
+#include "platform/canvas.h"
 #include "platform/draw_signature.h"
 #include "platform/engine.h"
 #include "platform/headless_runner.h"
@@ -28,6 +30,8 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/renderer.h"
+#include "platform/ui_image.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 
@@ -90,6 +94,46 @@ void BM_DrawSignature_StillGameScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(plat::drawSignature(run.engine->scene(), run.engine->camera()));
 }
 BENCHMARK(BM_DrawSignature_StillGameScreen)->Unit(benchmark::kMicrosecond);
+
+// Drawing one frame of a drag on the game screen in software (an SDL
+// software renderer on a surface), beside one full-screen picture drawn the
+// same way: the least a frame that repaints everything costs.
+void BM_DrawDragFrame_Software(benchmark::State& state) {
+  Run run(7, 8);
+  run.driver->execute("wait 2");
+  run.driver->execute("drag 0 4 4");
+  plat::Renderer::Options options;
+  options.fontsDir = run.engine->assets().path("fonts");
+  auto renderer = plat::Renderer::offscreen(720, 1280, run.engine->sprites(), options);
+  renderer->draw(run.engine->scene(), run.engine->camera());
+  float phase = 0;
+  for (auto _ : state) {
+    phase += 0.05f;
+    run.engine->input().pushPointerMove({360 + 200 * std::sin(phase), 640 + 200 * std::cos(phase)});
+    run.engine->step(plat::HeadlessRunner::kFrameTime);
+    renderer->draw(run.engine->scene(), run.engine->camera());
+    renderer->present();
+  }
+  state.counters["images"] = renderer->stats().images;
+}
+BENCHMARK(BM_DrawDragFrame_Software)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFullScreenPicture_Software(benchmark::State& state) {
+  plat::Log::setStderr(false);
+  plat::Engine engine(plat::Engine::Config{});
+  plat::Node* root = engine.scene().createNode("Canvas");
+  root->addComponent<plat::Canvas>()->layout(engine.camera());
+  plat::Node* n = engine.scene().createNode("background", root);
+  n->rect().sizeDelta = {720, 1280};
+  n->addComponent<plat::Image>()->sprite = "background_dark";
+  auto renderer = plat::Renderer::offscreen(720, 1280, engine.sprites(), {});
+  renderer->draw(engine.scene(), engine.camera());
+  for (auto _ : state) {
+    renderer->draw(engine.scene(), engine.camera());
+    renderer->present();
+  }
+}
+BENCHMARK(BM_DrawFullScreenPicture_Software)->Unit(benchmark::kMillisecond);
 
 bool fitsAt(const std::vector<std::string>& g, const json& cells, int r, int c) {
   for (const auto& off : cells) {

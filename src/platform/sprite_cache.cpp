@@ -23,12 +23,14 @@ SpriteTextureCache::SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegis
 namespace {
 
 // A raster file: this header, then w * h pixels of four bytes, rows packed.
+// The rasterizer may round the size it was asked for, so both are kept.
 struct RasterHeader {
   char magic[8];
-  std::uint32_t w, h, format, reserved;
+  std::uint32_t askedW, askedH, w, h, format, reserved;
   std::uint64_t sum;  // of the pixels
 };
-constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '1', 0};
+constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '2', 0};
+constexpr std::uint32_t kMaxRasterSide = 4 * SpriteTextureCache::kMaxSide;
 
 std::uint64_t fnv1a(const void* data, size_t n, std::uint64_t h = 1469598103934665603ull) {
   auto* p = static_cast<const unsigned char*>(data);
@@ -69,20 +71,24 @@ SDL_Surface* SpriteTextureCache::readRaster(const std::filesystem::path& file, i
   std::ifstream in(file, std::ios::binary);
   if (!in) return nullptr;  // not made yet
   RasterHeader head{};
-  const size_t bytes = size_t(w) * size_t(h) * 4;
-  pixels.resize(bytes);
-  const bool whole = in.read(reinterpret_cast<char*>(&head), sizeof head) &&
-                     in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(bytes)) &&
-                     in.peek() == std::char_traits<char>::eof();
-  if (!whole || std::memcmp(head.magic, kRasterMagic, sizeof kRasterMagic) != 0 || head.w != std::uint32_t(w) ||
-      head.h != std::uint32_t(h) || SDL_BYTESPERPIXEL(head.format) != 4 || head.sum != pixelSum(pixels.data(), bytes)) {
+  bool ok = in.read(reinterpret_cast<char*>(&head), sizeof head) &&
+            std::memcmp(head.magic, kRasterMagic, sizeof kRasterMagic) == 0 && head.askedW == std::uint32_t(w) &&
+            head.askedH == std::uint32_t(h) && head.w > 0 && head.h > 0 && head.w <= kMaxRasterSide &&
+            head.h <= kMaxRasterSide && SDL_BYTESPERPIXEL(head.format) == 4;
+  const size_t bytes = ok ? size_t(head.w) * size_t(head.h) * 4 : 0;
+  if (ok) {
+    pixels.resize(bytes);
+    ok = in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(bytes)) &&
+         in.peek() == std::char_traits<char>::eof() && head.sum == pixelSum(pixels.data(), bytes);
+  }
+  if (!ok) {
     Log::error("Sprites: the cached raster " + file.string() + " is damaged; it is made again");
     return nullptr;
   }
-  return SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, head.format);
+  return SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), int(head.w), int(head.h), 32, int(head.w) * 4, head.format);
 }
 
-void SpriteTextureCache::writeRaster(const std::filesystem::path& file, SDL_Surface* surface) {
+void SpriteTextureCache::writeRaster(const std::filesystem::path& file, int askedW, int askedH, SDL_Surface* surface) {
   if (diskFailed_ || surface->format->BytesPerPixel != 4) return;
   auto fail = [&](const std::string& why) {
     diskFailed_ = true;
@@ -100,6 +106,8 @@ void SpriteTextureCache::writeRaster(const std::filesystem::path& file, SDL_Surf
   SDL_UnlockSurface(surface);
   RasterHeader head{};
   std::memcpy(head.magic, kRasterMagic, sizeof kRasterMagic);
+  head.askedW = std::uint32_t(askedW);
+  head.askedH = std::uint32_t(askedH);
   head.w = std::uint32_t(w);
   head.h = std::uint32_t(h);
   head.format = surface->format->format;
@@ -181,7 +189,7 @@ SDL_Texture* SpriteTextureCache::load(const SpriteInfo& info, int longSide) {
     SDL_RWclose(rw);
     if (surface) {
       ++rasterized_;
-      if (!cached.empty()) writeRaster(cached, surface);
+      if (!cached.empty()) writeRaster(cached, w, h, surface);
     }
   } else {
     surface = IMG_Load(info.file.c_str());

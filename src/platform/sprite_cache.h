@@ -56,7 +56,7 @@ class SpriteTextureCache {
   // Makes the texture and frees the surface.
   SDL_Texture* finish(const SpriteInfo& info, int longSide, SDL_Surface* surface);
   SDL_Surface* readRaster(const std::filesystem::path& file, int w, int h, std::vector<unsigned char>& pixels);
-  void writeRaster(const std::filesystem::path& file, SDL_Surface* surface);
+  void writeRaster(const std::filesystem::path& file, int askedW, int askedH, SDL_Surface* surface);
   const std::string* svgText(const SpriteInfo& info);
   void failOnce(std::string_view name, const std::string& why);
 

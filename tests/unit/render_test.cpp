@@ -379,6 +379,34 @@ TEST_F(RenderTest, RastersKeptOnDiskComeBackAsTheSamePixels) {
   EXPECT_NE(pixels(), uncached);
 }
 
+// Every shipped picture, at sizes its rasterizer rounds, comes back from the
+// disk on the next start: none is rasterized twice.
+TEST_F(RenderTest, EveryShippedPictureIsReadBackFromTheDisk) {
+  SpriteRegistry art;
+  ASSERT_GT(art.scan(fs::path(VARNEL_SOURCE_ASSETS) / "art"), 0);
+  Node* root = scene.createNode("root");
+  int n = 0;
+  for (const std::string& name : art.names()) {
+    Node* q = scene.createNode(name, root);
+    const float side = 37.0f + float(n++ % 5) * 13.3f;
+    q->rect().sizeDelta = {side * 1.37f, side};
+    q->addComponent<Image>()->sprite = name;
+  }
+  Renderer::Options options;
+  options.spriteCacheDir = dir / "cache";
+  int svgs = 0;
+  for (const std::string& name : art.names()) svgs += art.find(name)->format == SpriteFormat::Svg;
+  for (int run = 0; run < 2; ++run) {
+    renderer = Renderer::offscreen(kSize, kSize, art, options);
+    ASSERT_TRUE(renderer);
+    LogCapture log;
+    draw();
+    EXPECT_FALSE(log.contains("damaged")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(renderer->spriteCache().rasterized(), run == 0 ? svgs : 0);
+    EXPECT_EQ(renderer->spriteCache().readFromDisk(), run == 0 ? 0 : svgs);
+  }
+}
+
 TEST(SpriteBucket, NeverBelowTheDrawnSizeAndNeverFarAbove) {
   EXPECT_EQ(SpriteTextureCache::bucket(0), SpriteTextureCache::kMinSide);
   EXPECT_EQ(SpriteTextureCache::bucket(1e6f), SpriteTextureCache::kMaxSide);
