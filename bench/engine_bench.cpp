@@ -96,14 +96,16 @@ void BM_DrawSignature_StillGameScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawSignature_StillGameScreen)->Unit(benchmark::kMicrosecond);
 
 // Drawing one frame of a drag on the game screen in software (an SDL
-// software renderer on a surface), beside one full-screen picture drawn the
-// same way: the least a frame that repaints everything costs.
+// software renderer on a surface), with the renderer's layer (layers:1) and
+// repainting everything (layers:0), beside one full-screen picture drawn
+// the same way: the least a frame that repaints everything costs.
 void BM_DrawDragFrame_Software(benchmark::State& state) {
   Run run(7, 8);
   run.driver->execute("wait 2");
   run.driver->execute("drag 0 4 4");
   plat::Renderer::Options options;
   options.fontsDir = run.engine->assets().path("fonts");
+  options.layerCache = state.range(0) != 0;
   auto renderer = plat::Renderer::offscreen(720, 1280, run.engine->sprites(), options);
   renderer->draw(run.engine->scene(), run.engine->camera());
   float phase = 0;
@@ -115,8 +117,9 @@ void BM_DrawDragFrame_Software(benchmark::State& state) {
     renderer->present();
   }
   state.counters["images"] = renderer->stats().images;
+  state.counters["in_layer"] = double(renderer->layerDrawings());
 }
-BENCHMARK(BM_DrawDragFrame_Software)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDragFrame_Software)->Arg(1)->Arg(0)->ArgNames({"layers"})->Unit(benchmark::kMillisecond);
 
 void BM_DrawFullScreenPicture_Software(benchmark::State& state) {
   plat::Log::setStderr(false);
