@@ -31,7 +31,7 @@ void installSignalHandlers() {
 
 // After this long without a change the loop steps at kStillFrame.
 constexpr double kStillAfter = 0.5;
-constexpr double kStillFrame = 0.05;
+constexpr double kStillFrame = 0.1;
 
 Vec2 logicalPoint(SDL_Window* window, int x, int y) {
   (void)window;
