@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/node.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
@@ -231,6 +233,48 @@ TEST(SceneListsOrder, TriggerHandlersAreCountedWhileEnabledAndActive) {
   EXPECT_EQ(scene.triggerHandlerCount(), 1);
   scene.destroy(n);
   EXPECT_EQ(scene.triggerHandlerCount(), 0);
+}
+
+// The engine works contacts out only while someone listens: a listener
+// added to two overlapping areas hears them meet at the next fixed step; a
+// contact still open when the listener goes off is followed to its end.
+TEST(SceneListsOrder, TheEngineStepsContactsOnlyWhileAHandlerListens) {
+  struct Heard : Component, ITriggerHandler {
+    std::vector<std::string>* log = nullptr;
+    void onTriggerEnter2D(Collider2D& other) override { log->push_back("enter " + other.node().name()); }
+    void onTriggerExit2D(Collider2D& other) override { log->push_back("exit " + other.node().name()); }
+  };
+  Engine engine(Engine::Config{});
+  Scene& scene = engine.scene();
+  Node* a = scene.createNode("a");
+  a->addComponent<BoxCollider2D>()->isTrigger = true;
+  a->addComponent<Rigidbody2D>();
+  Node* b = scene.createNode("b");
+  b->addComponent<BoxCollider2D>();
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.step(0.02);
+  };
+  step(3);
+  EXPECT_EQ(engine.physics().contactCount(), 0u) << "nobody listens";
+  std::vector<std::string> log;
+  auto* heard = a->addComponent<Heard>();
+  heard->log = &log;
+  step(1);
+  EXPECT_EQ(log, std::vector<std::string>{"enter b"});
+  EXPECT_EQ(engine.physics().contactCount(), 1u);
+  b->setActive(false);
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter b", "exit b"}));
+  b->setActive(true);
+  step(1);
+  heard->setEnabled(false);
+  step(1);
+  EXPECT_EQ(engine.physics().contactCount(), 1u) << "the open contact is still tracked";
+  b->setActive(false);
+  step(1);
+  EXPECT_EQ(engine.physics().contactCount(), 0u) << "and ends";
+  step(3);
+  EXPECT_EQ(log.size(), 3u) << "no handler heard anything while switched off";
 }
 
 }  // namespace
