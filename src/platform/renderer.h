@@ -84,6 +84,8 @@ class Renderer {
   static constexpr int kSteadyFrames = 30;
   // Drawings kept in the texture now (0 without one).
   size_t layerDrawings() const { return layerItems_.size(); }
+  // The graphics device lost its drawn textures: the layer is drawn again.
+  void forgetLayer() { dropLayer(); }
   // Shows the frame in the window; nothing for offscreen targets.
   void present();
 

@@ -120,6 +120,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case SDL_MOUSEMOTION:
           engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y));
           break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          renderer->forgetLayer();
+          mustDraw = true;
+          break;
         case SDL_KEYDOWN:
           if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
             engine.input().pushBackKey();
