@@ -19,6 +19,9 @@ using namespace plat;
 
 namespace {
 
+// "n0".."n5"; built by append, as GCC 12 warns falsely on "n" + to_string.
+std::string nameOf(int k) { return std::string(1, 'n').append(std::to_string(k)); }
+
 struct Call {
   int id;
   char hook;  // 's'tart, 'f'ixed, 'u'pdate, 'l'ate, 'i'nvoke
@@ -98,7 +101,7 @@ class SceneLists : public ::testing::TestWithParam<unsigned> {
     Node* n = anyNode();
     switch (pick(n ? 11 : 1)) {
       case 0: {
-        Node* made = scene.createNode("n" + std::to_string(pick(6)), pick(4) ? n : nullptr);
+        Node* made = scene.createNode(nameOf(pick(6)), pick(4) ? n : nullptr);
         nodes.push_back(made->ref());
         if (pick(2)) made->setActive(false);
         addProbe(made);
@@ -113,7 +116,7 @@ class SceneLists : public ::testing::TestWithParam<unsigned> {
       case 5:
         if (Probe* p = anyProbe()) scene.destroyComponent(p);
         break;
-      case 6: n->setName("n" + std::to_string(pick(6))); break;
+      case 6: n->setName(nameOf(pick(6))); break;
       case 7: n->setTag(pick(2) ? "tag" : ""); break;
       case 8:
         if (Node* other = anyNode(); other && other != n) n->setParent(pick(3) ? other : nullptr);
@@ -154,7 +157,7 @@ class SceneLists : public ::testing::TestWithParam<unsigned> {
 
   void expectLookupsMatchTheTree() {
     for (int k = 0; k < 6; ++k) {
-      const std::string name = "n" + std::to_string(k);
+      const std::string name = nameOf(k);
       Node* first = nullptr;
       std::function<bool(Node*)> search = [&](Node* x) {
         for (Node* c : x->children()) {
