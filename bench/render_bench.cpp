@@ -20,7 +20,7 @@ struct BoardScreen {
   Camera camera;
   std::unique_ptr<Renderer> renderer;
 
-  explicit BoardScreen(int cells) {
+  BoardScreen(int cells, bool layers) {
     sprites.scan(std::filesystem::path(VARNEL_SOURCE_ASSETS) / "art");
     Node* root = scene.createNode("Canvas");
     root->addComponent<Canvas>()->layout(camera);
@@ -45,19 +45,28 @@ struct BoardScreen {
     auto* text = label->addComponent<Text>();
     text->text = "Score <b>12345</b>";
     text->fontSize = 48;
-    renderer = Renderer::offscreen(camera.screenWidth(), camera.screenHeight(), sprites, {});
+    Renderer::Options options;
+    options.layerCache = layers;
+    renderer = Renderer::offscreen(camera.screenWidth(), camera.screenHeight(), sprites, options);
     renderer->draw(scene, camera);  // rasterizes and measures once
   }
 };
 
 void BM_DrawBoardScreen(benchmark::State& state) {
-  BoardScreen screen(int(state.range(0)));
+  BoardScreen screen(int(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     screen.renderer->draw(screen.scene, screen.camera);
     screen.renderer->present();
   }
   state.counters["images"] = screen.renderer->stats().images;
 }
-BENCHMARK(BM_DrawBoardScreen)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+// layers:0 repaints everything each time; layers:1 lets the renderer keep
+// the unchanged screen in its layer, as it does for a still screen.
+BENCHMARK(BM_DrawBoardScreen)
+    ->Args({8, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->ArgNames({"cells", "layers"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

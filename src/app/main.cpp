@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     wo.restore = readWindowGeometry(windowFile);
     wo.onGeometry = [&](const plat::WindowGeometry& g) { writeWindowGeometry(windowFile, g); };
     wo.iconFile = engine.assets().path("app/varnel.svg");
+    wo.spriteCacheDir = o.spriteCacheDir;
     return plat::runWindow(engine, wo);
   }
 

@@ -16,6 +16,17 @@ std::filesystem::path defaultDataDir() {
   return std::filesystem::current_path() / ".varnel";
 }
 
+std::filesystem::path spriteCacheDir(const std::optional<std::filesystem::path>& givenDataDir) {
+  // A run on a folder of its own (tests, a second profile) leaves the
+  // player's cache alone.
+  if (givenDataDir) return *givenDataDir / "sprite-cache";
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "varnel" / "sprites";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".cache" / "varnel" / "sprites";
+  return std::filesystem::current_path() / ".varnel" / "sprites";
+}
+
 std::optional<std::pair<int, int>> parseScreenSize(const std::string& text) {
   static const std::regex form(R"(^([0-9]{2,5})x([0-9]{2,5})$)");
   std::smatch m;
@@ -70,6 +81,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
     return {std::nullopt, 2};
   }
   o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+  o.spriteCacheDir = spriteCacheDir(dataDir.empty() ? std::nullopt : std::optional(std::filesystem::path(dataDir)));
   if (*seedOpt) o.seed = seed;
   if (!script.empty()) o.script = script;
   if (!play.empty()) o.play = play;

@@ -9,6 +9,7 @@ namespace varnel {
 
 struct Options {
   std::filesystem::path dataDir;
+  std::filesystem::path spriteCacheDir;  // rasterized pictures of window runs
   std::optional<std::pair<int, int>> screen;  // width, height in pixels
   std::optional<uint64_t> seed;
   bool headless = false;
@@ -31,6 +32,11 @@ ParseOutcome parseOptions(int argc, const char* const* argv);
 // Where the preference store lives by default: $XDG_DATA_HOME/varnel, else
 // ~/.local/share/varnel.
 std::filesystem::path defaultDataDir();
+
+// Where rasterized pictures are kept between runs: "sprite-cache" in the
+// data folder when one was given, else $XDG_CACHE_HOME/varnel/sprites, else
+// ~/.cache/varnel/sprites.
+std::filesystem::path spriteCacheDir(const std::optional<std::filesystem::path>& givenDataDir);
 
 // "720x1280" -> {720, 1280}; empty on anything else.
 std::optional<std::pair<int, int>> parseScreenSize(const std::string& text);

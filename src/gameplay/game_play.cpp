@@ -74,10 +74,13 @@ void GamePlay::start() {
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
   // A new screen is a new game, however the last one was left.
   SecondChance::isSecondChance = false;
-  if (GamePlayMode != GameMode::hexa && board_8 && board_10) {
+  if (GamePlayMode != GameMode::hexa && (board_8 || board_10)) {
     const bool large = MainScreen::isboardFill;
-    (large ? board_8 : board_10)->setActive(false);
-    (large ? board_10 : board_8)->setActive(true);
+    plat::Ref<plat::Node>& inPlay = large ? board_10 : board_8;
+    if (!inPlay && makeBoard)
+      if (plat::Node* made = makeBoard(large)) inPlay = made->ref();
+    if (plat::Node* other = (large ? board_8 : board_10).get()) other->setActive(false);
+    if (plat::Node* board = inPlay.get()) board->setActive(true);
   }
 }
 

@@ -37,8 +37,10 @@ class GamePlay : public plat::Component,
   static GameMode GamePlayMode;
   static GamePlay* instance();
 
-  // Filled in by the screen template.
+  // Filled in by the screen template, which builds only the board in play;
+  // makeBoard builds the other (large: the 10x10) when the choice changed.
   plat::Ref<plat::Node> board_8, board_10;
+  std::function<plat::Node*(bool large)> makeBoard;
   plat::Ref<plat::Text> txtScore, txtBestScore;
   plat::Ref<plat::Node> NextBlocks;
   std::array<std::string, 3> Effects{"Effects/TwoLines", "Effects/ThreeLines", "Effects/FourLines"};

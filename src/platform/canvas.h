@@ -14,6 +14,9 @@ class Camera;
 // screen, and the longer side gets the extra room.
 class Canvas : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleCanvas;
+  using RoleClass = Canvas;
+  Canvas() : Component(kRole) {}
   static constexpr Vec2 kDefaultReference{720, 1280};
 
   Vec2 referenceResolution() const { return reference_; }

@@ -12,6 +12,10 @@ Component::~Component() = default;
 
 Scene& Component::scene() const { return node_->scene(); }
 
+void Component::fixedUpdate() { scene().dropHook(this, kFixedUpdate); }
+void Component::update() { scene().dropHook(this, kUpdate); }
+void Component::lateUpdate() { scene().dropHook(this, kLateUpdate); }
+
 bool Component::isActiveAndEnabled() const { return !destroyed_ && enabled_ && node_ && node_->activeInHierarchy(); }
 
 void Component::setEnabled(bool on) {
@@ -62,6 +66,7 @@ void Component::stopAllSequences() {
 void Component::invoke(const std::string& name, double delaySeconds, std::function<void()> fn) {
   if (destroyed_) return;
   delayed_.push_back({name, scene().time() + delaySeconds, std::move(fn)});
+  scene().addInvoker(this);
 }
 
 void Component::cancelInvoke(const std::string& name) {

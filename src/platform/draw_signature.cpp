@@ -30,45 +30,60 @@ struct Hasher {
   void color(Color c) { f(c.r), f(c.g), f(c.b), f(c.a); }
 };
 
-void visit(const Node& node, Hasher& h) {
+// What a drawing component shows, without where; false when it draws nothing.
+bool hashLook(const Component& c, Hasher& h) {
+  if (auto* img = componentCast<const Image>(&c)) {
+    h.s(img->shownSprite());
+    h.color(img->drawColor());
+    h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
+    h.i(img->preserveAspect);
+  } else if (auto* t = componentCast<const Text>(&c)) {
+    h.s(t->text), h.s(t->font);
+    h.color(t->color);
+    h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
+  } else if (auto* ps = componentCast<const ParticleSystem>(&c)) {
+    for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
+    h.i(long(ps->particles().size()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void hashPlace(const Node& node, const Affine& m, Hasher& h) {
+  h.f(m.a), h.f(m.b), h.f(m.c), h.f(m.d), h.f(m.tx), h.f(m.ty);
+  Rect r = node.localRect();
+  h.f(r.x), h.f(r.y), h.f(r.w), h.f(r.h);
+}
+
+// The world matrix comes down from the parent, as the renderer draws.
+void visit(const Node& node, const Affine& parentWorld, Hasher& h) {
   if (!node.activeSelf() || node.isDestroyed()) return;
+  const Affine m = parentWorld * node.localMatrix();
   bool drawsSomething = false;
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get())) {
-      drawsSomething = true;
-      h.s(img->shownSprite());
-      h.color(img->drawColor());
-      h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
-      h.i(img->preserveAspect);
-    } else if (auto* t = dynamic_cast<const Text*>(c.get())) {
-      drawsSomething = true;
-      h.s(t->text), h.s(t->font);
-      h.color(t->color);
-      h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
-    } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-      drawsSomething = true;
-      for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
-      h.i(long(ps->particles().size()));
-    }
+    drawsSomething = hashLook(*c, h) || drawsSomething;
   }
-  if (drawsSomething) {
-    Affine m = node.worldMatrix();
-    h.f(m.a), h.f(m.b), h.f(m.c), h.f(m.d), h.f(m.tx), h.f(m.ty);
-    Rect r = node.localRect();
-    h.f(r.x), h.f(r.y), h.f(r.w), h.f(r.h);
-  }
+  if (drawsSomething) hashPlace(node, m, h);
   h.i(long(node.childCount()));
-  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), h);
+  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), m, h);
 }
 
 }  // namespace
+
+std::uint64_t drawnLook(const Component& c, const Node& node, const Affine& world) {
+  Hasher h;
+  if (!hashLook(c, h)) return 0;
+  hashPlace(node, world, h);
+  return h.h | 1;  // never 0
+}
 
 std::uint64_t drawSignature(const Scene& scene, const Camera& camera) {
   Hasher h;
   h.i(camera.screenWidth()), h.i(camera.screenHeight()), h.f(camera.orthoSize());
   h.f(camera.position().x), h.f(camera.position().y);
-  visit(*scene.root(), h);
+  visit(*scene.root(), Affine{}, h);
   return h.h;
 }
 

@@ -33,6 +33,8 @@ class Engine {
     int height = 1280;
     // Empty: preferences live in memory only.
     std::filesystem::path prefsFile;
+    // Off: every save syncs the disk on its own (for comparisons).
+    bool joinSyncs = true;
   };
 
   explicit Engine(const Config& config);
@@ -63,8 +65,11 @@ class Engine {
   void setSystem(std::unique_ptr<SystemAccess> system);
 
   // One frame of dt seconds: input, fixed steps, updates, sequences, tweens,
-  // late updates, layout.
+  // late updates, layout. Preference saves made during frames are written
+  // at once, but synced to the disk together: once kSyncWindow has passed
+  // since the first of them, when the focus goes, or when the engine ends.
   void step(double dt);
+  static constexpr double kSyncWindow = 0.25;
   void resize(int width, int height);
 
   // The frame rate the game asks for; the window loop paces to it.
@@ -104,6 +109,8 @@ class Engine {
   std::vector<FocusListener> focusListeners_;
   int nextListener_ = 1;
   bool quit_ = false;
+  bool joinSyncs_ = true;
+  double syncDueSince_ = -1;  // game time of the first unsynced save, -1 without one
 };
 
 // The engine of the scene a component lives in.

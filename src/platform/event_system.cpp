@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/camera.h"
@@ -18,8 +19,8 @@ namespace {
 bool isTouchTarget(const Node& n) {
   for (auto& c : n.components()) {
     if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget) return true;
-    if (auto* txt = dynamic_cast<const Text*>(c.get()); txt && txt->raycastTarget) return true;
+    if (auto* img = componentCast<const Image>(c.get()); img && img->raycastTarget) return true;
+    if (auto* txt = componentCast<const Text>(c.get()); txt && txt->raycastTarget) return true;
   }
   return false;
 }
@@ -43,9 +44,19 @@ void raycastTree(Node* n, const Affine& parentWorld, Vec3 point, Node*& best) {
 }
 
 template <class H>
+constexpr std::uint32_t roleOf() {
+  if constexpr (std::is_same_v<H, IPointerDownHandler>) return kRolePointerDown;
+  else if constexpr (std::is_same_v<H, IPointerUpHandler>) return kRolePointerUp;
+  else if constexpr (std::is_same_v<H, IPointerClickHandler>) return kRolePointerClick;
+  else if constexpr (std::is_same_v<H, IDragHandler>) return kRoleDrag;
+  else if constexpr (std::is_same_v<H, IBeginDragHandler>) return kRoleBeginDrag;
+  else return kRoleEndDrag;
+}
+
+template <class H>
 bool hasHandler(const Node& n) {
   for (auto& c : n.components())
-    if (!c->isDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    if (!c->isDestroyed() && c->hasRole(roleOf<H>()) && c->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -64,7 +75,7 @@ void send(Node* n, F&& call) {
   if (!n || n->isDestroyed()) return;
   std::vector<std::shared_ptr<Component>> comps = n->components();
   for (auto& c : comps) {
-    if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (c->isDestroyed() || !c->hasRole(roleOf<H>()) || !c->isActiveAndEnabled()) continue;
     if (auto* h = dynamic_cast<H*>(c.get())) call(*h);
   }
 }

@@ -9,6 +9,20 @@ namespace plat {
 
 Node::~Node() = default;
 
+void Node::setName(std::string n) {
+  if (n == name_) return;
+  if (!destroyed_) scene_->unindex(scene_->byName_, name_, this);
+  name_ = std::move(n);
+  if (!destroyed_) scene_->index(scene_->byName_, name_, this);
+}
+
+void Node::setTag(std::string t) {
+  if (t == tag_) return;
+  if (!destroyed_) scene_->unindex(scene_->byTag_, tag_, this);
+  tag_ = std::move(t);
+  if (!destroyed_) scene_->index(scene_->byTag_, tag_, this);
+}
+
 Node* Node::parent() const {
   if (!parent_ || parent_ == scene_->root()) return nullptr;
   return parent_;

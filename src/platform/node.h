@@ -33,9 +33,9 @@ class Node : public std::enable_shared_from_this<Node> {
 
   Scene& scene() const { return *scene_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool isDestroyed() const { return destroyed_; }
   Ref<Node> ref() { return Ref<Node>(weak_from_this()); }
 
@@ -135,7 +135,7 @@ template <class T>
 T* Node::getComponent() const {
   for (auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentCast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -154,7 +154,7 @@ std::vector<T*> Node::getComponentsInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return out;
   for (auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
   for (auto& ch : children_) {
     auto more = ch->getComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), more.begin(), more.end());

@@ -28,6 +28,9 @@ struct Particle {
 // own picture.
 class ParticleSystem : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleParticles;
+  using RoleClass = ParticleSystem;
+  ParticleSystem() : Component(kRole) {}
   // Empty draws plain squares in the particle colour.
   std::string sprite;
   Color color = Color::white();

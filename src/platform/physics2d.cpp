@@ -78,7 +78,7 @@ bool boundsTouch(Rect a, Rect b) { return a.x <= b.x + b.w && b.x <= a.x + a.w &
 Rigidbody2D* bodyOf(const Collider2D& c) {
   for (Node* n = &c.node(); n; n = n->parent())
     for (auto& comp : n->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->isDestroyed() && rb->isActiveAndEnabled())
+      if (auto* rb = componentCast<Rigidbody2D>(comp.get()); rb && !rb->isDestroyed() && rb->isActiveAndEnabled())
         return rb;
   return nullptr;
 }
@@ -87,7 +87,7 @@ template <class F>
 void visitColliders(Node* n, F&& f) {
   if (!n->activeSelf() || n->isDestroyed()) return;
   for (auto& c : n->components())
-    if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && !col->isDestroyed() && col->isActiveAndEnabled())
+    if (auto* col = componentCast<Collider2D>(c.get()); col && !col->isDestroyed() && col->isActiveAndEnabled())
       if (f(col)) return;
   for (size_t i = 0; i < n->childCount(); ++i) visitColliders(n->child(i), f);
 }
@@ -104,7 +104,7 @@ void deliver(Collider2D* self, Collider2D* other, bool enter) {
     for (auto& c : comps) {
       // An earlier handler may have destroyed either side.
       if (self->isDestroyed() || other->isDestroyed()) return;
-      if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+      if (c->isDestroyed() || !c->hasRole(kRoleTrigger) || !c->isActiveAndEnabled()) continue;
       if (auto* h = dynamic_cast<ITriggerHandler*>(c.get())) {
         if (enter)
           h->onTriggerEnter2D(*other);

@@ -13,6 +13,9 @@ class Scene;
 // object. Switching the component off switches the hit area off.
 class Collider2D : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleCollider;
+  using RoleClass = Collider2D;
+  Collider2D() : Component(kRole) {}
   Vec2 offset;
   // Reports contacts instead of blocking; see Physics2D::step.
   bool isTrigger = false;
@@ -44,6 +47,9 @@ class PolygonCollider2D : public Collider2D {
 // is kept for the game's own use.
 class Rigidbody2D : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleBody;
+  using RoleClass = Rigidbody2D;
+  Rigidbody2D() : Component(kRole) {}
   bool isKinematic = true;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/prefs.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,12 +210,13 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
   if (readOnly && !hasTable) return {OpenStatus::Unusable, "read-only and empty"};
   if (!readOnly) {
-    // WAL with full sync: a commit is on disk when save() returns.
+    // WAL: a commit is in the log file when save() returns, safe from the
+    // process ending; save() or sync() then syncs the log to the disk.
     Statement journal(raw, "PRAGMA journal_mode = WAL");
     if (!journal.ok()) return failure(journal.code());
     rc = journal.step();
     if (rc != SQLITE_ROW) return failure(rc);
-    if (sqlite3_exec(raw, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
       return failure(sqlite3_errcode(raw));
     }
     if (!hasTable && sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -351,8 +353,29 @@ bool PrefStore::save() {
             (wipeAll_ ? " after clearing all" : "") + " to " + file_.filename().string());
   pending_.clear();
   wipeAll_ = false;
+  if (held_)
+    syncDue_ = true;
+  else
+    syncLog();
   if (savedListener_) savedListener_();
   return true;
+}
+
+void PrefStore::sync() {
+  if (!syncDue_) return;
+  syncLog();
+}
+
+void PrefStore::syncLog() {
+  syncDue_ = false;
+  if (!db_) return;
+  // Without a log (not in WAL mode) the commit synced itself.
+  const std::string log = file_.string() + "-wal";
+  const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ++syncs_;
+  if (::fdatasync(fd) != 0) Log::error("Preferences: syncing " + log + " failed: " + std::strerror(errno));
+  ::close(fd);
 }
 
 std::vector<std::string> PrefStore::keys() const {

@@ -50,10 +50,21 @@ class PrefStore {
 
   // Writes all pending changes in one durable transaction. False (and an
   // error log line) when they could not be written; they stay pending.
+  // A written transaction outlives the process at once; while syncs are
+  // held, its way to the disk itself waits for sync().
   bool save();
   // Runs after every save that wrote to the file (the browser build copies
   // the file to the page's storage then).
   void setSavedListener(std::function<void()> listener) { savedListener_ = std::move(listener); }
+
+  // Holding syncs lets the engine join the saves of a few frames into one
+  // disk sync; syncDue() says a saved transaction waits for it.
+  void holdSyncs(bool on) { held_ = on; }
+  bool syncsHeld() const { return held_; }
+  bool syncDue() const { return syncDue_; }
+  void sync();
+  // Disk syncs of the log so far, for measurements.
+  std::uint64_t syncCount() const { return syncs_; }
 
   // Sorted; for debugging.
   std::vector<std::string> keys() const;
@@ -76,6 +87,7 @@ class PrefStore {
   OpenResult tryOpen();
   bool moveAside(const std::string& reason);
   void setValue(const std::string& key, Value value);
+  void syncLog();
 
   std::filesystem::path file_;
   bool memoryOnly_ = true;
@@ -85,6 +97,9 @@ class PrefStore {
   std::set<std::string> pending_;
   bool wipeAll_ = false;
   std::function<void()> savedListener_;
+  bool held_ = false;
+  bool syncDue_ = false;
+  std::uint64_t syncs_ = 0;
 };
 
 }  // namespace plat

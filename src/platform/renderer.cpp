@@ -4,12 +4,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <system_error>
 
 #include "platform/camera.h"
+#include "platform/draw_signature.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/particles.h"
@@ -84,7 +86,7 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       registry_(sprites),
       options_(options),
       background_(options.background),
-      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes)),
+      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
       textTextures_(options.textBudgetBytes) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (TTF_Init() == 0)
@@ -127,6 +129,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const Sprit
 
 Renderer::~Renderer() {
   // Textures belong to the SDL renderer and go first.
+  dropLayer();
   sprites_.reset();
   textTextures_.clear();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
@@ -146,6 +149,7 @@ bool Renderer::resizeOffscreen(int width, int height) {
     SDL_FreeSurface(s);
     return false;
   }
+  dropLayer();
   sprites_.reset();
   textTextures_.clear();
   SDL_DestroyRenderer(renderer_);
@@ -153,7 +157,7 @@ bool Renderer::resizeOffscreen(int width, int height) {
   renderer_ = r;
   surface_ = s;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes);
+  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
   return true;
 }
 
@@ -439,14 +443,48 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   cur_.camera = &camera;
   cur_.sx = float(outputWidth()) / float(camera.screenWidth());
   cur_.sy = float(outputHeight()) / float(camera.screenHeight());
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_Color bg = toSdl(background_);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer_);
 
+  items_.clear();
   const Node* root = scene.root();
   Affine rootWorld = root->localMatrix();
-  for (size_t i = 0; i < root->childCount(); ++i) drawNode(*root->child(i), rootWorld);
+  for (size_t i = 0; i < root->childCount(); ++i) collect(*root->child(i), rootWorld);
+
+  // How far from the bottom this frame equals the last, and the least of
+  // that over the recent frames: the run that stays put.
+  size_t same = 0;
+  while (same < items_.size() && same < lastDrawn_.size() && lastDrawn_[same].component == items_[same].component &&
+         lastDrawn_[same].look == items_[same].look)
+    ++same;
+  steadyRuns_.push_back(same);
+  if (steadyRuns_.size() > size_t(kSteadyFrames)) steadyRuns_.erase(steadyRuns_.begin());
+  size_t steady = *std::min_element(steadyRuns_.begin(), steadyRuns_.end());
+  if (steadyRuns_.size() < size_t(kSteadyFrames)) steady = 0;
+  lastDrawn_.clear();
+  for (const Item& it : items_) lastDrawn_.push_back({it.component, it.look});
+
+  frameKey_ = 1469598103934665603ull;
+  for (float v : {float(outputWidth()), float(outputHeight()), float(camera.screenWidth()),
+                  float(camera.screenHeight()), camera.orthoSize(), camera.position().x, camera.position().y,
+                  background_.r, background_.g, background_.b})
+    frameKey_ = (frameKey_ ^ std::uint64_t(std::bit_cast<std::uint32_t>(v))) * 1099511628211ull;
+  // Too short a run is not worth the copy of the whole picture.
+  constexpr size_t kLeastLayer = 4;
+  if (!layerHolds()) {
+    dropLayer();
+    if (options_.layerCache && steady >= kLeastLayer) buildLayer(steady);
+  }
+
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  size_t from = 0;
+  if (layer_) {
+    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+    from = layerItems_.size();
+  } else {
+    SDL_Color bg = toSdl(background_);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+  for (size_t i = from; i < items_.size(); ++i) drawItem(items_[i]);
 
   if (frame_ % kLayoutKeepFrames == 0)
     std::erase_if(layouts_, [&](auto& kv) { return frame_ - kv.second.lastUsed > kLayoutKeepFrames; });
@@ -460,19 +498,58 @@ void Renderer::present() {
     SDL_RenderFlush(renderer_);
 }
 
-void Renderer::drawNode(const Node& node, const Affine& parentWorld) {
+void Renderer::collect(const Node& node, const Affine& parentWorld) {
   if (!node.activeSelf() || node.isDestroyed()) return;
   Affine world = parentWorld * node.localMatrix();
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
-    if (auto* image = dynamic_cast<const Image*>(c.get()))
-      drawImage(*image, node, world);
-    else if (auto* text = dynamic_cast<const Text*>(c.get()))
-      drawText(*text, node, world);
-    else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get()))
-      drawParticles(*ps, world);
+    if (c->hasRole(kRoleImage | kRoleText | kRoleParticles))
+      items_.push_back({&node, c.get(), world, drawnLook(*c, node, world)});
   }
-  for (size_t i = 0; i < node.childCount(); ++i) drawNode(*node.child(i), world);
+  for (size_t i = 0; i < node.childCount(); ++i) collect(*node.child(i), world);
+}
+
+void Renderer::drawItem(const Item& item) {
+  const Component* c = item.component;
+  if (auto* image = componentCast<const Image>(c))
+    drawImage(*image, *item.node, item.world);
+  else if (auto* text = componentCast<const Text>(c))
+    drawText(*text, *item.node, item.world);
+  else if (auto* ps = componentCast<const ParticleSystem>(c))
+    drawParticles(*ps, item.world);
+}
+
+bool Renderer::layerHolds() const {
+  if (!layer_ || layerKey_ != frameKey_ || layerItems_.size() > items_.size()) return false;
+  for (size_t i = 0; i < layerItems_.size(); ++i)
+    if (layerItems_[i].component != items_[i].component || layerItems_[i].look != items_[i].look) return false;
+  return true;
+}
+
+void Renderer::dropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerItems_.clear();
+}
+
+void Renderer::buildLayer(size_t count) {
+  layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth(),
+                             outputHeight());
+  if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+    dropLayer();
+    return;
+  }
+  // Copied over the whole picture as it is, pixel for pixel.
+  SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(layer_, SDL_ScaleModeNearest);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_Color bg = toSdl(background_);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  for (size_t i = 0; i < count; ++i) drawItem(items_[i]);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  for (size_t i = 0; i < count; ++i) layerItems_.push_back({items_[i].component, items_[i].look});
+  layerKey_ = frameKey_;
 }
 
 void Renderer::drawImage(const Image& image, const Node& node, const Affine& world) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ namespace plat {
 
 class Camera;
 class Image;
+class Component;
 class Node;
 class ParticleSystem;
 class Scene;
@@ -44,6 +46,11 @@ class Renderer {
     Color background{0, 0, 0, 1};
     size_t spriteBudgetBytes = 96u << 20;
     size_t textBudgetBytes = 16u << 20;
+    // Rasterized pictures are kept here between runs; empty: memory only.
+    std::filesystem::path spriteCacheDir;
+    // Keep what has not changed for a while at the bottom of the picture in
+    // a texture and draw only the rest on it (the picture stays the same).
+    bool layerCache = true;
   };
 
   // nullptr (logged) when SDL cannot make a renderer for the window.
@@ -70,7 +77,15 @@ class Renderer {
   // Clears and draws every active object of the scene in tree order: parents
   // before children, siblings and top-level objects in order. The camera's
   // screen size is the logical size; it is stretched over the whole output.
+  // The longest run of drawings from the bottom that has not changed in the
+  // last kSteadyFrames frames is drawn once into a texture and copied under
+  // the rest until one of them changes.
   void draw(const Scene& scene, const Camera& camera);
+  static constexpr int kSteadyFrames = 30;
+  // Drawings kept in the texture now (0 without one).
+  size_t layerDrawings() const { return layerItems_.size(); }
+  // The graphics device lost its drawn textures: the layer is drawn again.
+  void forgetLayer() { dropLayer(); }
   // Shows the frame in the window; nothing for offscreen targets.
   void present();
 
@@ -137,7 +152,22 @@ class Renderer {
   Layout buildLayout(const Text& text, const std::vector<TextRun>& runs, float unitPx, float boxW, float boxH,
                      float shrink);
 
-  void drawNode(const Node& node, const Affine& parentWorld);
+  struct Item {
+    const Node* node;
+    const Component* component;
+    Affine world;
+    std::uint64_t look;  // drawnLook
+  };
+  struct Drawn {
+    const Component* component;
+    std::uint64_t look;
+    bool operator==(const Drawn&) const = default;
+  };
+  void collect(const Node& node, const Affine& parentWorld);
+  void drawItem(const Item& item);
+  bool layerHolds() const;
+  void buildLayer(size_t count);
+  void dropLayer();
   void drawImage(const Image& image, const Node& node, const Affine& world);
   void drawText(const Text& text, const Node& node, const Affine& world);
   void drawParticles(const ParticleSystem& ps, const Affine& world);
@@ -166,6 +196,13 @@ class Renderer {
   std::vector<DrawnText> drawnTexts_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<Item> items_;        // this frame's drawings, bottom first
+  std::vector<Drawn> lastDrawn_;   // the last frame's
+  std::vector<size_t> steadyRuns_;  // per recent frame: drawings unchanged from the bottom
+  SDL_Texture* layer_ = nullptr;
+  std::vector<Drawn> layerItems_;  // what the layer holds
+  std::uint64_t layerKey_ = 0;     // output, camera and background it was drawn for
+  std::uint64_t frameKey_ = 0;
 };
 
 }  // namespace plat

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/event_system.h"
 #include "platform/log.h"
+#include "platform/physics2d.h"
 
 namespace plat {
 
@@ -35,40 +37,148 @@ Node* Scene::createNode(std::string name, Node* parent) {
   Node* p = parent ? parent : root_.get();
   node->parent_ = p;
   p->children_.push_back(node);
+  index(byName_, node->name_, node.get());
   return node.get();
 }
 
 Node* Scene::find(std::string_view name) const {
-  Node* found = nullptr;
-  std::function<bool(Node*)> walk = [&](Node* n) {
-    for (Node* c : n->children()) {
-      if (!c->activeSelf() || c->isDestroyed()) continue;
-      if (c->name() == name) {
-        found = c;
-        return true;
-      }
-      if (walk(c)) return true;
-    }
-    return false;
-  };
-  walk(root_.get());
-  return found;
+  auto found = activeInTreeOrder(byName_, name);
+  return found.empty() ? nullptr : found.front();
 }
 
-std::vector<Node*> Scene::findWithTag(std::string_view tag) const {
-  std::vector<Node*> out;
-  std::function<void(Node*)> walk = [&](Node* n) {
-    for (Node* c : n->children()) {
-      if (!c->activeSelf() || c->isDestroyed()) continue;
-      if (c->tag() == tag) out.push_back(c);
-      walk(c);
-    }
+std::vector<Node*> Scene::findWithTag(std::string_view tag) const { return activeInTreeOrder(byTag_, tag); }
+
+void Scene::index(Index& idx, const std::string& key, Node* n) {
+  if (key.empty()) return;
+  idx[key].push_back(n);
+}
+
+void Scene::unindex(Index& idx, const std::string& key, Node* n) {
+  auto it = idx.find(key);
+  if (it == idx.end()) return;
+  std::erase(it->second, n);
+  if (it->second.empty()) idx.erase(it);
+}
+
+namespace {
+// Depth-first (parents first) order of two distinct objects of one tree.
+bool treeBefore(const Node* a, const Node* b, const Node* root) {
+  auto chain = [root](const Node* n) {
+    std::vector<const Node*> up;
+    for (; n && n != root; n = n->parent()) up.push_back(n);
+    return up;
   };
-  walk(root_.get());
+  auto pa = chain(a), pb = chain(b);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+  if (ia == pa.rend()) return true;  // a is an ancestor of b
+  if (ib == pb.rend()) return false;
+  return (*ia)->siblingIndex() < (*ib)->siblingIndex();
+}
+}  // namespace
+
+std::vector<Node*> Scene::activeInTreeOrder(const Index& idx, std::string_view key) const {
+  std::vector<Node*> out;
+  auto it = idx.find(key);
+  if (it == idx.end()) return out;
+  for (Node* n : it->second)
+    if (n->activeInHierarchy()) out.push_back(n);
+  if (out.size() > 1)
+    std::sort(out.begin(), out.end(), [this](Node* a, Node* b) { return treeBefore(a, b, root_.get()); });
   return out;
 }
 
-void Scene::registerComponent(Component* c) { components_.push_back(c->weak_from_this()); }
+void Scene::registerComponent(Component* c) {
+  c->order_ = nextOrder_++;
+  // The interfaces a component implements never change: ask once.
+  if (dynamic_cast<IPointerDownHandler*>(c)) c->roles_ |= kRolePointerDown;
+  if (dynamic_cast<IPointerUpHandler*>(c)) c->roles_ |= kRolePointerUp;
+  if (dynamic_cast<IPointerClickHandler*>(c)) c->roles_ |= kRolePointerClick;
+  if (dynamic_cast<IDragHandler*>(c)) c->roles_ |= kRoleDrag;
+  if (dynamic_cast<IBeginDragHandler*>(c)) c->roles_ |= kRoleBeginDrag;
+  if (dynamic_cast<IEndDragHandler*>(c)) c->roles_ |= kRoleEndDrag;
+  if (dynamic_cast<ITriggerHandler*>(c)) c->roles_ |= kRoleTrigger;
+  components_.push_back(c->weak_from_this());
+}
+
+void Scene::listInsert(List& list, Component* c) {
+  auto it = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const Component* x, std::uint64_t order) { return x->order_ < order; });
+  if (it != list.end() && *it == c) return;
+  list.insert(it, c);
+  ++listVersion_;
+}
+
+void Scene::listErase(List& list, Component* c) {
+  auto it = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const Component* x, std::uint64_t order) { return x->order_ < order; });
+  if (it == list.end() || *it != c) return;
+  list.erase(it);
+  ++listVersion_;
+}
+
+template <class F>
+void Scene::forEachListed(List& list, std::uint64_t limit, F&& f) {
+  auto after = [&list](std::uint64_t order) {
+    return size_t(std::upper_bound(list.begin(), list.end(), order,
+                                   [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
+                  list.begin());
+  };
+  size_t i = 0;
+  while (i < list.size()) {
+    Component* c = list[i];
+    if (c->order_ >= limit) break;
+    const std::uint64_t order = c->order_, version = listVersion_;
+    f(c);
+    i = version == listVersion_ ? i + 1 : after(order);
+  }
+}
+
+namespace {
+constexpr std::uint8_t kHookBits[3] = {1, 2, 4};  // Component::Hook, list by list
+}
+
+void Scene::listRunning(Component* c) {
+  for (int h = 0; h < 3; ++h)
+    if (c->hooks_ & kHookBits[h] & ~c->listed_) {
+      c->listed_ |= kHookBits[h];
+      listInsert(running_[h], c);
+    }
+}
+
+void Scene::unlistRunning(Component* c) {
+  for (int h = 0; h < 3; ++h)
+    if (c->listed_ & kHookBits[h]) {
+      c->listed_ &= std::uint8_t(~kHookBits[h]);
+      listErase(running_[h], c);
+    }
+}
+
+void Scene::dropHook(Component* c, std::uint8_t hook) {
+  c->hooks_ &= std::uint8_t(~hook);
+  for (int h = 0; h < 3; ++h)
+    if (hook == kHookBits[h] && (c->listed_ & hook)) {
+      c->listed_ &= std::uint8_t(~hook);
+      listErase(running_[h], c);
+    }
+}
+
+void Scene::addInvoker(Component* c) {
+  if (c->invoker_) return;
+  c->invoker_ = true;
+  listInsert(invokers_, c);
+}
+
+void Scene::forget(Component* c) {
+  if (c->pendingStart_) listErase(starting_, c);
+  c->pendingStart_ = false;
+  unlistRunning(c);
+  if (c->invoker_) listErase(invokers_, c);
+  c->invoker_ = false;
+  if (c->enabledCalled_ && c->hasRole(kRoleTrigger)) --triggerHandlers_;
+  c->enabledCalled_ = false;
+  componentsDirty_ = true;
+}
 
 size_t Scene::componentCount() const {
   return size_t(std::count_if(components_.begin(), components_.end(), [](auto& w) {
@@ -86,12 +196,23 @@ void Scene::wakeComponent(Component* c) {
 void Scene::enableComponent(Component* c) {
   if (c->enabledCalled_ || c->destroyed_ || !c->enabled_) return;
   c->enabledCalled_ = true;
+  if (c->hasRole(kRoleTrigger)) ++triggerHandlers_;
+  if (c->started_) {
+    listRunning(c);
+  } else if (!c->pendingStart_) {
+    c->pendingStart_ = true;
+    listInsert(starting_, c);
+  }
   c->onEnable();
 }
 
 void Scene::disableComponent(Component* c) {
   if (!c->enabledCalled_) return;
   c->enabledCalled_ = false;
+  if (c->hasRole(kRoleTrigger)) --triggerHandlers_;
+  unlistRunning(c);
+  if (c->pendingStart_) listErase(starting_, c);
+  c->pendingStart_ = false;
   c->onDisable();
 }
 
@@ -153,10 +274,15 @@ void Scene::destroyNow(Node* node) {
       c->stopAllSequences();
       c->delayed_.clear();
       c->destroyed_ = true;
+      forget(c.get());
       if (c->awoken_) c->onDestroy();
     }
   }
-  for (Node* x : subtree) x->destroyed_ = true;
+  for (Node* x : subtree) {
+    unindex(byName_, x->name_, x);
+    unindex(byTag_, x->tag_, x);
+    x->destroyed_ = true;
+  }
 
   if (Node* p = node->parent_) {
     auto& sib = p->children_;
@@ -174,6 +300,7 @@ void Scene::destroyComponent(Component* c) {
   c->stopAllSequences();
   c->delayed_.clear();
   c->destroyed_ = true;
+  forget(c);
   if (c->awoken_) c->onDestroy();
   Node* n = c->node_;
   auto it = std::find_if(n->components_.begin(), n->components_.end(), [&](auto& p) { return p.get() == c; });
@@ -185,14 +312,26 @@ void Scene::destroyComponent(Component* c) {
 
 void Scene::addSequence(const std::shared_ptr<SequenceState>& s) { sequences_.push_back(s); }
 
-template <class F>
-void Scene::forEachLive(F&& f) {
-  size_t n = components_.size();  // components added during the pass wait for the next one
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    auto c = components_[i].lock();
-    if (!c || c->destroyed_) continue;
-    f(c.get());
-  }
+void Scene::startPending() {
+  forEachListed(starting_, nextOrder_, [&](Component* c) {
+    if (c->started_ || !c->isActiveAndEnabled()) return;
+    c->started_ = true;
+    c->pendingStart_ = false;
+    listErase(starting_, c);
+    listRunning(c);
+    c->start();
+  });
+}
+
+void Scene::runHook(int hook) {
+  forEachListed(running_[hook], nextOrder_, [hook](Component* c) {
+    if (!c->started_ || !c->isActiveAndEnabled()) return;
+    switch (hook) {
+      case 0: c->fixedUpdate(); break;
+      case 1: c->update(); break;
+      default: c->lateUpdate(); break;
+    }
+  });
 }
 
 void Scene::step(double dt) {
@@ -201,39 +340,24 @@ void Scene::step(double dt) {
   time_ += dt;
 
   runDelayedDestroys();
-
-  auto startPending = [&] {
-    forEachLive([&](Component* c) {
-      if (!c->started_ && c->isActiveAndEnabled()) {
-        c->started_ = true;
-        c->start();
-      }
-    });
-  };
   startPending();
 
   fixedAccumulator_ += dt;
   while (fixedAccumulator_ + kTimeEpsilon >= kFixedStep) {
     fixedAccumulator_ -= kFixedStep;
-    forEachLive([&](Component* c) {
-      if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-    });
+    runHook(0);
     if (onFixedStep) onFixedStep();
   }
 
   if (onBeforeUpdate) onBeforeUpdate();
   startPending();
-  forEachLive([&](Component* c) {
-    if (c->started_ && c->isActiveAndEnabled()) c->update();
-  });
+  runHook(1);
 
   runSequences();
   runDelayedCalls();
   if (onAfterSequences) onAfterSequences(dt);
 
-  forEachLive([&](Component* c) {
-    if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-  });
+  runHook(2);
   if (onAfterLateUpdate) onAfterLateUpdate();
 
   collectGarbage();
@@ -289,6 +413,7 @@ void Scene::runSequences() {
 }
 
 void Scene::runDelayedCalls() {
+  if (invokers_.empty()) return;
   struct Due {
     std::weak_ptr<Component> owner;
     double due;
@@ -296,26 +421,33 @@ void Scene::runDelayedCalls() {
   };
   std::vector<Due> due;
   size_t order = 0;
-  forEachLive([&](Component* c) {
+  for (Component* c : invokers_)
     for (auto& d : c->delayed_)
       if (!d.cancelled && time_ + kTimeEpsilon >= d.due) due.push_back({c->weak_from_this(), d.due, order++});
-  });
-  if (due.empty()) return;
-  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.due < b.due; });
-  // Run each component's due calls in due order; a call may add or cancel others.
-  for (auto& d : due) {
-    auto c = d.owner.lock();
-    if (!c || c->destroyed_) continue;
-    for (size_t i = 0; i < c->delayed_.size(); ++i) {
-      auto& call = c->delayed_[i];
-      if (call.cancelled || call.due != d.due) continue;
-      auto fn = std::move(call.fn);
-      call.cancelled = true;
-      if (fn) fn();
-      break;
+  if (!due.empty()) {
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.due < b.due; });
+    // Run each component's due calls in due order; a call may add or cancel others.
+    for (auto& d : due) {
+      auto c = d.owner.lock();
+      if (!c || c->destroyed_) continue;
+      for (size_t i = 0; i < c->delayed_.size(); ++i) {
+        auto& call = c->delayed_[i];
+        if (call.cancelled || call.due != d.due) continue;
+        auto fn = std::move(call.fn);
+        call.cancelled = true;
+        if (fn) fn();
+        break;
+      }
     }
   }
-  forEachLive([&](Component* c) { std::erase_if(c->delayed_, [](auto& x) { return x.cancelled; }); });
+  const size_t before = invokers_.size();
+  std::erase_if(invokers_, [](Component* c) {
+    std::erase_if(c->delayed_, [](auto& x) { return x.cancelled; });
+    if (!c->delayed_.empty()) return false;
+    c->invoker_ = false;
+    return true;
+  });
+  if (invokers_.size() != before) ++listVersion_;
 }
 
 void Scene::runDelayedDestroys() {
@@ -334,6 +466,8 @@ void Scene::runDelayedDestroys() {
 void Scene::collectGarbage() {
   graveyard_.clear();
   componentGraveyard_.clear();
+  if (!componentsDirty_) return;
+  componentsDirty_ = false;
   std::erase_if(components_, [](auto& w) {
     auto c = w.lock();
     return !c || c->destroyed_;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +59,8 @@ class Scene {
 
   // For tests: every live component in the order updates visit them.
   size_t componentCount() const;
+  // Enabled components that take trigger contacts; physics runs while there are any.
+  int triggerHandlerCount() const { return triggerHandlers_; }
 
  private:
   friend class Node;
@@ -73,8 +77,29 @@ class Scene {
   void runDelayedDestroys();
   void collectGarbage();
   void addSequence(const std::shared_ptr<SequenceState>& s);
+  // Components in registration order that need a call: pending starts, each
+  // frame hook's started and enabled components, and those with delayed calls.
+  using List = std::vector<Component*>;
+  void listInsert(List& list, Component* c);
+  void listErase(List& list, Component* c);
+  // Visits the list in order as it changes during the visit; components
+  // registered at or after `limit` wait for the next pass.
   template <class F>
-  void forEachLive(F&& f);
+  void forEachListed(List& list, std::uint64_t limit, F&& f);
+  void startPending();
+  void runHook(int hook);
+  void listRunning(Component* c);
+  void unlistRunning(Component* c);
+  void dropHook(Component* c, std::uint8_t hook);
+  void addInvoker(Component* c);
+  void forget(Component* c);  // destroyed: off every list
+
+  // Names and tags to objects, for the global lookups.
+  using Index = std::map<std::string, std::vector<Node*>, std::less<>>;
+  void index(Index& idx, const std::string& key, Node* n);
+  void unindex(Index& idx, const std::string& key, Node* n);
+  // The objects under the key that are active in the hierarchy, depth first.
+  std::vector<Node*> activeInTreeOrder(const Index& idx, std::string_view key) const;
 
   std::shared_ptr<Node> root_;
   std::vector<std::weak_ptr<Component>> components_;
@@ -86,6 +111,14 @@ class Scene {
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::shared_ptr<Node>> graveyard_;
   std::vector<std::shared_ptr<Component>> componentGraveyard_;
+  List starting_;
+  List running_[3];  // fixedUpdate, update, lateUpdate
+  List invokers_;
+  std::uint64_t nextOrder_ = 1;
+  std::uint64_t listVersion_ = 0;
+  bool componentsDirty_ = false;
+  int triggerHandlers_ = 0;
+  Index byName_, byTag_;
   double time_ = 0;
   double delta_ = 0;
   double fixedAccumulator_ = 0;

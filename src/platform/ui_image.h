@@ -15,6 +15,9 @@ enum class FillOrigin { Bottom, Right, Top, Left };
 // A tinted picture on a layout rectangle, drawn over the object's rectangle.
 class Image : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleImage;
+  using RoleClass = Image;
+  Image() : Component(kRole) {}
   Color color = Color::white();
   // Sprite name such as "GemBlue"; empty draws a solid quad in `color`.
   std::string sprite;

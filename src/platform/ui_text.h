@@ -30,6 +30,9 @@ std::string richTextPlain(std::string_view text);
 // A text label laid out in the object's rectangle.
 class Text : public Component {
  public:
+  static constexpr std::uint32_t kRole = kRoleText;
+  using RoleClass = Text;
+  Text() : Component(kRole) {}
   std::string text;
   // In canvas units.
   float fontSize = 14;

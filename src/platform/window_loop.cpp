@@ -31,6 +31,10 @@ void installSignalHandlers() {
   sigaction(SIGINT, &sa, nullptr);
 }
 
+// After this long without a change the loop steps at kStillFrame.
+constexpr double kStillAfter = 0.5;
+constexpr double kStillFrame = 0.1;
+
 Vec2 logicalPoint(SDL_Window* window, int x, int y) {
   (void)window;
   return Vec2{float(x), float(y)};
@@ -200,13 +204,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_SetWindowMinimumSize(window, 320, 320);
   Renderer::Options ro;
   ro.fontsDir = engine.assets().path("fonts");
+  ro.spriteCacheDir = options.spriteCacheDir;
   auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
   if (!renderer) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  engine.setAudio(openMixerAudio(engine.assets()));
   engine.setSystem(std::make_unique<DesktopSystemAccess>());
   {
     int w = 0, h = 0;
@@ -219,15 +223,19 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   // Frames whose picture would not change are not drawn again.
   std::uint64_t lastSignature = 0;
   bool mustDraw = true;
+  bool presented = false;
   auto loseFocus = [&] {
     if (focused) engine.notifyFocus(false);
     focused = false;
   };
   Uint64 last = SDL_GetPerformanceCounter();
+  Uint64 lastChange = last;  // the last drawn change or input
   const double freq = double(SDL_GetPerformanceFrequency());
   while (!engine.quitRequested()) {
     SDL_Event ev;
+    bool hadEvents = false;
     while (SDL_PollEvent(&ev)) {
+      hadEvents = true;
       switch (ev.type) {
         case SDL_QUIT:
           loseFocus();
@@ -241,6 +249,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           break;
         case SDL_MOUSEMOTION:
           engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y));
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          renderer->forgetLayer();
+          mustDraw = true;
           break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
@@ -303,17 +316,34 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     last = now;
     engine.step(dt);
     const std::uint64_t signature = drawSignature(engine.scene(), engine.camera());
-    if (mustDraw || signature != lastSignature) {
+    const bool drew = mustDraw || signature != lastSignature;
+    if (drew) {
       renderer->draw(engine.scene(), engine.camera());
       renderer->present();
       lastSignature = signature;
       mustDraw = false;
+      if (!presented) {
+        if (options.afterFirstPresent) options.afterFirstPresent();
+        // The sound device can take a tenth of a second to open: the first
+        // picture does not wait for it (music starts a frame later).
+        engine.setAudio(openMixerAudio(engine.assets()));
+      }
+      presented = true;
     }
 
     // Pace to the frame rate the game asks for; sleeping keeps the CPU idle.
-    const double target = 1.0 / std::max(1, engine.targetFrameRate);
+    // A picture that has not changed for a while is stepped less often, and
+    // any input wakes the loop at once.
+    if (drew || hadEvents) lastChange = now;
+    const bool still = double(now - lastChange) / freq > kStillAfter;
+    const double target = still ? kStillFrame : 1.0 / std::max(1, engine.targetFrameRate);
     const double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    if (spent < target) SDL_Delay(Uint32((target - spent) * 1000.0));
+    if (spent < target) {
+      if (still)
+        SDL_WaitEventTimeout(nullptr, int((target - spent) * 1000.0));
+      else
+        SDL_Delay(Uint32((target - spent) * 1000.0));
+    }
   }
   report();
   renderer.reset();

@@ -43,6 +43,10 @@ struct WindowOptions {
   std::function<void(const WindowGeometry&)> onGeometry;
   // The window's icon (an SVG or PNG picture); empty: none.
   std::filesystem::path iconFile;
+  // Where rasterized pictures are kept between runs; empty: nowhere.
+  std::filesystem::path spriteCacheDir;
+  // Called once the first frame is on the screen (for measurements).
+  std::function<void()> afterFirstPresent;
 };
 
 // Opens the window and runs the game until it is closed or asked to quit.

@@ -97,6 +97,8 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
   const bool large = MainScreen::isboardFill;
   plat::Node* board = screen->find("GamePlay-Content/BlockBoard");
+  // A square screen holds only the board in play.
+  if (!board) board = screen->find("GamePlay-Content/BlockBoard8");
   if (aspect < 0.55f) {
     if (board) {
       if (hexa) {

@@ -24,6 +24,7 @@
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
 #include "shell/input_manager.h"
+#include "shell/main_screen.h"
 #include "shell/screen_safe_helper.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
@@ -323,12 +324,29 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   plat::Node* root = gameplayRoot(s, parent, name);
   plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
   topBar(s, content, root);
-  plat::Node* b10 = squareBoard(s, content, "BlockBoard", 10, geom::kCell10);
-  plat::Node* b8 = squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
-  b10->setActive(false);
-  b8->setActive(false);
-  gp(root)->board_10 = b10->ref();
-  gp(root)->board_8 = b8->ref();
+  // Only the board in play is built; the game screen's controller shows it.
+  plat::Node* topBarNode = content->findChild("TopBar");
+  plat::Ref<plat::Node> topRef = topBarNode ? topBarNode->ref() : plat::Ref<plat::Node>();
+  auto makeBoard = [&s, content, topRef](bool large) {
+    plat::Node* b = large ? squareBoard(s, content, "BlockBoard", 10, geom::kCell10)
+                          : squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
+    b->setActive(false);
+    // Where it always stood: right after the top bar.
+    if (plat::Node* top = topRef.get()) b->setSiblingIndex(top->siblingIndex() + 1);
+    return b;
+  };
+  const bool large = MainScreen::isboardFill;
+  (large ? gp(root)->board_10 : gp(root)->board_8) = makeBoard(large)->ref();
+  // Made later only if the choice changed before the game started; it is
+  // scaled as the one built now was.
+  gp(root)->makeBoard = [makeBoard, where = content->ref()](bool isLarge) -> plat::Node* {
+    plat::Node* at = where.get();
+    if (!at) return nullptr;
+    plat::Node* b = makeBoard(isLarge);
+    for (const char* name : {"BlockBoard", "BlockBoard8"})
+      if (plat::Node* built = at->findChild(name); built && built != b) b->setLocalScale(built->localScale());
+    return b;
+  };
   if (beforeTray) beforeTray(s, content, root);
   tray(s, content, root);
   boosterBar(s, content, root);

@@ -4,6 +4,7 @@
 
 #include "game_fixture.h"
 #include "gameplay/pause_panel.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 namespace {
@@ -232,6 +233,62 @@ TEST_F(Screens, APressWhilePausedOnlyClosesThePausePanel) {
   // screen opens): the press reaches the slot and must still only unpause.
   GamePlay::instance()->isGamePaused = true;
   dragFromSlotWhilePaused();
+}
+
+// A square game screen builds only the board in play, and after a switch
+// on the main screen the next game builds only the other one.
+TEST_F(Screens, OnlyTheBoardInPlayIsBuilt) {
+  struct Case {
+    const char* mode;
+    int board;
+  };
+  for (Case c : {Case{"classic", 8}, Case{"classic", 10}, Case{"boom", 8}, Case{"time", 10}}) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.board));
+    boot(c.mode, c.board);
+    auto boards = [&] {
+      plat::Node* content = GameController::instance()->PeekWindow()->findChild("GamePlay-Content");
+      Names out;
+      for (plat::Node* n : content->children())
+        if (n->name().rfind("BlockBoard", 0) == 0) out.push_back(n->name() + (n->activeSelf() ? "+" : "-"));
+      return out;
+    };
+    EXPECT_EQ(boards(), Names{c.board == 10 ? "BlockBoard+" : "BlockBoard8+"});
+    EXPECT_EQ(dump()["board"], c.board);
+
+    run("tap PauseButton");
+    pastTheInputGate();
+    run("tap HomeButton");
+    pastTheInputGate();
+    run("tap BoardSizeButton");
+    pastTheInputGate();
+    run("tap PlayButton");
+    run("frames 40");
+    EXPECT_EQ(boards(), Names{c.board == 10 ? "BlockBoard8+" : "BlockBoard+"});
+    EXPECT_EQ(dump()["board"], c.board == 10 ? 8 : 10);
+  }
+}
+
+// Should the choice change between building the screen and its first
+// frame, the other board is made then, in the same place and scale.
+TEST_F(Screens, ABoardChosenAfterTheScreenWasBuiltIsMadeAtItsStart) {
+  bootMainScreen();
+  MainScreen::isboardFill = false;
+  plat::Node* screen = GameController::instance()->SpawnUIScreen("GamePlay", true);
+  ASSERT_NE(screen, nullptr);
+  plat::Node* content = screen->findChild("GamePlay-Content");
+  plat::Node* small = content->findChild("BlockBoard8");
+  ASSERT_NE(small, nullptr);
+  ASSERT_EQ(content->findChild("BlockBoard"), nullptr);
+  const int at = small->siblingIndex();
+  MainScreen::isboardFill = true;
+  run("frames 10");
+  plat::Node* large = content->findChild("BlockBoard");
+  ASSERT_NE(large, nullptr);
+  EXPECT_TRUE(large->activeInHierarchy());
+  EXPECT_FALSE(small->activeSelf());
+  EXPECT_EQ(large->siblingIndex(), at);
+  EXPECT_EQ(large->localScale().x, small->localScale().x);
+  EXPECT_EQ(dump()["board"], 10);
 }
 
 }  // namespace

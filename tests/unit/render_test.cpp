@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "platform/particles.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/sprite_cache.h"
 #include "platform/sprites.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
@@ -304,6 +307,104 @@ TEST_F(RenderTest, VectorSpritesFollowTheirDrawnSize) {
   EXPECT_EQ(renderer->spriteCache().count(), 2u);  // a larger raster, not a stretched small one
   EXPECT_TRUE(near(world(-80, 80), kRed));
   EXPECT_TRUE(near(world(80, -80), kWhite));
+}
+
+// Rasters kept on the disk: a later renderer reads them instead of
+// rasterizing and draws the same pixels; a damaged or foreign file is
+// logged, ignored and written again; another picture text is another file.
+TEST_F(RenderTest, RastersKeptOnDiskComeBackAsTheSamePixels) {
+  const fs::path cacheDir = dir / "cache";
+  quad({-40, 0}, {90, 90}, {1, 1, 1, 1}, nullptr, "Quarters");
+  quad({50, 0}, {80, 40}, {1, 1, 1, 1}, nullptr, "Wide");
+  Renderer::Options options;
+  options.spriteCacheDir = cacheDir;
+  auto drawWithCache = [&] {
+    renderer = Renderer::offscreen(kSize, kSize, sprites, options);
+    ASSERT_TRUE(renderer);
+    draw();
+  };
+  auto pixels = [&] {
+    return std::string(static_cast<const char*>(frame->pixels), size_t(frame->pitch) * size_t(frame->h));
+  };
+  draw();  // no folder: nothing kept
+  const std::string uncached = pixels();
+  EXPECT_FALSE(fs::exists(cacheDir));
+
+  drawWithCache();
+  EXPECT_EQ(renderer->spriteCache().rasterized(), 2);
+  EXPECT_EQ(pixels(), uncached);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(cacheDir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u);
+
+  drawWithCache();
+  EXPECT_EQ(renderer->spriteCache().rasterized(), 0);
+  EXPECT_EQ(renderer->spriteCache().readFromDisk(), 2);
+  EXPECT_EQ(pixels(), uncached);
+
+  struct Damage {
+    const char* what;
+    std::function<void(const fs::path&)> apply;
+  };
+  const Damage damages[] = {
+      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+      {"a pixel changed",
+       [](const fs::path& f) {
+         std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+         io.seekp(-3, std::ios::end);
+         io.put('\x5a');
+       }},
+      {"not a raster", [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "hello"; }},
+      {"longer", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "tail"; }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    d.apply(files[0]);
+    LogCapture log;
+    drawWithCache();
+    EXPECT_TRUE(log.contains("damaged"));
+    EXPECT_EQ(renderer->spriteCache().rasterized(), 1);
+    EXPECT_EQ(renderer->spriteCache().readFromDisk(), 1);
+    EXPECT_EQ(pixels(), uncached);
+    drawWithCache();  // written again
+    EXPECT_EQ(renderer->spriteCache().readFromDisk(), 2);
+  }
+
+  // The same name with another picture is another raster.
+  std::ofstream(dir / "Quarters.svg", std::ios::trunc) << kWideSvg;
+  EXPECT_NE(SpriteTextureCache::diskFile(cacheDir, kQuartersSvg, 64, 64),
+            SpriteTextureCache::diskFile(cacheDir, kWideSvg, 64, 64));
+  drawWithCache();
+  EXPECT_EQ(renderer->spriteCache().rasterized(), 1);
+  EXPECT_NE(pixels(), uncached);
+}
+
+// Every shipped picture, at sizes its rasterizer rounds, comes back from the
+// disk on the next start: none is rasterized twice.
+TEST_F(RenderTest, EveryShippedPictureIsReadBackFromTheDisk) {
+  SpriteRegistry art;
+  ASSERT_GT(art.scan(fs::path(VARNEL_SOURCE_ASSETS) / "art"), 0);
+  Node* root = scene.createNode("root");
+  int n = 0;
+  for (const std::string& name : art.names()) {
+    Node* q = scene.createNode(name, root);
+    const float side = 37.0f + float(n++ % 5) * 13.3f;
+    q->rect().sizeDelta = {side * 1.37f, side};
+    q->addComponent<Image>()->sprite = name;
+  }
+  Renderer::Options options;
+  options.spriteCacheDir = dir / "cache";
+  int svgs = 0;
+  for (const std::string& name : art.names()) svgs += art.find(name)->format == SpriteFormat::Svg;
+  for (int run = 0; run < 2; ++run) {
+    renderer = Renderer::offscreen(kSize, kSize, art, options);
+    ASSERT_TRUE(renderer);
+    LogCapture log;
+    draw();
+    EXPECT_FALSE(log.contains("damaged")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(renderer->spriteCache().rasterized(), run == 0 ? svgs : 0);
+    EXPECT_EQ(renderer->spriteCache().readFromDisk(), run == 0 ? 0 : svgs);
+  }
 }
 
 TEST(SpriteBucket, NeverBelowTheDrawnSizeAndNeverFarAbove) {
