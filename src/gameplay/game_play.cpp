@@ -84,7 +84,9 @@ void GamePlay::start() {
   }
 }
 
-void GamePlay::update() {
+void GamePlay::lateUpdate() {
+  // After the tweens of the frame: the piece, the hint and the preview are
+  // as the frame draws them, and a release next frame lands where they show.
   if (holding()) followPointer();
 }
 

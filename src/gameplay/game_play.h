@@ -196,7 +196,7 @@ class GamePlay : public plat::Component,
  protected:
   void awake() override;
   void start() override;
-  void update() override;
+  void lateUpdate() override;
   void onDisable() override;
   void onDestroy() override;
 

@@ -131,6 +131,21 @@ void GamePlay::onDrag(plat::PointerEvent& e) {
     return;
   }
   held_.pointer = e.worldPosition;
+  if (!held_.dragged)
+    // From the first drag step the piece follows the pointer itself; the
+    // lift's tween would pull it back.
+    if (plat::Engine* engine = scene().engine()) {
+      plat::Node* piece = held_.piece.get();
+      const plat::Vec3 scale = piece ? piece->localScale() : plat::Vec3{};
+      if (piece) engine->tweens().stopAll(piece, false);
+      const bool hexa = GamePlayMode == GameMode::hexa;
+      const float s = GameController::instance() ? GameController::instance()->scaleBlock : 1.0f;
+      const float k = (hexa ? 0.93f : 0.96f) * s;
+      if (piece && scale.x != k) {
+        piece->setLocalScale(scale);
+        engine->tweens().scale(piece, {k, k, k}, hexa ? 0.4 : 0.1);
+      }
+    }
   held_.dragged = true;
   IsDragging = true;
   Pos = e.worldPosition;

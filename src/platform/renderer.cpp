@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -465,8 +466,12 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   frameKey_ = 1469598103934665603ull;
   for (float v : {float(outputWidth()), float(outputHeight()), float(camera.screenWidth()),
                   float(camera.screenHeight()), camera.orthoSize(), camera.position().x, camera.position().y,
-                  background_.r, background_.g, background_.b})
-    frameKey_ = (frameKey_ ^ std::uint64_t(std::bit_cast<std::uint32_t>(v))) * 1099511628211ull;
+                  background_.r, background_.g, background_.b}) {
+    // The float's bits (memcpy: the browser's library has no bit_cast).
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    frameKey_ = (frameKey_ ^ std::uint64_t(bits)) * 1099511628211ull;
+  }
   // Too short a run is not worth the copy of the whole picture.
   constexpr size_t kLeastLayer = 4;
   if (!layerHolds()) {
