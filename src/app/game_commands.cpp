@@ -137,15 +137,17 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   }
 
   plat::Vec2 start = d.screenPointOf(*slots[slot]);
+  // Frames run below: the piece is held by a reference that sees it go.
+  const plat::Ref<plat::Node> held = piece->ref();
   d.pressAt(start);
-  Block* b = piece->getComponent<Block>();
   // Let the lift finish so the piece's offset from the pointer is settled.
   plat::Vec2 p = start + plat::Vec2{0, -16};
   d.moveTo(p);
   d.frames(30);
   d.moveTo(p);
   d.frames(1);
-  plat::Node* anchor = (b && !piece->isDestroyed()) ? b->ObjectDetails.ColliderObject.get() : nullptr;
+  Block* b = held ? held->getComponent<Block>() : nullptr;
+  plat::Node* anchor = b ? b->ObjectDetails.ColliderObject.get() : nullptr;
   if (!anchor) return Driver::Answer::error("the piece in slot " + std::to_string(slot) + " cannot be picked up");
   plat::Vec2 offset = cam.worldToScreen(anchor->worldCentre()) - p;
   plat::Vec2 goal = target - offset;

@@ -180,7 +180,7 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
 TEST_P(InputFuzz, RandomInputKeepsThePiecesAndTheBoardTrue) {
   const FuzzConfig& c = GetParam();
   // Seeds that once failed come first.
-  const std::vector<std::uint32_t> kept = {};
+  const std::vector<std::uint32_t> kept = {1108970};  // a release that missed its hint while the lift still scaled
   std::vector<std::uint32_t> seeds = kept;
   for (std::uint32_t s = 1; s <= 200; ++s) seeds.push_back(s * 7919u + unsigned(c.board) * 31u);
   for (std::uint32_t seed : seeds) {
