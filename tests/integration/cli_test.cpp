@@ -81,12 +81,25 @@ TEST_F(Cli, HelpPrintsUsageAndSucceeds) {
 }
 
 TEST_F(Cli, BadCommandLinesExitWithTwo) {
-  for (const char* args : {"--no-such-option", "--board 9 --play classic", "--screen 12by34", "--board 8", "--guided",
-                           "--play boom --guided"}) {
+  const std::string folder = quoted((dir / "data").string());
+  for (const std::string& args :
+       {std::string("--no-such-option"), std::string("--board 9 --play classic"), std::string("--screen 12by34"),
+        std::string("--board 8"), std::string("--guided"), std::string("--play boom --guided"),
+        // Each of these once ran anyway: on the real store, with a wrapped seed, or running nothing.
+        "--headless --data-dir '' --script " + folder, "--headless --seed -1 --data-dir " + folder,
+        "--headless --seed 18446744073709551616 --data-dir " + folder, "--headless --seed 0x10 --data-dir " + folder,
+        "--headless --data-dir " + folder + " --script " + folder}) {
     Run r = run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
   }
+}
+
+TEST_F(Cli, TheLargestSeedIsAccepted) {
+  std::ofstream(dir / "one.txt") << "frames 1\n";
+  Run r = run("--headless --seed 18446744073709551615 --data-dir " + quoted((dir / "data").string()) + " --script " +
+              quoted((dir / "one.txt").string()));
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(Cli, ScriptAnswersOkThenOneJsonLine) {
