@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -217,7 +218,8 @@ XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
       doc.doc_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
                             pugi::encoding_utf8);
   auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
-    result.offset = static_cast<long>(offset < 0 ? 0 : offset);
+    // pugixml may point one past the end of a text cut short inside a tag.
+    result.offset = static_cast<long>(std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
     result.error = "offset " + std::to_string(result.offset) + ": " + what;
     doc.doc_->reset();
     return std::move(result);

@@ -56,6 +56,8 @@ TEST(XmlParse, RejectsWhatIsNotOneWellFormedDocument) {
       {"<a/><b/>", 4},
       {"<a/><?xml version=\"1.0\"?>", 4},
       {"<a><b x=\"1\" y=\"2\" x=\"3\"/></a>", 3},
+      {"<x2e vsm", 8},
+      {"<a b", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
