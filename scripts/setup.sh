@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core sox
   xvfb xauth xdotool imagemagick
 )
+# The fuzz preset builds with clang-14 and its libFuzzer runtime.
+if [ "$preset" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
