@@ -350,7 +350,9 @@ bool PrefStore::save() {
       wipeAll_ = false;
       return true;
     }
-    Log::error("Preferences: cannot save, " + file_.string() + " is not available");
+    // Said once: every move saves, and the reason does not change.
+    if (!toldUnsaved_) Log::error("Preferences: cannot save, " + file_.string() + " is not available");
+    toldUnsaved_ = true;
     return false;
   }
   if (!hasUnsavedChanges()) return true;

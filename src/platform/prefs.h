@@ -90,6 +90,7 @@ class PrefStore {
   std::set<std::string> pending_;
   bool wipeAll_ = false;
   std::string notice_;
+  bool toldUnsaved_ = false;
 };
 
 }  // namespace plat

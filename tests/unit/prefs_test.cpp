@@ -421,6 +421,8 @@ TEST_F(PrefFileTest, WithoutAUsableFolderTheStoreWorksInMemoryAndSaveFails) {
   EXPECT_FALSE(prefs.save());
   EXPECT_EQ(errors.lines.size(), 1u);
   EXPECT_TRUE(prefs.hasUnsavedChanges());
+  EXPECT_FALSE(prefs.save());
+  EXPECT_EQ(errors.lines.size(), 1u) << "the reason is told once, not at every save";
   EXPECT_EQ(readAll(blocker), "not a folder");
 }
 
