@@ -15,7 +15,13 @@ run_suite() {
 }
 
 run_suite dev
+# Kills at random moments lose no accepted move (a short run; the full one is
+# `python3 scripts/crash_test.py 1000`).
+echo "== crash test"
+python3 scripts/crash_test.py 30 --moves-only --binary build/dev/varnel --seed 1
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
   run_suite asan
+  echo "== soak"
+  bash scripts/soak.sh 40 -- --seed 1
 fi
 echo "All tests passed."
