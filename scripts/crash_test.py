@@ -32,11 +32,14 @@ def resumable(state):
     return state.get("score") is not None and not state["over"] and not state["paused"]
 
 
+IGNORED = set()
+
+
 def snapshot(state):
     """What a resumed game must have kept."""
     boosters = state.get("boosters") or {}
     timer = state.get("timer")
-    return {
+    snap = {
         "grid": state["grid"],
         "score": state["score"],
         "tray": [p and (p["name"], [tuple(c) for c in p["cells"]]) for p in state["tray"]],
@@ -44,6 +47,9 @@ def snapshot(state):
         "fill": None if timer is None else round(timer["fill"], 2),
         "stocks": {k: boosters.get(k) for k in ("bomb", "row", "column", "undo")},
     }
+    for field in IGNORED:
+        snap[field] = None
+    return snap
 
 
 def fresh(snap):
@@ -202,11 +208,15 @@ def main():
     parser.add_argument("--moves-only", action="store_true", help="only moves: no boosters, no undo")
     parser.add_argument("--binary", default="build/dev/varnel")
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--ignore", action="append", default=[], choices=["grid", "score", "tray", "bombs", "fill", "stocks"],
+                        help="a field not compared (for a loss known and left for later)")
     o = parser.parse_args()
+    IGNORED.update(o.ignore)
     if o.seed is None:
         o.seed = random.randrange(1 << 30)
     root = tempfile.mkdtemp(prefix="varnel-crash-")
-    print("crash test: %d cycles%s, seed %d, %s" % (o.cycles, ", moves only" if o.moves_only else "", o.seed, o.binary), flush=True)
+    print("crash test: %d cycles%s, seed %d, %s%s" % (o.cycles, ", moves only" if o.moves_only else "", o.seed, o.binary,
+                                                   ", ignoring " + "/".join(o.ignore) if o.ignore else ""), flush=True)
     started = time.time()
     player = Player(o, root)
     try:
@@ -223,8 +233,9 @@ def main():
             by[key] = by.get(key, 0) + 1
         for key, n in sorted(by.items()):
             print("  lost %d x  %s" % (n, key), file=sys.stderr)
-        first = mismatches[0]
-        print("  first: expected %r\n         got      %r" % (first["after"], first["got"]), file=sys.stderr)
+        for m in mismatches[:5]:
+            print("  %s after a %s: before %r\n    after %r\n    got   %r" % (m["mode"], m["kind"], m["before"], m["after"], m["got"]),
+                  file=sys.stderr)
         print("crash test FAILED (seed %d; files in %s)" % (o.seed, root), file=sys.stderr)
         return 1
     shutil.rmtree(root, ignore_errors=True)
