@@ -26,13 +26,13 @@ def line_bonus_ok(extra):
     return any(extra == 5 * n * (n + 1) for n in range(0, 12))
 
 
-class Session:
+class Launch:
     """One run of the program: one or more games, then quit."""
 
     def __init__(self, binary, root, rng, index):
         self.rng = rng
         self.index = index
-        self.data = os.path.join(root, "data-%d" % (index % 3))  # sessions come back to a data folder
+        self.data = os.path.join(root, "data-%d" % (index % 3))  # launches come back to a data folder
         os.makedirs(self.data, exist_ok=True)
         self.err = os.path.join(root, "stderr-%d.txt" % index)
         self.problems = []
@@ -52,7 +52,7 @@ class Session:
     def note(self, state, what):
         check_state(state, self.problems)
         if self.problems:
-            self.problems.append("(after %s in session %d)" % (what, self.index))
+            self.problems.append("(after %s in launch %d)" % (what, self.index))
 
     def tap(self, name, settle=0.6):
         answer = self.game.send("tap " + name)
@@ -179,11 +179,11 @@ class Session:
         code = self.game.close()
         report = sanitizer_report(self.err)
         if report:
-            self.problems.append("sanitizer report in session %d:\n%s" % (self.index, report))
+            self.problems.append("sanitizer report in launch %d:\n%s" % (self.index, report))
         elif code != 0:
             with open(self.err, errors="replace") as f:
                 tail = f.read()[-2000:]
-            self.problems.append("session %d exited with %d:\n%s" % (self.index, code, tail))
+            self.problems.append("launch %d exited with %d:\n%s" % (self.index, code, tail))
 
 
 def main():
@@ -192,7 +192,7 @@ def main():
     parser.add_argument("--binary", default="build/asan/varnel")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--max-seconds", type=float, default=0, help="stop starting sessions after this long")
+    parser.add_argument("--max-seconds", type=float, default=0, help="start no more launches after this long")
     o = parser.parse_args()
     seed = o.seed if o.seed is not None else random.randrange(1 << 30)
     print("soak: %d games, seed %d, %d at a time, %s" % (o.games, seed, o.jobs, o.binary), flush=True)
@@ -211,11 +211,11 @@ def main():
             with lock:
                 index = next_index[0]
                 next_index[0] += 1
-            s = Session(o.binary, root, random.Random(rng.randrange(1 << 62)), index)
+            s = Launch(o.binary, root, random.Random(rng.randrange(1 << 62)), index)
             try:
                 s.play(time.time() + 600)
             except GameExited as e:
-                s.problems.append("session %d: the game exited during %r" % (index, str(e)))
+                s.problems.append("launch %d: the game exited during %r" % (index, str(e)))
             s.finish()
             with lock:
                 totals["games"] += max(s.games, 1)
