@@ -14,10 +14,12 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libpugixml-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core sox
+  fonts-dejavu-core sox python3
   xvfb xauth xdotool imagemagick x11-utils
   desktop-file-utils appstream dpkg-dev file
 )
+# The fuzz preset builds with clang-14 and its libFuzzer runtime.
+if [ "$preset" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 
 need_packages "${packages[@]}"
 

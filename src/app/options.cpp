@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <regex>
@@ -40,10 +41,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   CLI::App app{"Varnel: a block puzzle. Drag pieces onto the board, fill lines, score.", "varnel"};
   app.set_version_flag("--version", std::string("varnel ") + VARNEL_VERSION);
   Options o;
-  std::string dataDir, screen, play, script;
-  uint64_t seed = 0;
+  std::string dataDir, screen, play, script, seed;
   int board = 0;
-  app.add_option("--data-dir", dataDir, "Folder of the preference store (default: $XDG_DATA_HOME/varnel or ~/.local/share/varnel)");
+  auto* dataDirOpt = app.add_option("--data-dir", dataDir, "Folder of the preference store (default: $XDG_DATA_HOME/varnel or ~/.local/share/varnel)");
   app.add_option("--screen", screen, "Window or headless screen size in pixels, WxH (headless default 720x1280)");
   auto* seedOpt = app.add_option("--seed", seed, "Seed every random source, for tests and bug reports");
   app.add_flag("--headless", o.headless, "Run without a window or audio device");
@@ -68,6 +68,32 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
       return {std::nullopt, 2};
     }
   }
+  if (*dataDirOpt && dataDir.empty()) {
+    // An empty folder name must not quietly fall back to the player's real store.
+    std::cerr << "--data-dir: expected a folder, got an empty name\n";
+    return {std::nullopt, 2};
+  }
+  if (*seedOpt) {
+    // Only plain decimals: "-1" would otherwise wrap around to a huge seed.
+    const bool digits = !seed.empty() && seed.size() <= 20 &&
+                        seed.find_first_not_of("0123456789") == std::string::npos;
+    uint64_t value = 0;
+    bool fits = digits;
+    for (char c : digits ? seed : std::string()) {
+      const uint64_t d = uint64_t(c - '0');
+      if (value > (UINT64_MAX - d) / 10) fits = false;
+      value = value * 10 + d;
+    }
+    if (!fits) {
+      std::cerr << "--seed: expected a whole number from 0 to " << UINT64_MAX << ", got \"" << seed << "\"\n";
+      return {std::nullopt, 2};
+    }
+    o.seed = value;
+  }
+  if (!script.empty() && script != "-" && std::filesystem::is_directory(script)) {
+    std::cerr << "--script: " << script << " is a folder, not a file of commands\n";
+    return {std::nullopt, 2};
+  }
   if (!script.empty() && !o.headless) {
     std::cerr << "--script needs --headless\n";
     return {std::nullopt, 2};
@@ -82,7 +108,6 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   }
   o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
   o.spriteCacheDir = spriteCacheDir(dataDir.empty() ? std::nullopt : std::optional(std::filesystem::path(dataDir)));
-  if (*seedOpt) o.seed = seed;
   if (!script.empty()) o.script = script;
   if (!play.empty()) o.play = play;
   if (board) o.board = board;

@@ -1,5 +1,6 @@
 #include "persistence/mode_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -70,10 +71,15 @@ BoomStateRead readBoomState(std::string_view text) {
   BoomStateRead out;
   if (text.empty()) return out;
   auto fields = split(text, '*');
-  if (auto count = parseWhole(fields[0]); count && *count >= 0)
+  if (auto count = parseWhole(fields[0]); count && *count >= 0 && *count <= kPlacementsPerBomb) {
     out.state.countPlaceBlock = *count;
-  else
+  } else if (count && *count > kPlacementsPerBomb) {
+    // The count never passes the bomb's turn; a larger one would only grow.
+    out.state.countPlaceBlock = kPlacementsPerBomb;
+    out.problems.push_back("placement counter " + quote(fields[0]) + " is above " + std::to_string(kPlacementsPerBomb));
+  } else {
     out.problems.push_back("placement counter " + quote(fields[0]) + " is not a number");
+  }
   std::optional<int> n = fields.size() > 1 ? parseWhole(fields[1]) : std::nullopt;
   if (!n || *n < 0) {
     out.problems.push_back(fields.size() > 1 ? "bomb count " + quote(fields[1]) + " is not a number"
@@ -94,6 +100,17 @@ BoomStateRead readBoomState(std::string_view text) {
     if (!x || !y || !counter || !cell) {
       out.problems.push_back("bomb " + std::to_string(k) + " (" + quote(fields[at]) + ", " + quote(fields[at + 1]) +
                              ", " + quote(fields[at + 2]) + ", " + quote(fields[at + 3]) + ") cannot be read");
+      continue;
+    }
+    if (*counter < 1 || *counter > kBombCounter) {
+      out.problems.push_back("bomb " + std::to_string(k) + " on " + std::string(fields[at + 3]) + " has counter " +
+                             quote(fields[at + 2]) + ", outside 1 to " + std::to_string(kBombCounter));
+      continue;
+    }
+    const bool doubled = std::any_of(out.state.bombs.begin(), out.state.bombs.end(),
+                                     [&](const BombRecord& b) { return b.name == fields[at + 3]; });
+    if (doubled) {
+      out.problems.push_back("bomb " + std::to_string(k) + " is a second one on " + std::string(fields[at + 3]));
       continue;
     }
     out.state.bombs.push_back({*x, *y, *counter, std::string(fields[at + 3])});

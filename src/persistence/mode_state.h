@@ -15,6 +15,11 @@ std::string formatNumber(float value);
 // The whole text as a finite float; nothing otherwise.
 std::optional<float> parseNumber(std::string_view text);
 
+// What the boom mode can reach: a bomb lands after this many placements,
+// and starts counting down from kBombCounter.
+constexpr int kPlacementsPerBomb = 5;
+constexpr int kBombCounter = 9;
+
 struct BombRecord {
   float x = 0, y = 0;  // world position; z is 0
   int counter = 0;     // moves left before it explodes
@@ -33,8 +38,10 @@ std::string formatBoomState(const BoomState& state);
 
 // What could be read, and a line per part that could not. A text whose
 // field count does not match its bomb count loses every bomb, since the
-// groups cannot be told apart; a bomb with an unreadable field loses only
-// itself; an unreadable placement counter reads as 0.
+// groups cannot be told apart; a bomb with an unreadable field, a counter
+// outside 1..kBombCounter or a cell already taken loses only itself; an
+// unreadable placement counter reads as 0, one above kPlacementsPerBomb as
+// kPlacementsPerBomb.
 struct BoomStateRead {
   BoomState state;
   std::vector<std::string> problems;

@@ -110,12 +110,41 @@ void PrefStore::open() {
     if (!moveAside(result.reason)) return;
     result = tryOpen();
   }
+  if (result.status == OpenStatus::Unusable && readWithoutWriting(result.reason)) return;
   if (result.status != OpenStatus::Ok) {
     db_.reset();
     values_.clear();
     Log::error("Preferences: cannot use " + file_.string() + " (" + result.reason +
                "); keeping preferences in memory only, they will not be saved");
+    notice_ = "Progress can't be saved: the preference file can't be used";
   }
+}
+
+bool PrefStore::readWithoutWriting(const std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file_, ec) || ::access(file_.c_str(), R_OK) != 0) return false;
+  // A read-only folder cannot hold the journal: read what is there, then
+  // play on in memory and leave the file exactly as it was.
+  const std::string uri = "file:" + file_.string();
+  for (const std::string& name : {file_.string(), uri + "?immutable=1"}) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | (name == file_.string() ? 0 : SQLITE_OPEN_URI);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    if (rc != SQLITE_OK) continue;
+    std::map<std::string, Value> loaded;
+    bool hasTable = false;
+    if (readStore(raw, loaded, hasTable).status != OpenStatus::Ok) continue;
+    db_.reset();
+    values_ = std::move(loaded);
+    pending_.clear();
+    wipeAll_ = false;
+    Log::error("Preferences: cannot write " + file_.string() + " (" + why +
+               "); playing with its values in memory, changes will not be saved");
+    notice_ = "Progress can't be saved: the data folder is read-only";
+    return true;
+  }
+  return false;
 }
 
 PrefStore::OpenResult PrefStore::tryOpen() {
@@ -125,8 +154,9 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   // A directory or anything else in the file's place is moved aside like a
   // damaged file; opening a FIFO would even block.
   if (existed && !fs::is_regular_file(status)) return {OpenStatus::Damaged, "not a regular file"};
+  // Not being allowed to read it says nothing about its contents.
   if (existed && ::access(file_.c_str(), R_OK) != 0) {
-    return {OpenStatus::Damaged, std::string("cannot be read: ") + std::strerror(errno)};
+    return {OpenStatus::Unusable, std::string("cannot be read: ") + std::strerror(errno)};
   }
   if (!existed && file_.has_parent_path()) {
     fs::create_directories(file_.parent_path(), ec);
@@ -145,6 +175,38 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   // Another running copy of the game may hold a lock for a moment.
   sqlite3_busy_timeout(raw, 2000);
 
+  std::map<std::string, Value> loaded;
+  bool hasTable = false;
+  OpenResult read = readStore(raw, loaded, hasTable);
+  if (read.status != OpenStatus::Ok) return read;
+  auto failure = [&](int code) -> OpenResult {
+    return {meansDamagedFile(code) ? OpenStatus::Damaged : OpenStatus::Unusable, sqlite3_errmsg(raw)};
+  };
+
+  if (sqlite3_db_readonly(raw, "main") == 1) return {OpenStatus::Unusable, "the file is read-only"};
+  {
+    // WAL: a commit is in the log file when save() returns, safe from the
+    // process ending; save() or sync() then syncs the log to the disk.
+    Statement journal(raw, "PRAGMA journal_mode = WAL");
+    if (!journal.ok()) return failure(journal.code());
+    rc = journal.step();
+    if (rc != SQLITE_ROW) return failure(rc);
+    if (sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return failure(sqlite3_errcode(raw));
+    }
+    if (!hasTable && sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return failure(sqlite3_errcode(raw));
+    }
+  }
+
+  values_ = std::move(loaded);
+  pending_.clear();
+  wipeAll_ = false;
+  return {OpenStatus::Ok, ""};
+}
+
+PrefStore::OpenResult PrefStore::readStore(sqlite3* raw, std::map<std::string, Value>& loaded, bool& hasTable) const {
+  int rc = SQLITE_OK;
   auto failure = [&](int code) -> OpenResult {
     return {meansDamagedFile(code) ? OpenStatus::Damaged : OpenStatus::Unusable, sqlite3_errmsg(raw)};
   };
@@ -158,7 +220,7 @@ PrefStore::OpenResult PrefStore::tryOpen() {
     if (verdict != "ok") return {OpenStatus::Damaged, "integrity check failed: " + verdict};
   }
 
-  bool hasTable = false;
+  hasTable = false;
   bool hasOtherTables = false;
   {
     Statement tables(raw, "SELECT name FROM sqlite_master WHERE type = 'table'");
@@ -187,47 +249,28 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   }
 
   // Every row is checked before anything is written, so a file that turns
-  // out not to be ours is moved aside exactly as it was found.
-  std::map<std::string, Value> loaded;
+  // out not to be ours is moved aside exactly as it was found. A single
+  // value of a type the store never writes is left where it is, unread.
   if (hasTable) {
     Statement rows(raw, "SELECT key, value FROM prefs");
     if (!rows.ok()) return failure(rows.code());
     while ((rc = rows.step()) == SQLITE_ROW) {
-      if (rows.type(0) != SQLITE_TEXT) return {OpenStatus::Damaged, "a key is not text"};
       std::string key = rows.text(0);
-      if (rows.type(1) == SQLITE_TEXT) {
+      if (rows.type(0) != SQLITE_TEXT) {
+        Log::error("Preferences: " + file_.string() + " has a key '" + key + "' that is not text; left unread");
+      } else if (rows.type(1) == SQLITE_TEXT) {
         loaded[key] = rows.text(1);
       } else if (rows.type(1) == SQLITE_INTEGER && rows.integer(1) >= std::numeric_limits<std::int32_t>::min() &&
                  rows.integer(1) <= std::numeric_limits<std::int32_t>::max()) {
         loaded[key] = static_cast<std::int32_t>(rows.integer(1));
       } else {
-        return {OpenStatus::Damaged, "the value of '" + key + "' is neither a 32-bit integer nor a text"};
+        Log::error("Preferences: the value of '" + key + "' in " + file_.string() + " (" + rows.text(1) +
+                   ") is neither a 32-bit integer nor a text; its default is used");
       }
     }
     if (rc != SQLITE_DONE) return failure(rc);
   }
 
-  const bool readOnly = sqlite3_db_readonly(raw, "main") == 1;
-  if (readOnly && !hasTable) return {OpenStatus::Unusable, "read-only and empty"};
-  if (!readOnly) {
-    // WAL: a commit is in the log file when save() returns, safe from the
-    // process ending; save() or sync() then syncs the log to the disk.
-    Statement journal(raw, "PRAGMA journal_mode = WAL");
-    if (!journal.ok()) return failure(journal.code());
-    rc = journal.step();
-    if (rc != SQLITE_ROW) return failure(rc);
-    if (sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return failure(sqlite3_errcode(raw));
-    }
-    if (!hasTable && sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return failure(sqlite3_errcode(raw));
-    }
-  }
-
-  values_ = std::move(loaded);
-  pending_.clear();
-  wipeAll_ = false;
-  if (readOnly) Log::error("Preferences: " + file_.string() + " is read-only; changes will not be saved");
   return {OpenStatus::Ok, ""};
 }
 
@@ -309,14 +352,23 @@ bool PrefStore::save() {
       wipeAll_ = false;
       return true;
     }
-    Log::error("Preferences: cannot save, " + file_.string() + " is not available");
+    // Said once: every move saves, and the reason does not change.
+    if (!toldUnsaved_) Log::error("Preferences: cannot save, " + file_.string() + " is not available");
+    toldUnsaved_ = true;
     return false;
   }
   if (!hasUnsavedChanges()) return true;
+  std::error_code ec;
+  if (!fs::exists(file_, ec)) {
+    // Writing on would only fill a file no one can find again.
+    Log::error("Preferences: cannot save, " + file_.string() + " is gone (its folder was removed or renamed)");
+    return false;
+  }
 
   sqlite3* db = db_.get();
   auto fail = [&](const char* what) {
     std::string message = sqlite3_errmsg(db);
+    if (const int code = sqlite3_system_errno(db); code != 0) message += std::string(" (") + std::strerror(code) + ")";
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     Log::error("Preferences: saving " + file_.string() + " failed while " + what + ": " + message);
     return false;

@@ -19,8 +19,12 @@ namespace plat {
 // change durable in one transaction. Nothing reaches the disk without save().
 //
 // A damaged or foreign file is never overwritten: it is renamed to
-// "<file>.corrupt-<YYYYMMDD-HHMMSS>" and the store starts empty. When no file
-// can be used at all the store keeps working in memory and save() fails.
+// "<file>.corrupt-<YYYYMMDD-HHMMSS>" and the store starts empty. A single
+// value of a type it never writes (a real, a blob, an integer beyond 32 bits)
+// is logged and left unread. A file it may read but not write (a read-only
+// folder or file) gives its values and the store plays on in memory; one it
+// may not read, or no file at all, gives an empty store in memory. In both
+// cases save() fails and notice() says so.
 class PrefStore {
  public:
   // Memory only; never touches the disk. save() succeeds and does nothing.
@@ -72,6 +76,9 @@ class PrefStore {
   // True while save() can reach a file.
   bool persistent() const { return db_ != nullptr; }
   const std::filesystem::path& file() const { return file_; }
+  // Empty while the store can save; otherwise a sentence for the player
+  // saying that progress is not kept.
+  const std::string& notice() const { return notice_; }
 
  private:
   struct DbCloser {
@@ -85,6 +92,8 @@ class PrefStore {
 
   void open();
   OpenResult tryOpen();
+  OpenResult readStore(sqlite3* db, std::map<std::string, Value>& loaded, bool& hasTable) const;
+  bool readWithoutWriting(const std::string& why);
   bool moveAside(const std::string& reason);
   void setValue(const std::string& key, Value value);
   void syncLog();
@@ -100,6 +109,8 @@ class PrefStore {
   bool held_ = false;
   bool syncDue_ = false;
   std::uint64_t syncs_ = 0;
+  std::string notice_;
+  bool toldUnsaved_ = false;
 };
 
 }  // namespace plat

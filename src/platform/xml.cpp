@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include "platform/log.h"
+
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -15,12 +18,34 @@ bool matches(const pugi::xml_node& node, std::string_view name) {
   return node.type() == pugi::node_element && (name.empty() || name == node.name());
 }
 
-void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    if (matches(child, name)) out.push_back(child);
-    collect(child, name, out);
+// Depth-first in document order without recursion, so a deep document
+// cannot exhaust the stack. visit(node, depth) returns false to stop.
+template <typename Visit>
+void walkElements(const pugi::xml_node& top, Visit visit) {
+  pugi::xml_node node = top.first_child();
+  int depth = 1;
+  while (node && depth > 0) {
+    if (node.type() == pugi::node_element) {
+      if (!visit(node, depth)) return;
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        ++depth;
+        continue;
+      }
+    }
+    while (depth > 0 && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    if (depth > 0) node = node.next_sibling();
   }
+}
+
+void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
+  walkElements(node, [&](const pugi::xml_node& element, int) {
+    if (matches(element, name)) out.push_back(element);
+    return true;
+  });
 }
 
 // pugixml accepts a few things XML forbids; these would otherwise come back
@@ -28,9 +53,10 @@ void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi
 struct Fault {
   std::ptrdiff_t offset;
   std::string what;
+  bool tooDeep = false;
 };
 
-std::optional<Fault> findDuplicateAttribute(const pugi::xml_node& node) {
+std::optional<Fault> duplicateAttribute(const pugi::xml_node& node) {
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
     for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
       if (std::string_view(a.name()) == b.name()) {
@@ -38,11 +64,21 @@ std::optional<Fault> findDuplicateAttribute(const pugi::xml_node& node) {
       }
     }
   }
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    if (auto fault = findDuplicateAttribute(child)) return fault;
-  }
   return std::nullopt;
+}
+
+std::optional<Fault> findTreeFault(const pugi::xml_document& doc) {
+  std::optional<Fault> fault;
+  walkElements(doc, [&](const pugi::xml_node& node, int depth) {
+    if (depth > XmlDocument::kMaxDepth) {
+      fault = Fault{node.offset_debug() - 1,
+                    "Elements nested deeper than " + std::to_string(XmlDocument::kMaxDepth) + " levels", true};
+    } else {
+      fault = duplicateAttribute(node);
+    }
+    return !fault;
+  });
+  return fault;
 }
 
 std::optional<Fault> findTopLevelFault(const pugi::xml_document& doc) {
@@ -182,7 +218,8 @@ XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
       doc.doc_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
                             pugi::encoding_utf8);
   auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
-    result.offset = static_cast<long>(offset < 0 ? 0 : offset);
+    // pugixml may point one past the end of a text cut short inside a tag.
+    result.offset = static_cast<long>(std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
     result.error = "offset " + std::to_string(result.offset) + ": " + what;
     doc.doc_->reset();
     return std::move(result);
@@ -192,7 +229,10 @@ XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
     return fail(static_cast<std::ptrdiff_t>(text.size()), "No document element found");
   }
   if (auto fault = findTopLevelFault(*doc.doc_)) return fail(fault->offset, fault->what);
-  if (auto fault = findDuplicateAttribute(doc.doc_->document_element())) return fail(fault->offset, fault->what);
+  if (auto fault = findTreeFault(*doc.doc_)) {
+    if (fault->tooDeep) Log::error("XML: " + fault->what + " at offset " + std::to_string(fault->offset) + "; rejected");
+    return fail(fault->offset, fault->what);
+  }
   // Keep the declaration beside the tree, so writing never repeats it.
   for (pugi::xml_node node = doc.doc_->first_child(); node;) {
     pugi::xml_node next = node.next_sibling();

@@ -80,6 +80,10 @@ class XmlDocument {
   XmlDocument(XmlDocument&& other) noexcept;
   XmlDocument& operator=(XmlDocument&& other) noexcept;
 
+  // Deeper nesting is refused when parsing (with a log line): no document
+  // of ours comes near it, and a hostile one must not exhaust the stack.
+  static constexpr int kMaxDepth = 256;
+
   static XmlDocument create(std::string_view rootName);
   // UTF-8 text with exactly one root element; a declaration may only come
   // first and is kept in declaration(), not in the tree. Comments and

@@ -6,6 +6,7 @@
 #include "platform/component.h"
 #include "platform/prefs.h"
 #include "platform/ref.h"
+#include "rewards/booster_stock.h"
 
 namespace plat {
 class Button;
@@ -14,15 +15,6 @@ class Text;
 }  // namespace plat
 
 namespace varnel {
-
-// A stored booster stock as read from the preference store: missing gives
-// the starting stock quietly; a negative count, or text that is not a whole
-// number, gives the starting stock and a `problem` to log.
-struct StoredStock {
-  int count = 0;
-  std::string problem;
-};
-StoredStock readStoredStock(const std::optional<plat::PrefStore::Value>& value, int missing);
 
 // The boosters of a game screen: bomb, clear row, clear column and undo.
 // Stocks are kept per mode in the preference store; a booster with an empty

@@ -1,6 +1,7 @@
 #include "shell/game_controller.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "gameplay/game_play.h"
 #include "platform/engine.h"
@@ -68,7 +69,9 @@ void GameController::update() {
 void GameController::UpdateLaunchFrequency() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
-  engine->prefs().setInt("LaunchCount", engine->prefs().getInt("LaunchCount", 0) + 1);
+  // Stops at the largest count rather than wrapping to a negative one.
+  const int launches = engine->prefs().getInt("LaunchCount", 0);
+  engine->prefs().setInt("LaunchCount", launches < std::numeric_limits<int>::max() ? std::max(launches, 0) + 1 : launches);
   engine->prefs().save();
 }
 

@@ -85,6 +85,7 @@ void MainScreen::start() {
   if (auto* sw = node().getComponent<ButtonSwitchMainScreen>()) buttonSwitch = sw->ref<ButtonSwitchMainScreen>();
   plat::Engine* e = scene().engine();
   SelectGameMode(e ? e->prefs().getInt(ButtonSwitchMainScreen::kGameModeKey, 0) : 0);
+  if (e && !e->prefs().notice().empty()) showNotice(e->prefs().notice());
 }
 
 void MainScreen::SelectGameMode(int IndexButtonSwitch) {

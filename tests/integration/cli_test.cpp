@@ -81,12 +81,61 @@ TEST_F(Cli, HelpPrintsUsageAndSucceeds) {
 }
 
 TEST_F(Cli, BadCommandLinesExitWithTwo) {
-  for (const char* args : {"--no-such-option", "--board 9 --play classic", "--screen 12by34", "--board 8", "--guided",
-                           "--play boom --guided"}) {
+  const std::string folder = quoted((dir / "data").string());
+  for (const std::string& args :
+       {std::string("--no-such-option"), std::string("--board 9 --play classic"), std::string("--screen 12by34"),
+        std::string("--board 8"), std::string("--guided"), std::string("--play boom --guided"),
+        // Each of these once ran anyway: on the real store, with a wrapped seed, or running nothing.
+        "--headless --data-dir '' --script " + folder, "--headless --seed -1 --data-dir " + folder,
+        "--headless --seed 18446744073709551616 --data-dir " + folder, "--headless --seed 0x10 --data-dir " + folder,
+        "--headless --data-dir " + folder + " --script " + folder}) {
     Run r = run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
   }
+}
+
+// A data folder the game may read but not write: the stored game comes back,
+// the main screen says progress is not kept, and the folder stays as it was.
+TEST_F(Cli, AReadOnlyDataFolderShowsTheStoredGameAndPlaysInMemory) {
+  Run first = script("wait 1\nplace 0 3 3\nwait 1\nplace 1 5 0\nwait 1\ndump\n", "--play classic");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const auto stored = nlohmann::json::parse(lines(first.out).back());
+  ASSERT_GT(stored["score"].get<int>(), 0);
+  const fs::path data = dir / "data";
+  const std::string before = readAll(data / "prefs.sqlite");
+  fs::permissions(dir, fs::perms::all);
+  for (const auto& entry : fs::directory_iterator(data))
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::ofstream(dir / "again.txt") << "frames 2\ndump\ntap PlayButton\nwait 1\ndump\nwait 1\nplace 2 0 0\nwait 1\n";
+  fs::permissions(dir / "again.txt", fs::perms::all);
+  // Root writes anywhere: the game then runs as nobody, as a player would.
+  const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const fs::path out = dir / "stdout", err = dir / "stderr";
+  const std::string cmd = as + quoted(VARNEL_BINARY) + " --headless --seed 4 --data-dir " + quoted(data.string()) +
+                          " --script " + quoted((dir / "again.txt").string()) + " >" + quoted(out.string()) + " 2>" +
+                          quoted(err.string()) + " </dev/null";
+  const int status = std::system(cmd.c_str());
+  fs::permissions(data, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(err);
+  const std::vector<std::string> answers = lines(readAll(out));
+  ASSERT_EQ(answers.size(), 8u) << readAll(out);
+  const auto home = nlohmann::json::parse(answers[1]);
+  EXPECT_EQ(home["notice"], "Progress can't be saved: the data folder is read-only");
+  const auto game = nlohmann::json::parse(answers[4]);
+  EXPECT_EQ(game["score"], stored["score"]);
+  EXPECT_EQ(game["grid"], stored["grid"]);
+  EXPECT_EQ(readAll(data / "prefs.sqlite"), before);
+  EXPECT_NE(readAll(err).find("read-only"), std::string::npos);
+}
+
+TEST_F(Cli, TheLargestSeedIsAccepted) {
+  std::ofstream(dir / "one.txt") << "frames 1\n";
+  Run r = run("--headless --seed 18446744073709551615 --data-dir " + quoted((dir / "data").string()) + " --script " +
+              quoted((dir / "one.txt").string()));
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(Cli, ScriptAnswersOkThenOneJsonLine) {

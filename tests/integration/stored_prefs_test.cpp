@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +146,20 @@ TEST_F(StoredPrefs, FirstOpenedDateIsWrittenOnceAndTheGapCountsAcrossRuns) {
   EXPECT_EQ(DateTimeManager::instance()->lastOpenedDays, 4);
   EXPECT_EQ(engine->prefs().getString("firstOpenedDate"), "2026-12-20");
   EXPECT_EQ(engine->prefs().getString("lastOpenedDate"), "2026-12-24");
+}
+
+// A count that reached the top stays there instead of wrapping at every start.
+TEST_F(StoredPrefs, LaunchCountStopsAtTheLargestCount) {
+  struct Case {
+    int stored, after;
+  };
+  for (const Case& c : {Case{0, 1}, Case{41, 42}, Case{std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()},
+                        Case{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, Case{-5, 1}}) {
+    SCOPED_TRACE(c.stored);
+    start(noonOf(2026, 12, 22), [&](plat::PrefStore& prefs) { prefs.setInt("LaunchCount", c.stored); });
+    EXPECT_EQ(engine->prefs().getInt("LaunchCount"), c.after);
+    stop();
+  }
 }
 
 TEST_F(StoredPrefs, RegistryWalkOnAFreshDataDirectory) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +60,57 @@ void runSql(const fs::path& file, const std::string& sql) {
   sqlite3_free(message);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << error;
+}
+
+
+// Runs `check` in a child process that the file system's permissions bind:
+// as root, the child becomes nobody (root reads and writes anything). The
+// answer is what went wrong, "" when nothing did.
+std::string inRestrictedChild(const std::function<std::string()>& check) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string answer;
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) answer = "cannot become nobody";
+    if (answer.empty()) answer = check();
+    if (write(pipeEnds[1], answer.data(), answer.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string answer;
+  char chunk[512];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, std::size_t(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer += " (the child did not finish)";
+  return answer;
+}
+
+// "" when `what` holds, else its description; for checks in a child.
+std::string need(bool what, const std::string& description) { return what ? "" : description + "; "; }
+
+fs::path withWal(const fs::path& file) {
+  fs::path out = file;
+  out += "-wal";
+  return out;
+}
+
+std::string typeOf(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string type;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT typeof(value) FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return type;
 }
 
 class PrefFileTest : public ::testing::Test {
@@ -292,11 +345,6 @@ TEST_F(PrefFileTest, DamagedOrForeignFilesAreMovedAsideAndTheStoreStartsEmpty) {
        }},
       {"another program's database", sqlFile("CREATE TABLE scores (name TEXT, points INTEGER)")},
       {"prefs table of another layout", sqlFile("CREATE TABLE prefs (id INTEGER PRIMARY KEY, key TEXT, value)")},
-      {"integer beyond 32 bits",
-       sqlFile("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-               "INSERT INTO prefs VALUES ('bestscoreclassic', 8589934592)")},
-      {"a real value", sqlFile("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-                               "INSERT INTO prefs VALUES ('fill', 0.5)")},
       {"a directory",
        [this] {
          fs::create_directories(file);
@@ -373,7 +421,207 @@ TEST_F(PrefFileTest, WithoutAUsableFolderTheStoreWorksInMemoryAndSaveFails) {
   EXPECT_FALSE(prefs.save());
   EXPECT_EQ(errors.lines.size(), 1u);
   EXPECT_TRUE(prefs.hasUnsavedChanges());
+  EXPECT_FALSE(prefs.save());
+  EXPECT_EQ(errors.lines.size(), 1u) << "the reason is told once, not at every save";
   EXPECT_EQ(readAll(blocker), "not a folder");
+}
+
+// One value the store would never have written costs that value only: the
+// rest is read, nothing is moved aside, and the value stays in the file
+// until the game writes that key again.
+TEST_F(PrefFileTest, OneValueOfAnotherTypeIsADefaultNotADamagedStore) {
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const std::vector<Case> cases = {
+      {"integer beyond 32 bits", "9999999999"}, {"a real", "3.5"}, {"a blob", "X'00ff'"}, {"null", "NULL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    runSql(file, std::string("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                             "INSERT INTO prefs VALUES ('bestscoreclassic', ") +
+                     c.sql + "), ('bestscorehexa', 12), ('GameDataclassic', '<resources />')");
+    if (HasFatalFailure()) return;
+    const std::string type = typeOf(file, "bestscoreclassic");
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_TRUE(prefs.notice().empty());
+      EXPECT_EQ(prefs.getInt("bestscoreclassic", -1), -1);
+      EXPECT_FALSE(prefs.hasKey("bestscoreclassic"));
+      EXPECT_EQ(prefs.getInt("bestscorehexa"), 12);
+      EXPECT_EQ(prefs.getString("GameDataclassic"), "<resources />");
+      ASSERT_EQ(errors.lines.size(), 1u);
+      EXPECT_NE(errors.lines[0].find("'bestscoreclassic'"), std::string::npos) << errors.lines[0];
+      EXPECT_TRUE(setAside().empty());
+      prefs.setInt("bestscorehexa", 13);
+      EXPECT_TRUE(prefs.save());
+    }
+    EXPECT_EQ(typeOf(file, "bestscoreclassic"), type) << "left as it was";
+    EXPECT_EQ(PrefStore(file).getInt("bestscorehexa"), 13);
+    {
+      PrefStore prefs(file);
+      prefs.setInt("bestscoreclassic", 40);
+      EXPECT_TRUE(prefs.save());
+    }
+    EXPECT_EQ(PrefStore(file).getInt("bestscoreclassic"), 40);
+  }
+}
+
+// The file is the player's even when this run may not read it: it is not
+// moved aside or written, and the run plays with defaults in memory.
+TEST_F(PrefFileTest, AFileItMayNotReadIsLeftAloneAndTheRunPlaysInMemory) {
+  {
+    PrefStore prefs(file);
+    prefs.setInt("bestscoreclassic", 321);
+    ASSERT_TRUE(prefs.save());
+  }
+  const std::string before = readAll(file);
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(file, fs::perms::none);
+  const std::string problems = inRestrictedChild([this] {
+    ErrorLines errors;
+    PrefStore prefs(file);
+    std::string out = need(!prefs.persistent(), "persistent") + need(!prefs.notice().empty(), "no notice") +
+                      need(prefs.getInt("bestscoreclassic", -1) == -1, "read a value") +
+                      need(errors.lines.size() == 1 && errors.lines[0].find(file.string()) != std::string::npos,
+                           "not one error line naming the file");
+    prefs.setInt("bestscoreclassic", 5);
+    out += need(prefs.getInt("bestscoreclassic") == 5, "memory store");
+    out += need(!prefs.save(), "save succeeded");
+    return out;
+  });
+  EXPECT_EQ(problems, "");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(setAside().empty());
+  EXPECT_TRUE(readAll(file) == before) << "the file changed";
+  EXPECT_EQ(PrefStore(file).getInt("bestscoreclassic"), 321);
+}
+
+// A read-only data folder (or file) keeps the stored values: they are read,
+// the run plays on in memory with a notice, and nothing on disk changes.
+TEST_F(PrefFileTest, AReadOnlyFolderOrFileGivesItsValuesAndStaysAsItWas) {
+  struct Case {
+    const char* name;
+    fs::perms folder, store;
+    bool wal;  // a -wal file with the last saves was left by a killed run
+  };
+  const fs::perms rx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const std::vector<Case> cases = {
+      {"read-only folder", rx & ~fs::perms::owner_write, r | fs::perms::owner_write, false},
+      {"read-only folder, writable file", rx & ~fs::perms::owner_write, fs::perms::all, false},
+      {"read-only file", fs::perms::all, r, false},
+      {"read-only folder after a kill", rx & ~fs::perms::owner_write, r, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    if (c.wal) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        PrefStore prefs(file);
+        prefs.setInt("bestscoreclassic", 321);
+        prefs.setString("GameDataclassic", "<resources />");
+        if (!prefs.save()) _exit(3);
+        std::raise(SIGKILL);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(fs::exists(withWal(file)));
+    } else {
+      PrefStore prefs(file);
+      prefs.setInt("bestscoreclassic", 321);
+      prefs.setString("GameDataclassic", "<resources />");
+      ASSERT_TRUE(prefs.save());
+    }
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& entry : fs::directory_iterator(dir))
+      before.emplace_back(entry.path().filename(), readAll(entry.path()));
+    for (const auto& entry : fs::directory_iterator(dir)) fs::permissions(entry.path(), c.store);
+    fs::permissions(dir, c.folder);
+
+    const std::string problems = inRestrictedChild([this] {
+      ErrorLines errors;
+      PrefStore prefs(file);
+      std::string out = need(!prefs.persistent(), "persistent") + need(!prefs.notice().empty(), "no notice") +
+                        need(prefs.getInt("bestscoreclassic") == 321, "lost the best score") +
+                        need(prefs.getString("GameDataclassic") == "<resources />", "lost the saved game") +
+                        need(errors.lines.size() == 1, std::to_string(errors.lines.size()) + " error lines");
+      prefs.setInt("bestscoreclassic", 400);
+      out += need(prefs.getInt("bestscoreclassic") == 400, "memory store");
+      out += need(!prefs.save(), "save succeeded");
+      return out;
+    });
+    EXPECT_EQ(problems, "");
+    fs::permissions(dir, fs::perms::owner_all);
+    // SQLite may add its shared-memory index beside a file it reads; what
+    // was there stays byte for byte.
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(readAll(dir / name) == bytes) << name << " changed";
+  }
+}
+
+// A disk that fills up while saving: save() fails with the reason and the
+// last saved values stay as they were.
+TEST_F(PrefFileTest, AFullDiskFailsTheSaveAndDamagesNothingStored) {
+  {
+    PrefStore prefs(file);
+    prefs.setInt("bestscoreclassic", 321);
+    ASSERT_TRUE(prefs.save());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrefStore prefs(file);
+    // The file size limit makes every write past it fail as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(5);
+    ErrorLines errors;
+    prefs.setInt("bestscoreclassic", 999);
+    prefs.setString("GameDataclassic", std::string(512 * 1024, 'x'));
+    if (prefs.save()) _exit(3);
+    if (errors.lines.size() != 1 || errors.lines[0].find("saving " + file.string() + " failed") == std::string::npos)
+      _exit(4);
+    if (!prefs.hasUnsavedChanges()) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ErrorLines errors;
+  PrefStore prefs(file);
+  EXPECT_EQ(prefs.getInt("bestscoreclassic"), 321);
+  EXPECT_FALSE(prefs.hasKey("GameDataclassic"));
+  EXPECT_TRUE(errors.lines.empty());
+  EXPECT_TRUE(setAside().empty());
+}
+
+// The data folder removed under a running game: save() says so and does
+// not write into a file no one will find.
+TEST_F(PrefFileTest, AVanishedFolderFailsTheSaveWithAClearLine) {
+  const fs::path inner = dir / "data" / "prefs.sqlite";
+  PrefStore prefs(inner);
+  prefs.setInt("bestscoreclassic", 1);
+  ASSERT_TRUE(prefs.save());
+  fs::remove_all(dir / "data");
+  ErrorLines errors;
+  prefs.setInt("bestscoreclassic", 2);
+  EXPECT_FALSE(prefs.save());
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_NE(errors.lines[0].find(inner.string() + " is gone"), std::string::npos) << errors.lines[0];
+  EXPECT_TRUE(prefs.hasUnsavedChanges());
+  EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
 TEST_F(PrefFileTest, MovingAStoreKeepsItsFileAndValues) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/mode_state.h"
 #include "persistence/pref_registry.h"
@@ -42,6 +43,17 @@ TEST(BoomStateString, TenFieldExampleRoundTrips) {
   EXPECT_EQ(read.state, state);
 }
 
+// The reader's bounds are the boom mode's own rules.
+static_assert(kPlacementsPerBomb == BoomMode::MaxCountPlaceBlock);
+
+TEST(BoomStateString, TheEdgesOfWhatTheGameReachesAreIntact) {
+  EXPECT_EQ(BoomDetail().maxBoomCount, kBombCounter);
+  const BoomState edges{kPlacementsPerBomb, {{0, 0, 1, "Block_0_0"}, {0, 0, kBombCounter, "Block_9_9"}}};
+  BoomStateRead read = readBoomState(formatBoomState(edges));
+  EXPECT_TRUE(read.intact());
+  EXPECT_EQ(read.state, edges);
+}
+
 TEST(BoomStateString, NoBombsAndNoTextAreBothIntact) {
   EXPECT_EQ(formatBoomState({5, {}}), "5*0");
   EXPECT_EQ(readBoomState("5*0").state, (BoomState{5, {}}));
@@ -67,6 +79,16 @@ TEST(BoomStateString, KeepsWhatCanBeReadOfDamagedText) {
       {"name not a cell", "3*2*-1.25*0.5*7*Cell_2_5*0.75*-2*4*Block_6_1", {3, {b}}},
       {"placement counter not a number", "x*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1", {0, {a, b}}},
       {"star at the end", "3*0*", {3, {}}},
+      // Numbers no game reaches: each once wrapped around in the boom mode.
+      {"placement counter at the top", "2147483647*0", {5, {}}},
+      {"placement counter past the bomb's turn", "6*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1", {5, {a, b}}},
+      {"placement counter below 0", "-1*0", {0, {}}},
+      {"counter at the bottom", "3*2*-1.25*0.5*-2147483648*Block_2_5*0.75*-2*4*Block_6_1", {3, {b}}},
+      {"counter run out", "3*2*-1.25*0.5*0*Block_2_5*0.75*-2*4*Block_6_1", {3, {b}}},
+      {"counter above a new bomb's", "3*2*-1.25*0.5*10*Block_2_5*0.75*-2*4*Block_6_1", {3, {b}}},
+      {"counter past 32 bits", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4294967300*Block_6_1", {3, {a}}},
+      {"two bombs on one cell", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_2_5", {3, {a}}},
+      {"bomb count at the top", "3*2147483647*1*1*1*Block_0_0", {3, {}}},
   };
   for (const Case& c : cases) {
     BoomStateRead read = readBoomState(c.text);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/xml.h"
 
 using namespace plat;
@@ -55,6 +56,8 @@ TEST(XmlParse, RejectsWhatIsNotOneWellFormedDocument) {
       {"<a/><b/>", 4},
       {"<a/><?xml version=\"1.0\"?>", 4},
       {"<a><b x=\"1\" y=\"2\" x=\"3\"/></a>", 3},
+      {"<x2e vsm", 8},
+      {"<a b", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -70,6 +73,46 @@ TEST(XmlParse, RejectsWhatIsNotOneWellFormedDocument) {
     EXPECT_EQ(parsed.error.rfind("offset " + std::to_string(parsed.offset) + ": ", 0), 0u) << parsed.error;
     EXPECT_GT(parsed.error.size(), std::string("offset 0: ").size()) << parsed.error;
   }
+}
+
+std::string nested(int depth, const std::string& innermost = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += i == 0 ? "<resources>" : "<a>";
+  text += innermost;
+  for (int i = depth - 1; i >= 0; --i) text += i == 0 ? "</resources>" : "</a>";
+  return text;
+}
+
+// A stored game nested tens of thousands deep once overflowed the stack.
+TEST(XmlParse, DepthIsBoundedAndNeverWalkedByRecursion) {
+  struct Case {
+    int depth;
+    bool ok;
+  };
+  const std::vector<Case> cases = {{1, true}, {XmlDocument::kMaxDepth, true}, {XmlDocument::kMaxDepth + 1, false},
+                                   {11000, false}, {37500, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    LogCapture log;
+    auto parsed = XmlDocument::parse(nested(c.depth));
+    EXPECT_EQ(parsed.ok, c.ok) << parsed.error;
+    EXPECT_EQ(log.contains("nested deeper than"), !c.ok);
+    if (c.ok) {
+      EXPECT_EQ(static_cast<int>(parsed.document.root().descendants("a").size()), c.depth - 1);
+    } else {
+      // The first element past the limit is where it stopped.
+      const long expected = static_cast<long>(std::string("<resources>").size()) + 3L * (XmlDocument::kMaxDepth - 1);
+      EXPECT_EQ(parsed.offset, expected);
+    }
+  }
+  // The duplicate check still reaches the deepest level and the siblings after it.
+  EXPECT_FALSE(XmlDocument::parse(nested(XmlDocument::kMaxDepth - 1, "<b x=\"1\" x=\"2\"/>")).ok);
+  auto siblings = XmlDocument::parse("<r><a><b/></a><c/><d><e y=\"1\" y=\"1\"/></d></r>");
+  EXPECT_FALSE(siblings.ok);
+  EXPECT_EQ(siblings.offset, 21);
+  auto order = XmlDocument::parse("<r><a n=\"1\"><a n=\"2\"/></a><b><a n=\"3\"/></b><a n=\"4\"/></r>");
+  ASSERT_TRUE(order.ok);
+  EXPECT_EQ(names(order.document.root().descendants("a")), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
 }
 
 TEST(XmlWrite, IndentsTwoSpacesAndEscapesValuesThatComeBackExactly) {
