@@ -139,7 +139,9 @@ bool PrefStore::readWithoutWriting(const std::string& why) {
     values_ = std::move(loaded);
     pending_.clear();
     wipeAll_ = false;
-    Log::error("Preferences: cannot write " + file_.string() + " (" + why +
+    const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    const bool writable = ::access(file_.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    Log::error("Preferences: cannot write " + file_.string() + " (" + (writable ? why : "read-only") +
                "); playing with its values in memory, changes will not be saved");
     notice_ = "Progress can't be saved: the data folder is read-only";
     return true;
