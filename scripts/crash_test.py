@@ -197,6 +197,11 @@ class Player:
         if same(got, want):
             self.counts["as_after"] += 1
             return
+        if got is not None and fresh(got) and fresh(want) and got["stocks"] == want["stocks"]:
+            # An undo back to the opening: a game without a point is not
+            # resumed, so a new deal comes; the boosters it spent stay spent.
+            self.counts["as_after"] += 1
+            return
         self.mismatches.append({"mode": mode, "kind": exp["kind"],
                                 "fields": differences(want, got) if got else ["no game"],
                                 "before": exp["before"], "after": want, "got": got})

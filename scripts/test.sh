@@ -23,9 +23,7 @@ run_suite dev
 # Kills at random moments lose no accepted move (a short run; the full one is
 # `python3 scripts/crash_test.py 1000`).
 echo "== crash test"
-# The time bar's fill is left out: a spark that lands after its move was
-# recorded is lost to a kill until the next move records it.
-python3 scripts/crash_test.py 30 --moves-only --ignore fill --binary build/dev/varnel --seed 1
+python3 scripts/crash_test.py 40 --binary build/dev/varnel --seed 1
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
   run_suite asan
   echo "== soak"

@@ -667,7 +667,11 @@ void GamePlay::UpdateFillTimeMode() {
   if (!timer) return;
   timer->SetTime(1);
   state_.timeFill = timer->GetFillAmount();
-  if (timer->GetFillAmount() < 1 || !begun_) return;
+  if (timer->GetFillAmount() < 1 || !begun_) {
+    // The spark is the game's too: a game left now keeps it.
+    if (begun_ && !state_.over) storeState();
+    return;
+  }
   StepResult r = collapse(setup_, state_);
   if (!r.events.accepted) return;
   MoveEvents ev = r.events;
