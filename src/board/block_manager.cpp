@@ -142,7 +142,7 @@ void BlockManager::InitializeBlocks() {
     if (offBoard > 0)
       plat::Log::error(std::to_string(offBoard) + " stored cells are not cells of this board; ignored");
     if (auto* gp = GamePlay::instance()) {
-      auto score = parseIntText(gamedoc::fixed(data->GameDoc, "currentScore").attribute("score"));
+      auto score = gamedoc::score(data->GameDoc);
       gp->Score = score.value_or(0);
       gp->showScore(gp->Score);
     }

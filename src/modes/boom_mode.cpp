@@ -153,7 +153,14 @@ std::vector<Bomb> BoomMode::restoredBombs(const BoardModel& board) const {
     if (BoomDetail* d = b.get()) {
       auto cell = parseCellName(d->node().name());
       if (!cell || !board.hasCell(cell->row, cell->col)) continue;
-      out.push_back({{cell->row, cell->col}, std::max(1, d->maxBoomCount)});
+      // A bomb sits on a filled cell, one to a cell, with a counter of 1 or more.
+      const Cell at{cell->row, cell->col};
+      if (!board.isFilled(at.row, at.col) || d->maxBoomCount < 1 ||
+          std::any_of(out.begin(), out.end(), [&](const Bomb& b) { return b.cell == at; })) {
+        plat::Log::error("Stored bomb on " + d->node().name() + " is not on a filled cell of its own; left out");
+        continue;
+      }
+      out.push_back({at, d->maxBoomCount});
     }
   return out;
 }

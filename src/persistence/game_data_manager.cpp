@@ -44,7 +44,7 @@ std::string screenFor(GameMode mode) {
 
 // The score of a stored document, when it is one a player can go on with.
 bool resumable(const plat::XmlDocument& doc) {
-  auto score = parseIntText(gamedoc::fixed(doc, "currentScore").attribute("score"));
+  auto score = gamedoc::score(doc);
   return score.value_or(0) >= 1 && doc.root().firstChild("block");
 }
 
@@ -166,7 +166,7 @@ std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& t
     const int gem = parseIntText(e.firstChild("image").attribute("id")).value_or(0);
     if (r && c && gem >= 1 && gem <= 6) st.board.setGem(*r, *c, gem);
   }
-  st.score = std::clamp(parseIntText(gamedoc::fixed(doc, "currentScore").attribute("score")).value_or(0), 0, kMaxScore);
+  st.score = gamedoc::score(doc).value_or(0);
   for (int s = 0; s < 3; ++s) {
     const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
     if (kind >= 0) st.tray[size_t(s)] = {kind, st.rng.below(6)};
@@ -278,8 +278,11 @@ bool GameDataManager::CheckForLastStatus() {
   GameDoc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
 
   const std::string scoreText = gamedoc::fixed(GameDoc, "currentScore").attribute("score");
-  if (!parseIntText(scoreText))
+  if (!gamedoc::score(GameDoc))
     plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is not a number; a fresh game starts");
+  else if (!parseIntText(scoreText))
+    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is out of range; read as " +
+                     std::to_string(*gamedoc::score(GameDoc)));
   if (!resumable(GameDoc)) {
     ResetGameData();
     return false;
@@ -291,9 +294,15 @@ bool GameDataManager::CheckForLastStatus() {
   PlayFromLastStatus = true;
   const std::string modeText = gamedoc::fixed(GameDoc, "currentMode").attribute("modeId");
   if (auto id = parseIntText(modeText)) {
-    if (*id == int(GameMode::classic)) GamePlay::GamePlayMode = GameMode::classic;
-    if (*id == int(GameMode::hexa)) GamePlay::GamePlayMode = GameMode::hexa;
-    if (*id == int(GameMode::boom)) GamePlay::GamePlayMode = GameMode::boom;
+    // Each mode's game is stored under its own key: a document naming
+    // another mode is read as the key's, never opened in the other's game.
+    if (*id != int(GamePlay::GamePlayMode)) {
+      plat::Log::error("Stored game " + key + " names mode '" + modeText + "'; read as " +
+                       modeName(GamePlay::GamePlayMode));
+      gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
+      prefs.setString(key, GameDoc.toText());
+      prefs.save();
+    }
   } else if (!modeText.empty()) {
     plat::Log::error("Stored game " + key + ": mode '" + modeText + "' is not a number; resumed in " +
                      modeName(GamePlay::GamePlayMode));

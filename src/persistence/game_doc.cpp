@@ -1,5 +1,7 @@
 #include "persistence/game_doc.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace varnel::gamedoc {
@@ -89,6 +91,19 @@ std::string trayName(const XmlDocument& doc, int slot) {
   const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
   if (slot < 0 || slot > 2) return {};
   return fixed(doc, keys[slot]).attribute("objectName");
+}
+
+std::optional<int> score(const plat::XmlDocument& doc) {
+  const std::string text = fixed(doc, "currentScore").attribute("score");
+  std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL << 40);
+  }
+  if (text[0] == '-') value = -value;
+  return static_cast<int>(std::clamp<long long>(value, 0, 2147483647LL));
 }
 
 }  // namespace varnel::gamedoc

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/xml.h"
@@ -27,6 +28,9 @@ void removeAllBombs(plat::XmlDocument& doc);
 plat::XmlElement fixed(const plat::XmlDocument& doc, const char* name);
 void setTrayNames(plat::XmlDocument& doc, const std::string& a, const std::string& b, const std::string& c);
 std::string trayName(const plat::XmlDocument& doc, int slot);  // slot 0..2
+// The stored score: a whole number held to 0 .. the largest int (a score
+// past it stops there instead of wrapping); nothing for other text.
+std::optional<int> score(const plat::XmlDocument& doc);
 
 }  // namespace gamedoc
 }  // namespace varnel

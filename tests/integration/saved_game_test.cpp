@@ -309,9 +309,10 @@ TEST_F(SavedGames, AGameResumesOnTheBoardSizeItWasPlayedOn) {
   expectSameGame(dump(), before);
 }
 
-TEST_F(SavedGames, AStoredGameWhoseScreenIsMissingLeavesTheChoiceAsItWas) {
-  // A classic key holding a boom game on the 10x10 board, while the boom
-  // screen cannot be built: the chosen mode and board stay, and play goes on.
+TEST_F(SavedGames, AStoredGameNamingAnotherModeIsReadAsItsKeysMode) {
+  // A classic key holding a boom game on the 10x10 board: it is read as the
+  // classic game its key says, never opened in the boom screen, and the
+  // document is put right.
   auto parsed = plat::XmlDocument::parse(classicDoc(20));
   ASSERT_TRUE(parsed.ok);
   plat::XmlDocument& doc = parsed.document;
@@ -319,17 +320,28 @@ TEST_F(SavedGames, AStoredGameWhoseScreenIsMissingLeavesTheChoiceAsItWas) {
   mode.setAttribute("modeId", "6");
   mode.setAttribute("board", "10");
   bootMainScreen();
-  engine->resources().registerTemplate("UIScreens/GamePlayBoom",
-                                       [](plat::Scene&, plat::Node*) -> plat::Node* { return nullptr; });
   prefs().setString("GameDataclassic", doc.toText());
   plat::LogCapture log;
   play();
-  EXPECT_TRUE(log.contains("No screen GamePlayBoom")) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains("names mode '6'; read as classic")) << testing::PrintToString(log.lines());
   const json d = dump();
   EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
   EXPECT_EQ(d.at("mode"), "classic");
-  EXPECT_EQ(d.at("board"), 8);
-  EXPECT_EQ(d.at("score"), 0);
+  EXPECT_EQ(d.at("board"), 10) << "on the board it was played on";
+  EXPECT_EQ(d.at("score"), 20);
+  EXPECT_EQ(gamedoc::fixed(storedDoc(GameMode::classic), "currentMode").attribute("modeId"), "0");
+}
+
+TEST_F(SavedGames, AStoredScorePastTheLargestIntStopsThere) {
+  auto parsed = plat::XmlDocument::parse(classicDoc(20));
+  ASSERT_TRUE(parsed.ok);
+  gamedoc::fixed(parsed.document, "currentScore").setAttribute("score", "9999999999");
+  bootMainScreen();
+  prefs().setString("GameDataclassic", parsed.document.toText());
+  play();
+  const json d = dump();
+  EXPECT_EQ(d.at("stack"), (Names{"GamePlay"})) << "the game is kept, not deleted";
+  EXPECT_EQ(d.at("score"), 2147483647);
 }
 
 TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
