@@ -25,6 +25,17 @@ void Input::pushPointerUp(Vec2 px) {
 
 void Input::pushBackKey() { backQueued_ = true; }
 
+void Input::pushKey(int scancode) {
+  keysQueued_.push_back(scancode);
+  if (isBackKey(scancode)) backQueued_ = true;
+}
+
+bool Input::keyPressed(int scancode) const {
+  for (int k : keysFrame_)
+    if (k == scancode) return true;
+  return false;
+}
+
 bool Input::isBackKey(int scancode) { return scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_AC_BACK; }
 
 void Input::beginFrame() {
@@ -36,6 +47,8 @@ void Input::beginFrame() {
   positionFrame_ = positionQueued_;
   backFrame_ = backQueued_;
   backQueued_ = false;
+  keysFrame_ = std::move(keysQueued_);
+  keysQueued_.clear();
 }
 
 std::vector<Touch> Input::touches() const {

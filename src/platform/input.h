@@ -37,6 +37,9 @@ class Input {
   void pushPointerMove(Vec2 px);
   void pushPointerUp(Vec2 px);
   void pushBackKey();
+  // A key press (an SDL scancode), for the frame after. Escape and the
+  // platform's back key are the back key as well.
+  void pushKey(int scancode);
   // Keys the window loop turns into pushBackKey: Escape on the desktop and
   // the platform's own back key. Takes an SDL scancode.
   static bool isBackKey(int scancode);
@@ -51,6 +54,9 @@ class Input {
   std::vector<Touch> touches() const;
   int touchCount() const { return int(touches().size()); }
   bool backPressed() const { return backFrame_; }
+  // This frame's key presses in order, as SDL scancodes.
+  const std::vector<int>& keys() const { return keysFrame_; }
+  bool keyPressed(int scancode) const;
   // Whether the pointer is down after this frame's events.
   bool pointerHeld() const { return heldFrame_; }
   Vec2 pointerPosition() const { return positionFrame_; }
@@ -69,6 +75,7 @@ class Input {
   Vec2 positionAtFrameStart_{};
   Vec2 positionFrame_{};
   bool backFrame_ = false;
+  std::vector<int> keysQueued_, keysFrame_;
 };
 
 }  // namespace plat

@@ -256,9 +256,17 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           mustDraw = true;
           break;
         case SDL_KEYDOWN:
-          if (ev.key.repeat) break;
-          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
-            engine.input().pushBackKey();
+          // A held arrow walks on; every other key counts once.
+          if (ev.key.repeat) {
+            const int sc = ev.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT || sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN)
+              engine.input().pushKey(sc);
+            break;
+          }
+          if (ev.key.keysym.sym == SDLK_ESCAPE)
+            engine.input().pushKey(SDL_SCANCODE_ESCAPE);
+          else
+            engine.input().pushKey(ev.key.keysym.scancode);
           if (ev.key.keysym.sym == SDLK_F11 ||
               ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT)))
             setFullscreen(!geometry.fullscreen);
