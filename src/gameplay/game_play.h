@@ -238,6 +238,10 @@ class GamePlay : public plat::Component,
   void takeKeys();
   void pickUpByKeys(int slot);
   void moveCursor(CursorMove move);
+  // Lights the cells the booster aimed by keys would take.
+  void showAim();
+  // The armed booster goes off on `cell` (a board cell), as a touch sets it off.
+  void fireArmedBooster(plat::Node* cell);
   // The cursor cell of the last key hold or aim; kept between pieces.
   Cell cursor_{-1, -1};
   // A cell booster armed from the keyboard aims with the cursor.

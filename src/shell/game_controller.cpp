@@ -167,6 +167,8 @@ void GameController::OnBackButtonPressed() {
       // open over the board: the booster's offer, then the pause panel.
       if (isGameplayScreen(name)) {
         GamePlay* gp = GamePlay::instance();
+        // A piece or a booster the keys hold goes back first.
+        if (gp && gp->putBackKeyHold()) return;
         if (gp) gp->letGoOfPiece();
         if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen()) {
           boosters->OnCloseOfferPressed();

@@ -1,0 +1,136 @@
+// Whole games played with keys only: pick with 1/2/3 or Tab, walk the
+// cursor with the arrows, drop with Enter or Space. After every move the
+// game's state is the rules' step from the state before it, the hint showed
+// the piece's cells before the drop, and the game ends as the rules say.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "game_fixture.h"
+#include "gameplay/game_state.h"
+
+namespace varnel {
+namespace {
+
+using testing_support::countOf;
+using testing_support::GameFixture;
+using testing_support::json;
+
+struct KeyGameCase {
+  const char* name;
+  const char* mode;
+  int board;
+  std::uint64_t seed;
+  friend void PrintTo(const KeyGameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::set<std::pair<int, int>> cellSet(const json& pairs) {
+  std::set<std::pair<int, int>> out;
+  for (const auto& p : pairs) out.insert({p[0].get<int>(), p[1].get<int>()});
+  return out;
+}
+
+class KeyGame : public GameFixture, public ::testing::WithParamInterface<KeyGameCase> {
+ protected:
+  std::optional<Cell> cursor() {
+    const json c = dump().at("cursor");
+    if (c.is_null()) return std::nullopt;
+    return Cell{c[0].get<int>(), c[1].get<int>()};
+  }
+  // Arrows until the cursor is on `goal`: rows first, then along the row
+  // (on the hexagon the rows are whole runs of cells, so this always gets
+  // there). False when it does not arrive.
+  bool walkTo(Cell goal) {
+    for (int steps = 0; steps < 40; ++steps) {
+      const std::optional<Cell> at = cursor();
+      if (!at) return false;
+      if (*at == goal) return true;
+      if (at->row != goal.row)
+        run(at->row > goal.row ? "key up" : "key down");
+      else
+        run(at->col > goal.col ? "key left" : "key right");
+    }
+    return false;
+  }
+};
+
+TEST_P(KeyGame, PlaysToTheEndByTheRules) {
+  const KeyGameCase& gc = GetParam();
+  boot(Boot{gc.mode, gc.board, gc.seed});
+  std::mt19937 pick(static_cast<std::uint32_t>(gc.seed));
+  GamePlay* gp = GamePlay::instance();
+  ASSERT_NE(gp, nullptr);
+  int moves = 0, idle = 0;
+  json state = dump();
+  EXPECT_TRUE(state["cursor"].is_null()) << "nothing is held at the start";
+  while (!state["over"].get<bool>()) {
+    ASSERT_LT(moves, 400) << "the game should end";
+    if (state["second_chance"]["open"].get<bool>()) {
+      // Declined with the back key: the game over screen follows.
+      run("key escape");
+      run("frames 40");
+      state = dump();
+      continue;
+    }
+    const GameState before = gp->state();
+    std::vector<std::pair<int, Cell>> options;
+    for (int s = 0; s < 3; ++s) {
+      const json& p = state["tray"][s];
+      if (p.is_null() || !p["drag"].get<bool>()) continue;
+      const Shape* shape = shapeIn(gp->setup(), before, s);
+      ASSERT_NE(shape, nullptr);
+      for (int r = 0; r < before.board.rows(); ++r)
+        for (int c = 0; c < before.board.cols(); ++c)
+          if (canPlace(before.board, *shape, r, c)) options.push_back({s, {r, c}});
+    }
+    if (options.empty() || gp->moveInProgress()) {
+      ASSERT_LT(++idle, 20) << "no piece fits but the game is not over";
+      run("frames 30");
+      state = dump();
+      continue;
+    }
+    idle = 0;
+    const auto [slot, goal] = options[pick() % options.size()];
+    const std::string where = "move " + std::to_string(moves + 1);
+    // Tab from nothing held takes the first piece; then 1/2/3 the one wanted.
+    if (moves % 2 == 0) run("key tab");
+    run("key " + std::to_string(slot + 1));
+    ASSERT_TRUE(cursor().has_value()) << where;
+    EXPECT_EQ(gp->heldSlot(), slot) << where;
+    ASSERT_TRUE(walkTo(goal)) << where << ": the cursor should reach " << goal.row << "," << goal.col;
+    run("frames 1");
+    const json held = dump();
+    std::set<std::pair<int, int>> covered;
+    for (Cell c : cellsCovered(*shapeIn(gp->setup(), before, slot), goal.row, goal.col)) covered.insert({c.row, c.col});
+    EXPECT_EQ(cellSet(held["hint"]), covered) << where << ": the hint shows the piece where it drops";
+    const StepResult expected = drop(gp->setup(), before, slot, goal.row, goal.col);
+    ASSERT_TRUE(expected.events.accepted) << where;
+    run(moves % 3 == 0 ? "key space" : "key return");
+    const GameState& after = gp->state();
+    EXPECT_EQ(after.board, expected.state.board) << where;
+    EXPECT_EQ(after.score, expected.state.score) << where;
+    EXPECT_EQ(after.tray, expected.state.tray) << where;
+    EXPECT_EQ(after.bombs, expected.state.bombs) << where;
+    EXPECT_EQ(after.over, expected.state.over) << where;
+    state = dump();
+    EXPECT_TRUE(state["cursor"].is_null()) << where << ": the drop lets go";
+    EXPECT_EQ(countOf(state["sounds"], "SFX_BlockPlace"), 1) << where;
+    ++moves;
+    run("frames 60");
+    state = dump();
+  }
+  EXPECT_GT(moves, 5);
+  EXPECT_EQ(state["stack"].back(), "GameOver");
+  EXPECT_TRUE(state["cursor"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardsAndModes, KeyGame,
+                         ::testing::Values(KeyGameCase{"Classic8", "classic", 8, 3},
+                                           KeyGameCase{"Classic10", "classic", 10, 5},
+                                           KeyGameCase{"Hexa", "hexa", 8, 9}, KeyGameCase{"Boom8", "boom", 8, 11},
+                                           KeyGameCase{"Time10", "time", 10, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnel
