@@ -17,7 +17,6 @@
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
-#include "shell/input_manager.h"
 
 namespace varnel {
 
@@ -106,9 +105,9 @@ void GamePlay::takeKeys() {
   if (!engine || engine->input().keys().empty()) return;
   GameController* gc = GameController::instance();
   // Keys play only the board on top: not under a dialog, the pause panel or
-  // the end of a game, and not while the gate holds input back.
+  // the end of a game. The booster keys pass their buttons' gate.
   const bool covered = gc && gc->PeekWindow() && gc->PeekWindow() != &node();
-  if (!begun_ || covered || isGamePaused || ending() || !InputManager::isTouchAvailable) return;
+  if (!begun_ || covered || isGamePaused || ending()) return;
   BoosterManager* boosters = BoosterManager::instance();
   for (int key : engine->input().keys()) {
     const bool aiming = aimByKeys_ && armedCellBooster(boosters);
@@ -189,6 +188,11 @@ void GamePlay::takeKeys() {
         // A click can open the offer: nothing more this frame.
         return;
       }
+      case SDL_SCANCODE_ESCAPE:
+        // The back key's own turn came first; while its gate is shut what
+        // the keys hold still goes back.
+        putBackKeyHold();
+        break;
       default: break;
     }
   }

@@ -134,3 +134,114 @@ INSTANTIATE_TEST_SUITE_P(BoardsAndModes, KeyGame,
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel {
+namespace {
+
+class KeyInput : public testing_support::GameFixture {};
+
+// Esc first puts the held piece back and keeps the game; the next Esc is the
+// back key and asks before leaving.
+TEST_F(KeyInput, EscapePutsThePieceBackThenActsAsBack) {
+  boot("classic", 8);
+  run("key 2");
+  json d = dump();
+  ASSERT_FALSE(d["cursor"].is_null());
+  EXPECT_EQ(GamePlay::instance()->heldSlot(), 1);
+  EXPECT_FALSE(d["hint"].empty()) << "the empty board takes the piece under the cursor";
+  run("key escape");
+  d = dump();
+  EXPECT_TRUE(d["cursor"].is_null());
+  EXPECT_EQ(GamePlay::instance()->heldSlot(), -1);
+  EXPECT_EQ(d["hint"], json::array());
+  EXPECT_EQ(d["stack"].back(), "GamePlay") << d["stack"];
+  run("wait 0.6");
+  run("key escape");
+  run("frames 5");
+  EXPECT_EQ(dump()["stack"].back(), "Quit-Confirm-Play");
+}
+
+// A drop where the piece does not fit keeps it held; the pointer takes a
+// piece over from the keys.
+TEST_F(KeyInput, MissKeepsThePieceAndThePointerTakesOver) {
+  boot("classic", 8);
+  GamePlay* gp = GamePlay::instance();
+  run("key 1");
+  const std::optional<Cell> at = gp->keyCursor();
+  ASSERT_TRUE(at.has_value());
+  fill(at->row, at->col);
+  run("frames 1");
+  const int score = gp->state().score;
+  run("key return");
+  json d = dump();
+  EXPECT_EQ(countOf(d["sounds"], "SFX_MissPlace"), 1);
+  EXPECT_EQ(gp->state().score, score);
+  EXPECT_EQ(d["hint"], json::array()) << "no hint where the piece does not fit";
+  EXPECT_EQ(d["cursor"], json::array({at->row, at->col}));
+  const std::optional<Cell> fit = firstFit(gp->state().board, *shapeIn(gp->setup(), gp->state(), 1));
+  ASSERT_TRUE(fit.has_value());
+  run("place 1 " + std::to_string(fit->row) + " " + std::to_string(fit->col));
+  d = dump();
+  EXPECT_TRUE(d["cursor"].is_null());
+  EXPECT_GT(gp->state().score, score) << "the pointer's drop took the second piece";
+}
+
+// B arms the bomb, the arrows aim it with its cell lit, Enter sets it off on
+// the cursor's cell; U takes the move back; R and C light their line.
+TEST_F(KeyInput, BoostersArmAimAndGoOff) {
+  boot("classic", 8);
+  GamePlay* gp = GamePlay::instance();
+  fill({{2, 2}, {2, 3}, {5, 1}});
+  run("key b");
+  json d = dump();
+  EXPECT_EQ(d["boosters"]["armed"], "bomb");
+  ASSERT_FALSE(d["cursor"].is_null());
+  const Cell start{d["cursor"][0].get<int>(), d["cursor"][1].get<int>()};
+  // Walk to (2, 3).
+  for (int i = 0; i < start.row - 2; ++i) run("key up");
+  for (int i = 0; i < start.col - 3; ++i) run("key left");
+  run("frames 1");
+  d = dump();
+  EXPECT_EQ(d["cursor"], json::array({2, 3}));
+  EXPECT_EQ(d["lit"], json::array({json::array({2, 3})}));
+  run("key return");
+  run("frames 60");
+  d = dump();
+  EXPECT_TRUE(d["cursor"].is_null());
+  EXPECT_EQ(d["boosters"]["bomb"], 1);
+  EXPECT_FALSE(gp->state().board.isFilled(2, 3));
+  EXPECT_TRUE(gp->state().board.isFilled(2, 2));
+  EXPECT_EQ(d["lit"], json::array());
+  run("wait 0.6");
+  run("key u");
+  run("frames 30");
+  EXPECT_TRUE(gp->state().board.isFilled(2, 3)) << "the undo brought the cell back";
+  run("wait 0.6");
+  run("key r");
+  run("frames 1");
+  d = dump();
+  EXPECT_EQ(d["boosters"]["armed"], "row");
+  EXPECT_EQ(d["lit"].size(), 8u);
+  // Esc puts the booster away and the game stays.
+  run("key escape");
+  d = dump();
+  EXPECT_TRUE(d["boosters"]["armed"].is_null());
+  EXPECT_TRUE(d["cursor"].is_null());
+  EXPECT_EQ(d["lit"], json::array());
+  EXPECT_EQ(d["stack"].back(), "GamePlay");
+}
+
+// Keys play only the board on top: under the pause panel they do nothing.
+TEST_F(KeyInput, PausedBoardTakesNoKeys) {
+  boot("classic", 8);
+  run("tap PauseButton");
+  run("frames 30");
+  run("key 1");
+  run("key b");
+  const json d = dump();
+  EXPECT_TRUE(d["cursor"].is_null());
+  EXPECT_TRUE(d["boosters"]["armed"].is_null());
+}
+
+}  // namespace
+}  // namespace varnel
