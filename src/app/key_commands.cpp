@@ -2,7 +2,10 @@
 
 #include "app/driver.h"
 #include "gameplay/game_play.h"
+#include "platform/button.h"
+#include "platform/focus_ring.h"
 #include "platform/node.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 
@@ -11,7 +14,10 @@ void addKeyCommands(Driver& driver) {
     GamePlay* gp = GamePlay::instance();
     const std::optional<Cell> at = gp ? gp->keyCursor() : std::nullopt;
     j["cursor"] = at ? nlohmann::json::array({at->row, at->col}) : nlohmann::json(nullptr);
-    j["focus"] = nullptr;
+    GameController* gc = GameController::instance();
+    plat::FocusRing* ring = gc ? gc->focusRing() : nullptr;
+    plat::Button* focused = ring ? ring->focused() : nullptr;
+    j["focus"] = focused ? nlohmann::json(focused->node().name()) : nlohmann::json(nullptr);
   });
 }
 

@@ -61,8 +61,27 @@ void GameController::update() {
   plat::Node* top = PeekWindow();
   const bool selfClosing = top && top->name() == "Classic_HelpIntro_3";
   if (engine->input().backPressed() && !selfClosing && InputManager::gate(0.5f)) OnBackButtonPressed();
+  if (!focusRing_) {
+    auto* ring = node().addComponent<plat::FocusRing>();
+    ring->ringSprite = "ring";
+    ring->ringColor = plat::Color{1.0f, 0.84f, 0.30f, 1};
+    focusRing_ = ring->ref<plat::FocusRing>();
+  }
+  if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
   auto overs = scene().findWithTag("GameOver");
   if (overs.size() == 2) scene().destroy(overs.front());
+}
+
+plat::Node* GameController::focusRoot() const {
+  plat::Node* top = PeekWindow();
+  if (!top || !isGameplayScreen(top->name())) return top;
+  // Over a board: the booster's offer, then the pause panel; the board
+  // itself takes the keys as moves.
+  if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen())
+    return boosters->popUpOffer.get();
+  GamePlay* gp = GamePlay::instance();
+  if (gp && gp->pausePanelOpen()) return top->find("GamePlay-Content/GamePause");
+  return nullptr;
 }
 
 void GameController::UpdateLaunchFrequency() {
