@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 
 #include <charconv>
@@ -11,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
@@ -213,6 +215,16 @@ void Driver::addBuiltins() {
       d.engine().input().pushKey(key->second);
     else
       return Answer::error("usage: key back|1|2|3|tab|left|right|up|down|return|space|escape|b|r|c|u|f11");
+    d.frames(1);
+    return Answer{};
+  });
+  addCommand("pad", [](Driver& d, const Args& a) {
+    // SDL's own names for a game controller's buttons: a, b, x, y, back,
+    // start, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright.
+    const int button = a.size() == 2 ? SDL_GameControllerGetButtonFromString(a[1].c_str()) : -1;
+    if (button < 0 || plat::Input::keyOfPadButton(button) < 0)
+      return Answer::error("usage: pad a|b|x|y|back|start|leftshoulder|rightshoulder|dpup|dpdown|dpleft|dpright");
+    d.engine().input().pushPadButton(button);
     d.frames(1);
     return Answer{};
   });

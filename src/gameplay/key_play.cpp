@@ -127,7 +127,9 @@ void GamePlay::takeKeys() {
         for (int i = 1; i <= 3 && tray; ++i) {
           const int slot = (from + i + 3) % 3;
           if (slot == from) break;
-          if (tray->pieceInSlot(slot)) {
+          // Tab passes over the pieces that cannot be taken now.
+          plat::Node* piece = tray->pieceInSlot(slot);
+          if (Block* b = piece ? piece->getComponent<Block>() : nullptr; b && b->CanDrag) {
             pickUpByKeys(slot);
             break;
           }

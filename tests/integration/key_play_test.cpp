@@ -4,6 +4,7 @@
 // the piece's cells before the drop, and the game ends as the rules say.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -22,6 +23,7 @@ struct KeyGameCase {
   const char* mode;
   int board;
   std::uint64_t seed;
+  bool pad = false;  // a game controller's buttons instead of the keyboard
   friend void PrintTo(const KeyGameCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -33,6 +35,25 @@ std::set<std::pair<int, int>> cellSet(const json& pairs) {
 
 class KeyGame : public GameFixture, public ::testing::WithParamInterface<KeyGameCase> {
  protected:
+  // A key, or on the pad the button that stands for it.
+  void press(const std::string& key) {
+    if (!GetParam().pad) {
+      run("key " + key);
+      return;
+    }
+    static const std::map<std::string, std::string> buttons{
+        {"tab", "x"},       {"up", "dpup"}, {"down", "dpdown"}, {"left", "dpleft"},
+        {"right", "dpright"}, {"return", "a"}, {"space", "a"},      {"escape", "b"}};
+    run("pad " + buttons.at(key));
+  }
+  // 1, 2 or 3; the pad has no such buttons and steps with X instead.
+  void pick(int slot) {
+    if (!GetParam().pad) {
+      run("key " + std::to_string(slot + 1));
+      return;
+    }
+    for (int i = 0; i < 3 && GamePlay::instance()->heldSlot() != slot; ++i) run("pad x");
+  }
   std::optional<Cell> cursor() {
     const json c = dump().at("cursor");
     if (c.is_null()) return std::nullopt;
@@ -47,9 +68,9 @@ class KeyGame : public GameFixture, public ::testing::WithParamInterface<KeyGame
       if (!at) return false;
       if (*at == goal) return true;
       if (at->row != goal.row)
-        run(at->row > goal.row ? "key up" : "key down");
+        press(at->row > goal.row ? "up" : "down");
       else
-        run(at->col > goal.col ? "key left" : "key right");
+        press(at->col > goal.col ? "left" : "right");
     }
     return false;
   }
@@ -58,7 +79,7 @@ class KeyGame : public GameFixture, public ::testing::WithParamInterface<KeyGame
 TEST_P(KeyGame, PlaysToTheEndByTheRules) {
   const KeyGameCase& gc = GetParam();
   boot(Boot{gc.mode, gc.board, gc.seed});
-  std::mt19937 pick(static_cast<std::uint32_t>(gc.seed));
+  std::mt19937 random(static_cast<std::uint32_t>(gc.seed));
   GamePlay* gp = GamePlay::instance();
   ASSERT_NE(gp, nullptr);
   int moves = 0, idle = 0;
@@ -68,7 +89,7 @@ TEST_P(KeyGame, PlaysToTheEndByTheRules) {
     ASSERT_LT(moves, 400) << "the game should end";
     if (state["second_chance"]["open"].get<bool>()) {
       // Declined with the back key: the game over screen follows.
-      run("key escape");
+      press("escape");
       run("frames 40");
       state = dump();
       continue;
@@ -91,11 +112,11 @@ TEST_P(KeyGame, PlaysToTheEndByTheRules) {
       continue;
     }
     idle = 0;
-    const auto [slot, goal] = options[pick() % options.size()];
+    const auto [slot, goal] = options[random() % options.size()];
     const std::string where = "move " + std::to_string(moves + 1);
     // Tab from nothing held takes the first piece; then 1/2/3 the one wanted.
-    if (moves % 2 == 0) run("key tab");
-    run("key " + std::to_string(slot + 1));
+    if (moves % 2 == 0) press("tab");
+    pick(slot);
     ASSERT_TRUE(cursor().has_value()) << where;
     EXPECT_EQ(gp->heldSlot(), slot) << where;
     ASSERT_TRUE(walkTo(goal)) << where << ": the cursor should reach " << goal.row << "," << goal.col;
@@ -106,7 +127,7 @@ TEST_P(KeyGame, PlaysToTheEndByTheRules) {
     EXPECT_EQ(cellSet(held["hint"]), covered) << where << ": the hint shows the piece where it drops";
     const StepResult expected = drop(gp->setup(), before, slot, goal.row, goal.col);
     ASSERT_TRUE(expected.events.accepted) << where;
-    run(moves % 3 == 0 ? "key space" : "key return");
+    press(moves % 3 == 0 ? "space" : "return");
     const GameState& after = gp->state();
     EXPECT_EQ(after.board, expected.state.board) << where;
     EXPECT_EQ(after.score, expected.state.score) << where;
@@ -129,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(BoardsAndModes, KeyGame,
                          ::testing::Values(KeyGameCase{"Classic8", "classic", 8, 3},
                                            KeyGameCase{"Classic10", "classic", 10, 5},
                                            KeyGameCase{"Hexa", "hexa", 8, 9}, KeyGameCase{"Boom8", "boom", 8, 11},
-                                           KeyGameCase{"Time10", "time", 10, 13}),
+                                           KeyGameCase{"Time10", "time", 10, 13},
+                                           KeyGameCase{"PadClassic10", "classic", 10, 17, true},
+                                           KeyGameCase{"PadHexa", "hexa", 8, 19, true},
+                                           KeyGameCase{"PadBoom8", "boom", 8, 23, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
