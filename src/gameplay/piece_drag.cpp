@@ -299,7 +299,7 @@ void GamePlay::followPointer() {
     if (anchor && cell) {
       const plat::Vec3 offset = anchor->worldCentre() - piece->worldPosition();
       const plat::Vec3 goal = cell->worldCentre();
-      engine->tweens().stopAll(piece, false);
+      // After the frame's tweens, so the pick-up's growth runs on.
       piece->setWorldPosition({goal.x - offset.x, goal.y - offset.y, piece->worldPosition().z});
     }
     const Shape* shape = shapeIn(setup_, state_, held_.slot);

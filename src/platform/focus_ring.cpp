@@ -98,7 +98,8 @@ void FocusRing::showRingOn(Button* b) {
     ring_ = ring->ref();
   }
   if (auto* img = ring->getComponent<Image>()) {
-    img->sprite = ringSprite;
+    const Vec2 size = b->node().rectSize();
+    img->sprite = !wideRingSprite.empty() && size.x > 1.3f * size.y ? wideRingSprite : ringSprite;
     img->color = ringColor;
   }
   ring->setParent(&b->node(), false);

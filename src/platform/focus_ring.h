@@ -21,6 +21,8 @@ class FocusRing : public Component {
  public:
   // The ring's picture, drawn over the focused button `margin` past its rectangle.
   std::string ringSprite;
+  // For a button much wider than tall, when given.
+  std::string wideRingSprite;
   Color ringColor = Color::white();
   float margin = 8;
 

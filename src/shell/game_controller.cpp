@@ -64,6 +64,7 @@ void GameController::update() {
   if (!focusRing_) {
     auto* ring = node().addComponent<plat::FocusRing>();
     ring->ringSprite = "ring";
+    ring->wideRingSprite = "help_frame";
     ring->ringColor = plat::Color{1.0f, 0.84f, 0.30f, 1};
     focusRing_ = ring->ref<plat::FocusRing>();
   }

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"Board", "classic", {}, "GamePlay", {}},
         FocusCase{"PausePanel", "classic", {"tap PauseButton", "frames 30"}, "GamePlay",
                   {"ContinueButton", "RestartButton", "HomeButton", "SoundButton", "MusicButton", "ThemeButton",
-                   "RateButton"}},
+                   "RateButton", "ReduceMotionButton", "KeyLegendButton"}},
         FocusCase{"QuitPlay", "classic", {"key back", "frames 30"}, "Quit-Confirm-Play", {"YesButton", "NoButton"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,6 +118,48 @@ TEST_F(FocusKeys, KeysAloneStartAGame) {
   const json d = dump();
   EXPECT_EQ(d["stack"].back(), "GamePlay_hex");
   EXPECT_EQ(d["board"], "hex");
+}
+
+// The pause panel's switches for players who need them: pressed with keys,
+// stored, and the legend follows its switch and the device used last.
+TEST_F(FocusKeys, SettingsSwitchesAndTheLegend) {
+  boot("classic", 8);
+  auto legendShows = [&] {
+    plat::Node* text = engine->scene().find("KeyLegend");
+    return text && text->childCount() > 0 && text->child(0)->activeInHierarchy();
+  };
+  EXPECT_FALSE(legendShows()) << "no legend before a key";
+  run("key 1");
+  EXPECT_TRUE(legendShows());
+  run("key escape");
+  run("press 2 2");
+  run("release 2 2");
+  EXPECT_FALSE(legendShows()) << "the pointer hides it";
+  run("wait 0.6");
+  run("tap PauseButton");
+  run("frames 30");
+  run("wait 0.6");
+  for (int i = 0; i < 8; ++i) run("key tab");
+  ASSERT_EQ(dump()["focus"], "ReduceMotionButton");
+  run("key return");
+  EXPECT_EQ(execute("prefs get ReduceMotion").text, "1");
+  run("key tab");
+  run("key return");
+  EXPECT_EQ(execute("prefs get KeyLegend").text, "0");
+  run("key escape");
+  run("frames 30");
+  run("key 1");
+  EXPECT_FALSE(legendShows()) << "switched off";
+}
+
+// A stored switch that is neither 0 nor 1 reads as its default (and is logged).
+TEST_F(FocusKeys, UnknownSwitchValueIsItsDefault) {
+  boot(Boot{"classic", 8, 7, false, {}, [](plat::PrefStore& p) { p.setString("KeyLegend", "maybe"); }});
+  run("key 1");
+  plat::Node* text = engine->scene().find("KeyLegend");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->child(0)->activeInHierarchy());
+  EXPECT_EQ(execute("prefs get KeyLegend").text, "\"maybe\"") << "what was stored is left alone";
 }
 
 }  // namespace
