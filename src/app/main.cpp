@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "app/game_commands.h"
+#include "app/key_commands.h"
 #include "app/options.h"
 #include "platform/engine.h"
 #include "platform/headless_runner.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
                                  },
                                  [&](const std::string& file) { return runner.screenshot(file); }});
   varnel::addGameCommands(driver);
+  varnel::addKeyCommands(driver);
   int code = 0;
   // Without a script the commands come from standard input.
   if (!o.script || *o.script == "-") {

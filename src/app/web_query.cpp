@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "app/game_commands.h"
+#include "app/key_commands.h"
 #include "board/block.h"
 #include "gameplay/game_play.h"
 #include "platform/engine.h"
@@ -35,6 +36,7 @@ std::string answer(const std::string& line) {
                                           return std::string("no screenshots here; the page takes them");
                                         }});
     addGameCommands(*g_driver);
+    addKeyCommands(*g_driver);
   }
   std::istringstream words(line);
   std::string verb, name;

@@ -87,7 +87,9 @@ void GamePlay::start() {
 void GamePlay::lateUpdate() {
   // After the tweens of the frame: the piece, the hint and the preview are
   // as the frame draws them, and a release next frame lands where they show.
+  takeKeys();
   if (holding()) followPointer();
+  if (aimByKeys_) showAim();
 }
 
 void GamePlay::showScore(int value) {

@@ -102,6 +102,14 @@ class GamePlay : public plat::Component,
   // The held piece goes back to its slot, as when something takes the press
   // away: a button, a dialog, the back key, focus loss, the screen going.
   void letGoOfPiece();
+  // The keyboard's and the pad's way into the same drag: a piece held by
+  // keys sits with its anchor on a cursor cell instead of under the pointer.
+  // The cursor: the held piece's anchor cell, or the cell an armed booster
+  // aims at, while keys hold or aim; none otherwise.
+  std::optional<Cell> keyCursor() const;
+  // Puts back what keys hold or aim (the piece, the armed booster); false
+  // when there was nothing, so the back key goes on to its screen.
+  bool putBackKeyHold();
   // Where a release now would put the held piece's anchor: the cell under
   // its drawn anchor, or the nearest fitting one within half a cell of it;
   // none when nothing fits there.
@@ -224,7 +232,20 @@ class GamePlay : public plat::Component,
     plat::Ref<plat::Node> piece;
     plat::Vec3 pointer{};  // world position of the pointer
     bool dragged = false;  // a drag step has come: the piece follows the pointer
+    bool byKeys = false;   // held by keys: the anchor sits on `cursor`
   };
+  // This frame's keys: pick, move, drop, boosters.
+  void takeKeys();
+  void pickUpByKeys(int slot);
+  void moveCursor(CursorMove move);
+  // Lights the cells the booster aimed by keys would take.
+  void showAim();
+  // The armed booster goes off on `cell` (a board cell), as a touch sets it off.
+  void fireArmedBooster(plat::Node* cell);
+  // The cursor cell of the last key hold or aim; kept between pieces.
+  Cell cursor_{-1, -1};
+  // A cell booster armed from the keyboard aims with the cursor.
+  bool aimByKeys_ = false;
   Held held_;
   // Bumps with every change of the state, so the hint follows the board too.
   int revision_ = 0;

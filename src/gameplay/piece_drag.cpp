@@ -58,6 +58,9 @@ plat::Node* GamePlay::targetCell(plat::Node* piece) const {
 }
 
 void GamePlay::onPointerDown(plat::PointerEvent& e) {
+  // The pointer takes over from the keys.
+  if (holding() && held_.byKeys) letGoOfPiece();
+  aimByKeys_ = false;
   if (holding()) return;
   // The end's pause is not the pause panel's: a press must not lift it.
   if (ending()) return;
@@ -84,16 +87,7 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
     if (!nameHas(pressed, "Block_") && pressed == &node())
       if (plat::Engine* engine = scene().engine())
         if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
-    if (!nameHas(pressed, "Block_")) return;
-    const int armed = boosters->BoosterType();
-    if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
-      return;
-    boosters->OnResetBooster();
-    // An empty stock (the video offer was open) buys nothing.
-    if (boosters->stock(armed) <= 0) return;
-    if (armed == BoosterManager::kBomb) startSequence(bombDamage(pressed->ref()));
-    if (armed == BoosterManager::kClearRow) startSequence(ClearRow(pressed->ref()));
-    if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(pressed->ref()));
+    fireArmedBooster(pressed);
     return;
   }
   plat::Node* piece = BlockTrayManager::pieceIn(pressed);
@@ -102,6 +96,20 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
   const int slot = slotOf(piece);
   if (slot < 0) return;
   pickUp(slot, piece, e.worldPosition);
+}
+
+void GamePlay::fireArmedBooster(plat::Node* cell) {
+  BoosterManager* boosters = BoosterManager::instance();
+  if (!boosters || !nameHas(cell, "Block_")) return;
+  const int armed = boosters->BoosterType();
+  if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
+    return;
+  boosters->OnResetBooster();
+  // An empty stock (the video offer was open) buys nothing.
+  if (boosters->stock(armed) <= 0) return;
+  if (armed == BoosterManager::kBomb) startSequence(bombDamage(cell->ref()));
+  if (armed == BoosterManager::kClearRow) startSequence(ClearRow(cell->ref()));
+  if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(cell->ref()));
 }
 
 void GamePlay::pickUp(int slot, plat::Node* piece, plat::Vec3 pointer) {
@@ -274,13 +282,33 @@ void GamePlay::followPointer() {
   // The release went to something else, the game stopped taking moves, or a
   // window opened over the game: the piece goes back.
   const bool covered = gc && gc->PeekWindow() && gc->PeekWindow() != &node();
-  if (!piece || !engine || !engine->input().pointerHeld() || ending() || isGamePaused || covered) {
+  const bool byKeys = held_.byKeys;
+  if (!piece || !engine || (!byKeys && !engine->input().pointerHeld()) || ending() || isGamePaused || covered) {
     letGoOfPiece();
     return;
   }
-  if (held_.dragged)
-    piece->setWorldPosition({held_.pointer.x, held_.pointer.y + liftFor(*piece), piece->worldPosition().z});
-  const std::optional<Cell> at = held_.dragged ? landingAnchor() : std::nullopt;
+  std::optional<Cell> at;
+  if (byKeys) {
+    // The anchor sits on the cursor cell; the hint shows there when it fits.
+    Block* b = blockOf(piece);
+    plat::Node* anchor = b ? b->ObjectDetails.ColliderObject.get() : nullptr;
+    plat::Node* cell = BlockManager::instance() ? BlockManager::instance()->node().findChild(
+                                                      "Block_" + std::to_string(cursor_.row) + "_" +
+                                                      std::to_string(cursor_.col))
+                                                : nullptr;
+    if (anchor && cell) {
+      const plat::Vec3 offset = anchor->worldCentre() - piece->worldPosition();
+      const plat::Vec3 goal = cell->worldCentre();
+      // After the frame's tweens, so the pick-up's growth runs on.
+      piece->setWorldPosition({goal.x - offset.x, goal.y - offset.y, piece->worldPosition().z});
+    }
+    const Shape* shape = shapeIn(setup_, state_, held_.slot);
+    if (shape && begun_ && canPlace(state_.board, *shape, cursor_.row, cursor_.col)) at = cursor_;
+  } else {
+    if (held_.dragged)
+      piece->setWorldPosition({held_.pointer.x, held_.pointer.y + liftFor(*piece), piece->worldPosition().z});
+    at = held_.dragged ? landingAnchor() : std::nullopt;
+  }
   if (at != hintAnchor_ || revision_ != hintRevision_) {
     hintAnchor_ = at;
     hintRevision_ = revision_;

@@ -315,4 +315,28 @@ BoardModel collapseColumns(const BoardModel& board) {
   return out;
 }
 
+Cell cursorStep(const BoardModel& board, Cell from, CursorMove move) {
+  const int r = from.row, c = from.col;
+  auto to = [&](int row, int col) { return board.hasCell(row, col) ? Cell{row, col} : from; };
+  switch (move) {
+    case CursorMove::Left: return to(r, c - 1);
+    case CursorMove::Right: return to(r, c + 1);
+    case CursorMove::Up:
+    case CursorMove::Down: break;
+  }
+  const bool up = move == CursorMove::Up;
+  if (!board.isHex()) return to(up ? r - 1 : r + 1, c);
+  // Row r's neighbours: up-left (r-1, c-1), up-right (r-1, c), down-left
+  // (r+1, c), down-right (r+1, c+1). Between rows k-1 and k the step leans
+  // left going up when k is even, so up then down comes back.
+  const int row = up ? r - 1 : r + 1;
+  const bool evenPair = (up ? r : row) % 2 == 0;
+  // Columns of the neighbour towards the left and the right of the screen.
+  const int left = up ? c - 1 : c, right = up ? c : c + 1;
+  const bool leanLeft = up ? evenPair : !evenPair;
+  const int first = leanLeft ? left : right, second = leanLeft ? right : left;
+  if (board.hasCell(row, first)) return {row, first};
+  return to(row, second);
+}
+
 }  // namespace varnel

@@ -157,4 +157,16 @@ int gemIdFromSpriteName(std::string_view spriteName);
 // empty for any other id.
 std::string gemSpriteName(int gemId, bool hex);
 
+// ---- The keyboard cursor -----------------------------------------------------
+
+enum class CursorMove { Left, Right, Up, Down };
+
+// The cell a cursor on `from` moves to, or `from` at the board's edge. Left
+// and right follow the row. On the hexagonal board (row r drawn shifted half
+// a cell left of row r - 1) up and down take the diagonal neighbour that keeps
+// the cursor under the same place when pressed again, zigzagging between the
+// two diagonals; at the edge where that neighbour is missing they take the
+// other one.
+Cell cursorStep(const BoardModel& board, Cell from, CursorMove move);
+
 }  // namespace varnel

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 
 namespace plat {
@@ -25,6 +26,52 @@ void Input::pushPointerUp(Vec2 px) {
 
 void Input::pushBackKey() { backQueued_ = true; }
 
+void Input::pushKey(int scancode) {
+  keysQueued_.push_back(scancode);
+  if (isBackKey(scancode)) backQueued_ = true;
+}
+
+int Input::keyOfPadButton(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return SDL_SCANCODE_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return SDL_SCANCODE_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return SDL_SCANCODE_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return SDL_SCANCODE_RIGHT;
+    case SDL_CONTROLLER_BUTTON_A: return SDL_SCANCODE_RETURN;
+    case SDL_CONTROLLER_BUTTON_B: return SDL_SCANCODE_ESCAPE;
+    case SDL_CONTROLLER_BUTTON_X: return SDL_SCANCODE_TAB;
+    case SDL_CONTROLLER_BUTTON_Y: return SDL_SCANCODE_U;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return SDL_SCANCODE_R;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return SDL_SCANCODE_C;
+    case SDL_CONTROLLER_BUTTON_BACK: return SDL_SCANCODE_B;
+    case SDL_CONTROLLER_BUTTON_START: return SDL_SCANCODE_ESCAPE;
+    default: return -1;
+  }
+}
+
+bool Input::pushPadButton(int button) {
+  const int key = keyOfPadButton(button);
+  if (key < 0) return false;
+  pushKey(key);
+  return true;
+}
+
+void Input::pushPadStick(int stick, bool vertical, int value) {
+  if (stick < 0 || stick > 1) return;
+  int& side = stickSide_[stick][vertical ? 1 : 0];
+  constexpr int kPress = 16384, kRelease = 8192;
+  const int now = value > kPress ? 1 : value < -kPress ? -1 : (value > -kRelease && value < kRelease) ? 0 : side;
+  if (now != 0 && now != side)
+    pushKey(vertical ? (now > 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP) : (now > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT));
+  side = now;
+}
+
+bool Input::keyPressed(int scancode) const {
+  for (int k : keysFrame_)
+    if (k == scancode) return true;
+  return false;
+}
+
 bool Input::isBackKey(int scancode) { return scancode == SDL_SCANCODE_ESCAPE || scancode == SDL_SCANCODE_AC_BACK; }
 
 void Input::beginFrame() {
@@ -36,6 +83,8 @@ void Input::beginFrame() {
   positionFrame_ = positionQueued_;
   backFrame_ = backQueued_;
   backQueued_ = false;
+  keysFrame_ = std::move(keysQueued_);
+  keysQueued_.clear();
 }
 
 std::vector<Touch> Input::touches() const {

@@ -37,6 +37,19 @@ class Input {
   void pushPointerMove(Vec2 px);
   void pushPointerUp(Vec2 px);
   void pushBackKey();
+  // A key press (an SDL scancode), for the frame after. Escape and the
+  // platform's back key are the back key as well.
+  void pushKey(int scancode);
+  // A game controller's button (an SDL_GameControllerButton), played as the
+  // key it stands for: the d-pad as the arrows, A as Enter, B as Escape, X
+  // as Tab, Y as U, the shoulders as R and C, back as B, start as Escape.
+  // False for a button that stands for nothing.
+  bool pushPadButton(int button);
+  // The key a pad button stands for, or -1.
+  static int keyOfPadButton(int button);
+  // A stick's axis value (SDL's -32768..32767) along x or y: past half way
+  // it presses the arrow of its side once, until it comes back.
+  void pushPadStick(int stick, bool vertical, int value);
   // Keys the window loop turns into pushBackKey: Escape on the desktop and
   // the platform's own back key. Takes an SDL scancode.
   static bool isBackKey(int scancode);
@@ -51,6 +64,9 @@ class Input {
   std::vector<Touch> touches() const;
   int touchCount() const { return int(touches().size()); }
   bool backPressed() const { return backFrame_; }
+  // This frame's key presses in order, as SDL scancodes.
+  const std::vector<int>& keys() const { return keysFrame_; }
+  bool keyPressed(int scancode) const;
   // Whether the pointer is down after this frame's events.
   bool pointerHeld() const { return heldFrame_; }
   Vec2 pointerPosition() const { return positionFrame_; }
@@ -69,6 +85,8 @@ class Input {
   Vec2 positionAtFrameStart_{};
   Vec2 positionFrame_{};
   bool backFrame_ = false;
+  std::vector<int> keysQueued_, keysFrame_;
+  int stickSide_[2][2] = {{0, 0}, {0, 0}};  // per stick and axis: -1, 0, 1
 };
 
 }  // namespace plat

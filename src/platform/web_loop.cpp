@@ -101,7 +101,7 @@ struct WebLoop {
         }
         break;
       case SDL_KEYDOWN:
-        if (!ev.key.repeat && Input::isBackKey(ev.key.keysym.scancode)) input.pushBackKey();
+        if (!ev.key.repeat) input.pushKey(ev.key.keysym.scancode);
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();

@@ -153,6 +153,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   installSignalHandlers();
+  // Pads are optional: without the subsystem the keys and the mouse still play.
+  const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!pads) Log::warn(std::string("No game controllers: ") + SDL_GetError());
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect r;
@@ -255,10 +258,38 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           renderer->forgetLayer();
           mustDraw = true;
           break;
+        // Plugged in or out while playing: opened as it comes, closed as it goes.
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which))
+            Log::info(std::string("Game controller connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(ev.cdevice.which)) {
+            SDL_GameControllerClose(pad);
+            Log::info("Game controller disconnected");
+          }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          engine.input().pushPadButton(ev.cbutton.button);
+          break;
+        case SDL_CONTROLLERAXISMOTION:
+          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            engine.input().pushPadStick(0, ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, ev.caxis.value);
+          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY)
+            engine.input().pushPadStick(1, ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY, ev.caxis.value);
+          break;
         case SDL_KEYDOWN:
-          if (ev.key.repeat) break;
-          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
-            engine.input().pushBackKey();
+          // A held arrow walks on; every other key counts once.
+          if (ev.key.repeat) {
+            const int sc = ev.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT || sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN)
+              engine.input().pushKey(sc);
+            break;
+          }
+          if (ev.key.keysym.sym == SDLK_ESCAPE)
+            engine.input().pushKey(SDL_SCANCODE_ESCAPE);
+          else
+            engine.input().pushKey(ev.key.keysym.scancode);
           if (ev.key.keysym.sym == SDLK_F11 ||
               ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT)))
             setFullscreen(!geometry.fullscreen);
@@ -348,6 +379,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   report();
   renderer.reset();
   SDL_DestroyWindow(window);
+  if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return 0;
 }

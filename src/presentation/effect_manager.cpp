@@ -1,5 +1,7 @@
 #include "presentation/effect_manager.h"
 
+#include "presentation/play_settings.h"
+
 #include <algorithm>
 
 #include "gameplay/game_play.h"
@@ -142,7 +144,11 @@ plat::Color fragmentColor(const std::string& gem) {
 
 // ---- CameraShake --------------------------------------------------------------
 
-void CameraShake::ShakeHandler() { startSequence(Shake(duration, magnitude)); }
+void CameraShake::ShakeHandler() {
+  // A player who asked for less motion sees no shake.
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion)) return;
+  startSequence(Shake(duration, magnitude));
+}
 
 plat::Sequence CameraShake::Shake(float length, float strength) {
   const plat::Vec3 original = node().localPosition();

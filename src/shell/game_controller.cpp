@@ -62,8 +62,28 @@ void GameController::update() {
   plat::Node* top = PeekWindow();
   const bool selfClosing = top && top->name() == "Classic_HelpIntro_3";
   if (engine->input().backPressed() && !selfClosing && InputManager::gate(0.5f)) OnBackButtonPressed();
+  if (!focusRing_) {
+    auto* ring = node().addComponent<plat::FocusRing>();
+    ring->ringSprite = "ring";
+    ring->wideRingSprite = "help_frame";
+    ring->ringColor = plat::Color{1.0f, 0.84f, 0.30f, 1};
+    focusRing_ = ring->ref<plat::FocusRing>();
+  }
+  if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
   auto overs = scene().findWithTag("GameOver");
   if (overs.size() == 2) scene().destroy(overs.front());
+}
+
+plat::Node* GameController::focusRoot() const {
+  plat::Node* top = PeekWindow();
+  if (!top || !isGameplayScreen(top->name())) return top;
+  // Over a board: the booster's offer, then the pause panel; the board
+  // itself takes the keys as moves.
+  if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen())
+    return boosters->popUpOffer.get();
+  GamePlay* gp = GamePlay::instance();
+  if (gp && gp->pausePanelOpen()) return top->find("GamePlay-Content/GamePause");
+  return nullptr;
 }
 
 void GameController::UpdateLaunchFrequency() {
@@ -170,6 +190,8 @@ void GameController::OnBackButtonPressed() {
       // open over the board: the booster's offer, then the pause panel.
       if (isGameplayScreen(name)) {
         GamePlay* gp = GamePlay::instance();
+        // A piece or a booster the keys hold goes back first.
+        if (gp && gp->putBackKeyHold()) return;
         if (gp) gp->letGoOfPiece();
         if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen()) {
           boosters->OnCloseOfferPressed();

@@ -5,6 +5,7 @@
 
 #include "gameplay/game_mode.h"
 #include "platform/component.h"
+#include "platform/focus_ring.h"
 #include "platform/ref.h"
 #include "platform/services.h"
 
@@ -30,6 +31,9 @@ class GameController : public plat::Component {
   void PushWindow(plat::Node* window);
   plat::Node* PopWindow();
   plat::Node* PeekWindow() const;
+  // The keys' focus ring over the buttons of the screen, dialog or panel on
+  // top; none on a game board in play, where the keys play.
+  plat::FocusRing* focusRing() const { return focusRing_.get(); }
   // Pops without the log line, as the other screens do.
   plat::Node* popTop();
   // Takes `window` off the stack wherever it is; for screens that close
@@ -65,6 +69,11 @@ class GameController : public plat::Component {
   void start() override;
   void update() override;
   void onDestroy() override;
+
+ private:
+  // Where the keys move the focus: the top window, or what is open over a board.
+  plat::Node* focusRoot() const;
+  plat::Ref<plat::FocusRing> focusRing_;
 };
 
 }  // namespace varnel

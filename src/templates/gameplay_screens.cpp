@@ -20,6 +20,7 @@
 #include "templates/geometry.h"
 #include "presentation/clear_row.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
@@ -264,6 +265,32 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   switchButtons(s, box, {-64, -255});
   ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255}, [root] { gp(root)->OnRateButtonPressed(); },
                  plat::Color{0.90f, 0.58f, 0.16f, 1});
+  // The switches for players who need them, under the others.
+  const struct {
+    const char* name;
+    const char* key;
+    const char* label;
+  } settings[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, "Calm"},
+                  {"KeyLegendButton", PlaySettings::kKeyLegend, "Keys"}};
+  for (int i = 0; i < 2; ++i) {
+    plat::Button* b = ui::button(s, box, settings[i].name, "button_pill_blue", {180, 50},
+                                 {-100 + 200.0f * float(i), -342}, " ", nullptr);
+    auto* sw = b->node().addComponent<SettingSwitch>();
+    sw->key = settings[i].key;
+    sw->label = settings[i].label;
+    if (plat::Node* label = b->node().findChild("Label")) sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
+  }
+}
+
+// The keys' legend along the bottom edge, shown while keys play.
+void keyLegend(plat::Scene& s, plat::Node* content) {
+  plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
+  ui::anchorBottom(legend, 18);
+  legend->addComponent<KeyLegend>();
+  ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
+           {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false)
+      ->node()
+      .setActive(false);
 }
 
 // A wide window: the board in the middle, the score, the boosters (and the
@@ -353,6 +380,7 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   auto* t = root->getComponent<BlockTrayManager>();
   t->blockList = catalogues().square;
   t->templateFolder = "Pieces/square/";
+  keyLegend(s, content);
   pausePanel(s, content, root);
   gameplayInLandscape(content);
   return root;
@@ -441,6 +469,7 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   auto* t = root->getComponent<BlockTrayManager>();
   t->blockList = catalogues().hex;
   t->templateFolder = "Pieces/hex/";
+  keyLegend(s, content);
   pausePanel(s, content, root);
   gameplayInLandscape(content);
   return root;

@@ -18,6 +18,7 @@
 
 #include "app/driver.h"
 #include "app/game_commands.h"
+#include "app/key_commands.h"
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
@@ -94,6 +95,7 @@ class GameFixture : public ::testing::Test {
     runner = std::make_unique<plat::HeadlessRunner>(*engine);
     driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
     addGameCommands(*driver);
+    addKeyCommands(*driver);
     // The tray deals at its first update and its pieces gather their cells
     // a frame later.
     run("frames 10");
