@@ -110,6 +110,14 @@ bool GameDataManager::hasStoredGame(GameMode mode) const {
   return parsed.ok && isGameDocument(parsed.document) && resumable(parsed.document);
 }
 
+std::optional<bool> GameDataManager::storedBoardOf(GameMode mode) const {
+  plat::Engine* engine = scene().engine();
+  if (!engine || mode == GameMode::hexa) return std::nullopt;
+  auto parsed = plat::XmlDocument::parse(engine->prefs().getString(gameDataKey(mode), ""));
+  if (!parsed.ok || !isGameDocument(parsed.document) || !resumable(parsed.document)) return std::nullopt;
+  return storedBoardIsLarge(parsed.document).value_or(false);
+}
+
 // ---- Saving ------------------------------------------------------------------
 
 bool GameDataManager::SaveData() { return store(true); }

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kStoreLink = Constants::OneLinkURL;
 constexpr double kNoticeSeconds = 2.0;
+const char* const kBoardConfirm = "Board-Confirm";
 
 const GameMode kButtonModes[MainScreen::kModeButtons] = {GameMode::classic, GameMode::boom, GameMode::time,
                                                          GameMode::hexa};
@@ -76,7 +77,17 @@ std::string MainScreen::boardLabelText() const {
 }
 
 void MainScreen::setLabel(bool atStart) {
+  labelAtStart_ = atStart;
   if (plat::Text* t = _text.get()) t->text = boardLabel(isboardFill, atStart);
+}
+
+void MainScreen::followSelectedMode() {
+  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  if (plat::Node* b = sizeButton.get()) b->setActive(!hexa);
+  if (hexa) return;
+  if (auto* data = GameDataManager::instance())
+    if (auto large = data->storedBoardOf(GamePlay::GamePlayMode)) isboardFill = *large;
+  setLabel(labelAtStart_);
 }
 
 void MainScreen::start() {
@@ -91,6 +102,7 @@ void MainScreen::SelectGameMode(int IndexButtonSwitch) {
   playButtonClick(scene());
   if (auto mode = modeOfButton(IndexButtonSwitch)) GamePlay::GamePlayMode = *mode;
   if (ButtonSwitchMainScreen* sw = buttonSwitch.get()) sw->SwitchButton(IndexButtonSwitch);
+  followSelectedMode();
   showBestScore();
 }
 
@@ -102,8 +114,32 @@ void MainScreen::showBestScore() {
 }
 
 void MainScreen::OnNextButton() {
+  // Hexa has one board; its stored game is not the switch's to drop.
+  if (GamePlay::GamePlayMode == GameMode::hexa) return;
+  auto* data = GameDataManager::instance();
+  auto* gc = GameController::instance();
+  // A stored game is on the board shown (the switch follows it), so a
+  // switch would lose it: the player is asked first.
+  if (data && data->storedBoardOf(GamePlay::GamePlayMode) && gc && hasScreen(kBoardConfirm)) {
+    if (plat::Node* top = gc->PeekWindow(); top && top->name() == kBoardConfirm) return;
+    const bool large = isboardFill;
+    if (plat::Node* dialog = gc->SpawnUIScreen(kBoardConfirm, true))
+      if (auto* d = dialog->getComponent<CommonDialog>())
+        if (plat::Text* t = d->MessageText.get())
+          t->text = std::string("Your ") + (large ? "10x10" : "8x8") + " game in progress is lost for a new " +
+                    (large ? "8x8" : "10x10") + " game.";
+    return;
+  }
+  switchBoard(false);
+}
+
+void MainScreen::switchBoard(bool dropStoredGame) {
+  if (GamePlay::GamePlayMode == GameMode::hexa) return;
   isboardFill = !isboardFill;
-  if (auto* data = GameDataManager::instance()) data->ResetGameData();
+  if (auto* data = GameDataManager::instance(); data && dropStoredGame) {
+    plat::Log::info("The stored " + modeName(GamePlay::GamePlayMode) + " game was dropped for a new board");
+    data->ResetGameData();
+  }
   setLabel(false);
 }
 

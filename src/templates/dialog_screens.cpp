@@ -105,6 +105,12 @@ void registerDialogScreens(plat::Resources& resources) {
     return confirm(s, parent, "Quit-Confirm-Play", "Leave the game?", "You go back to the main screen.", "Leave",
                    "Play on", &GameController::OnQuitPlayConfirmed);
   });
+  // The board-size switch asks before it drops a stored game; the main
+  // screen writes the sizes into the message.
+  resources.registerTemplate("UIScreens/Board-Confirm", [](plat::Scene& s, plat::Node* parent) {
+    return confirm(s, parent, "Board-Confirm", "New board?", "Your game in progress is lost.", "New game", "Keep",
+                   &GameController::OnBoardSwitchConfirmed);
+  });
 }
 
 }  // namespace varnel

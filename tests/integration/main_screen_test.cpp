@@ -91,7 +91,31 @@ TEST_F(MainScreenTest, FirstLaunchShows8x8WithTwoBlanksAndClassicWithOneClick) {
   EXPECT_TRUE(engine->scene().find("Highlight")) << "one highlight is shown";
 }
 
-TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelAndDropsTheStoredGame) {
+TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelWhileNoGameIsStored) {
+  launch();
+  dump();  // the start's sounds
+  run("tap BoardSizeButton");
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"})) << "nothing to lose, nothing asked";
+  EXPECT_EQ(d["board_size_label"], kLabel10);
+  EXPECT_TRUE(MainScreen::isboardFill);
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 0) << "no click sound, no gate";
+  run("tap BoardSizeButton");
+  EXPECT_EQ(dump()["board_size_label"], kLabel8) << "after the switch: no trailing blanks";
+  EXPECT_FALSE(MainScreen::isboardFill);
+}
+
+// With a stored game the switch asks; "Keep" keeps the game and the board,
+// "New game" drops the game and switches.
+struct AnswerCase {
+  const char* button;
+  bool dropped;
+};
+
+class BoardQuestion : public MainScreenTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(BoardQuestion, TheSwitchAsksBeforeDroppingAStoredGame) {
+  const AnswerCase& c = GetParam();
   launch();
   run("prefs set Classic_playedBefore 1");
   tapPlay();
@@ -100,13 +124,81 @@ TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelAndDropsTheStoredGame) {
 
   run("tap BoardSizeButton");
   json d = dump();
-  EXPECT_EQ(d["board_size_label"], kLabel10);
-  EXPECT_TRUE(MainScreen::isboardFill);
-  EXPECT_FALSE(d["saved"]["classic"].get<bool>()) << "the switch deletes the current mode's stored game";
-  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 0) << "no click sound, no gate";
+  EXPECT_EQ(d["stack"], (Names{"MainScreen", "Board-Confirm"}));
+  EXPECT_EQ(d["board_size_label"], kLabel8AtStart) << "nothing switched yet";
+  EXPECT_TRUE(d["saved"]["classic"].get<bool>()) << "nothing dropped yet";
+  if (plat::Node* main = engine->scene().find("MainScreen"))
+    main->getComponent<MainScreen>()->OnNextButton();  // again, under the dialog
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Board-Confirm"})) << "one question at a time";
+
+  pastTheGate();
+  run(std::string("tap ") + c.button);
+  run("frames 40");
+  d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
+  EXPECT_EQ(d["saved"]["classic"].get<bool>(), !c.dropped);
+  EXPECT_EQ(MainScreen::isboardFill, c.dropped);
+  EXPECT_EQ(d["board_size_label"], c.dropped ? kLabel10 : kLabel8AtStart);
+  pastTheGate();
+  tapPlay();
+  d = dump();
+  EXPECT_EQ(d["board"], c.dropped ? 10 : 8);
+  if (c.dropped)
+    EXPECT_EQ(d["score"], 0) << "a fresh game";
+  else
+    EXPECT_GT(d["score"].get<int>(), 0) << "the kept game resumes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BoardQuestion,
+                         ::testing::Values(AnswerCase{"NoButton", false}, AnswerCase{"YesButton", true}),
+                         [](const auto& info) { return std::string(info.param.dropped ? "NewGame" : "Keep"); });
+
+// A launch shows the size of the selected mode's stored game, so tapping
+// the switch "back" is never needed to reach it.
+TEST_F(MainScreenTest, TheLabelShowsTheStoredGamesBoardAtStartAndPerMode) {
+  launch();
+  run("prefs set Classic_playedBefore 1");
   run("tap BoardSizeButton");
-  EXPECT_EQ(dump()["board_size_label"], kLabel8) << "after the switch: no trailing blanks";
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"]["classic"].get<bool>());
+  launch();
+  json d = dump();
+  EXPECT_EQ(d["board_size_label"], kLabel10) << "the stored game is 10x10";
+  EXPECT_TRUE(MainScreen::isboardFill);
+  // Boom has no stored game: the switch keeps its size; classic brings it back.
+  run("tap BoomButton");
+  pastTheGate();
+  run("tap BoardSizeButton");
+  EXPECT_EQ(dump()["stack"], (Names{"MainScreen"})) << "boom has nothing to lose";
   EXPECT_FALSE(MainScreen::isboardFill);
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["board_size_label"], kLabel10);
+  tapPlay();
+  d = dump();
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
+}
+
+TEST_F(MainScreenTest, HexaHidesTheBoardSwitchAndKeepsItsStoredGame) {
+  launch();
+  run("prefs set Hex_playedBefore 1");
+  run("tap HexaButton");
+  pastTheGate();
+  EXPECT_EQ(engine->scene().find("BoardSizeButton"), nullptr) << "hexa has one board";
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"]["hexa"].get<bool>());
+  launch();
+  EXPECT_EQ(dump()["selected_mode"], "hexa");
+  EXPECT_EQ(engine->scene().find("BoardSizeButton"), nullptr) << "hidden from the start";
+  if (plat::Node* main = engine->scene().find("MainScreen"))
+    main->getComponent<MainScreen>()->OnNextButton();  // the switch's handler alone
+  EXPECT_TRUE(dump()["saved"]["hexa"].get<bool>());
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_NE(engine->scene().find("BoardSizeButton"), nullptr) << "back for the square modes";
 }
 
 struct ModeCase {
