@@ -148,7 +148,10 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   }
   plat::Engine* engine = scene().engine();
   if (engine) engine->prefs().setInt(modeKey("lastscore_"), Score);
-  if (Score > BestScore) {
+  // The guided game's points are scripted: they are no one's best.
+  const auto* data = GameDataManager::instance();
+  const bool guided = data && data->isHelpRunning != 0;
+  if (Score > BestScore && !guided) {
     BestScore = Score;
     if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
   }

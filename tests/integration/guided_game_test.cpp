@@ -8,6 +8,8 @@
 #include "game_fixture.h"
 #include "persistence/game_data_manager.h"
 #include "platform/prefs.h"
+#include "platform/services.h"
+#include "shell/game_controller.h"
 #include "platform/ui_image.h"
 
 namespace varnel {
@@ -106,6 +108,12 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   EXPECT_EQ(d["score"], 0);
   EXPECT_TRUE(d["help"].is_null());
   EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1) << "the card's click";
+  EXPECT_EQ(engine->prefs().getInt(std::string("bestscore") + c.mode, 0), 0) << "scripted points are no best";
+  EXPECT_EQ(GamePlay::instance()->BestScore, 0);
+  engine->services().signIn({});
+  GameController::instance()->ReportScore();  // as a sign-in now would
+  EXPECT_EQ(countOf(dump()["log"], "New Score:"), 0) << "nothing reported";
+  d = dump();
   run("frames 5");
   d = dump();
   for (int s = 0; s < 3; ++s) EXPECT_FALSE(d["tray"][s].is_null()) << "the real game deals slot " << s;
