@@ -75,7 +75,10 @@ void GamePlay::beginGame(bool resumed) {
     for (int s = 0; s < 3; ++s) {
       const std::string stored = data ? gamedoc::trayName(data->GameDoc, s) : "";
       const int kind = findShapeByName(setup_.catalogue, stored);
-      if (kind >= 0) state_.tray[size_t(s)] = {kind, state_.rng.below(6)};
+      if (kind < 0) continue;
+      // Colours stored beside the names come back; older saves get new ones.
+      const int drawn = state_.rng.below(6);
+      state_.tray[size_t(s)] = {kind, data ? gamedoc::trayColour(data->GameDoc, s).value_or(drawn) : drawn};
     }
     if (BoomMode* boom = boomMode.get()) {
       state_.placements = std::max(0, boom->restoredPlacements());

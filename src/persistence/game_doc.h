@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/xml.h"
@@ -27,6 +28,12 @@ void removeAllBombs(plat::XmlDocument& doc);
 plat::XmlElement fixed(const plat::XmlDocument& doc, const char* name);
 void setTrayNames(plat::XmlDocument& doc, const std::string& a, const std::string& b, const std::string& c);
 std::string trayName(const plat::XmlDocument& doc, int slot);  // slot 0..2
+// A tray piece's colour (0..5) in a "colour" attribute beside its name,
+// which builds without it ignore. -1 clears it (an empty slot).
+void setTrayColour(plat::XmlDocument& doc, int slot, int colour);
+// Nothing when the slot has no colour stored; a colour that is not 0..5 is
+// logged and read as none.
+std::optional<int> trayColour(const plat::XmlDocument& doc, int slot);
 
 }  // namespace gamedoc
 }  // namespace varnel

@@ -76,6 +76,11 @@ std::string MainScreen::boardLabelText() const {
   return t ? t->text : std::string();
 }
 
+std::string MainScreen::playLabelText() const {
+  plat::Text* t = txtPlay.get();
+  return t ? t->text : std::string();
+}
+
 void MainScreen::setLabel(bool atStart) {
   labelAtStart_ = atStart;
   if (plat::Text* t = _text.get()) t->text = boardLabel(isboardFill, atStart);
@@ -83,9 +88,12 @@ void MainScreen::setLabel(bool atStart) {
 
 void MainScreen::followSelectedMode() {
   const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  auto* data = GameDataManager::instance();
+  if (plat::Text* t = txtPlay.get())
+    t->text = data && data->hasStoredGame(GamePlay::GamePlayMode) ? "Continue" : "Play";
   if (plat::Node* b = sizeButton.get()) b->setActive(!hexa);
   if (hexa) return;
-  if (auto* data = GameDataManager::instance())
+  if (data)
     if (auto large = data->storedBoardOf(GamePlay::GamePlayMode)) isboardFill = *large;
   setLabel(labelAtStart_);
 }
@@ -139,6 +147,7 @@ void MainScreen::switchBoard(bool dropStoredGame) {
   if (auto* data = GameDataManager::instance(); data && dropStoredGame) {
     plat::Log::info("The stored " + modeName(GamePlay::GamePlayMode) + " game was dropped for a new board");
     data->ResetGameData();
+    if (plat::Text* t = txtPlay.get()) t->text = "Play";
   }
   setLabel(false);
 }

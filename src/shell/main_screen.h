@@ -43,6 +43,7 @@ class MainScreen : public plat::Component {
 
   plat::Ref<plat::Text> _text;  // the board-size label
   plat::Ref<plat::Node> sizeButton;  // hidden while hexa is selected
+  plat::Ref<plat::Text> txtPlay;     // "Continue" while the mode has a stored game
   plat::Ref<ButtonSwitchMainScreen> buttonSwitch;
   plat::Ref<plat::Text> txtBestScore;  // best score of the selected mode
   // A short message, such as a service being unavailable; hides itself.
@@ -73,6 +74,7 @@ class MainScreen : public plat::Component {
 
   void showNotice(const std::string& message);
   std::string boardLabelText() const;
+  std::string playLabelText() const;
 
  protected:
   void start() override;

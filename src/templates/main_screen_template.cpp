@@ -101,9 +101,10 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
                     ->ref<plat::Text>();
   main->sizeButton = size->node().ref();
 
-  ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
+  plat::Button* play = ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
     if (r) r->OnPlayGamePressed();
   });
+  if (plat::Node* label = play->node().findChild("Label")) main->txtPlay = label->getComponent<plat::Text>()->ref<plat::Text>();
 
   plat::Node* bottom = ui::box(s, root, "Bottom", {520, 110});
   ui::anchorBottom(bottom, 65);
@@ -136,7 +137,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::placeInLandscape(notice, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});
-  if (plat::Node* play = root->findChild("PlayButton")) plat::placeInLandscape(play, {300, -285});
+  plat::placeInLandscape(&play->node(), {300, -285});
   return root;
 }
 

@@ -7,6 +7,7 @@
 
 #include "game_fixture.h"
 #include "platform/prefs.h"
+#include "platform/xml.h"
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
 #include "support/test_dir.h"
@@ -199,6 +200,79 @@ TEST_F(MainScreenTest, HexaHidesTheBoardSwitchAndKeepsItsStoredGame) {
   run("tap ClassicButton");
   pastTheGate();
   EXPECT_NE(engine->scene().find("BoardSizeButton"), nullptr) << "back for the square modes";
+}
+
+// Play reads "Continue" while the selected mode has a stored game, and the
+// resumed tray shows the pieces in the colours they had.
+TEST_F(MainScreenTest, ContinueResumesTheTrayInItsColours) {
+  launch();
+  run("prefs set Classic_playedBefore 1");
+  EXPECT_EQ(dump()["play_label"], "Play");
+  tapPlay();
+  run("place 0 4 4");
+  run("frames 40");
+  const json before = dump()["tray"];
+  ASSERT_TRUE(before[0].is_null());
+  run("tap PauseButton");
+  run("frames 30");
+  run("tap HomeButton");
+  run("frames 40");
+  EXPECT_EQ(dump()["play_label"], "Continue");
+  run("tap BoomButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["play_label"], "Play") << "boom has no stored game";
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["play_label"], "Continue");
+
+  launch();
+  EXPECT_EQ(dump()["play_label"], "Continue") << "from the start";
+  tapPlay();
+  const json after = dump()["tray"];
+  for (int s = 1; s < 3; ++s) {
+    ASSERT_FALSE(after[s].is_null()) << s;
+    EXPECT_EQ(after[s]["name"], before[s]["name"]) << s;
+    EXPECT_EQ(after[s]["gem"], before[s]["gem"]) << "slot " << s << " keeps its colour";
+  }
+}
+
+// The colour beside a tray name: an older save has none and a damaged one
+// is logged; both resume with a colour of the game's six.
+TEST_F(MainScreenTest, AStoredTrayColourMissingOrDamagedGetsANewOne) {
+  struct Case {
+    const char* colour;  // nullptr: no attribute
+    bool logged;
+  };
+  for (Case c : {Case{nullptr, false}, Case{"9", true}, Case{"red", true}}) {
+    SCOPED_TRACE(c.colour ? c.colour : "none");
+    launch();
+    run("prefs set Classic_playedBefore 1");
+    tapPlay();
+    playAMoveAndGoHome();
+    auto parsed = plat::XmlDocument::parse(engine->prefs().getString("GameDataclassic", ""));
+    ASSERT_TRUE(parsed.ok);
+    for (const char* slot : {"suggestedObject1", "suggestedObject2", "suggestedObject3"}) {
+      plat::XmlElement e = parsed.document.root().firstChild(slot);
+      ASSERT_TRUE(e);
+      if (c.colour)
+        e.setAttribute("colour", c.colour);
+      else
+        e.removeAttribute("colour");
+    }
+    engine->prefs().setString("GameDataclassic", parsed.document.toText());
+    launch();
+    dump();
+    tapPlay();
+    const json d = dump();
+    EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
+    EXPECT_EQ(countOf(d["log"], "Stored tray colour"), c.logged ? 2 : 0) << d["log"];
+    for (int s = 1; s < 3; ++s) {
+      ASSERT_FALSE(d["tray"][s].is_null());
+      EXPECT_FALSE(d["tray"][s]["gem"].get<std::string>().empty());
+    }
+    engine->prefs().deleteKey("GameDataclassic");
+    engine->prefs().save();
+  }
 }
 
 struct ModeCase {
