@@ -134,8 +134,8 @@ void MainScreen::OnNextButton() {
     if (plat::Node* dialog = gc->SpawnUIScreen(kBoardConfirm, true))
       if (auto* d = dialog->getComponent<CommonDialog>())
         if (plat::Text* t = d->MessageText.get())
-          t->text = std::string("Your ") + (large ? "10x10" : "8x8") + " game in progress is lost for a new " +
-                    (large ? "8x8" : "10x10") + " game.";
+          t->text = std::string("Switching to ") + (large ? "8x8" : "10x10") + " ends your " +
+                    (large ? "10x10" : "8x8") + " game.";
     return;
   }
   switchBoard(false);
@@ -229,6 +229,8 @@ void MainScreen::OnLeaderboardButtonPressed() {
   playButtonClick(scene());
   auto* gc = GameController::instance();
   if (!gc) return;
+  // The board covers this screen: a notice left from the sign-in goes.
+  hideNotice();
   // Signed out this only signs in; a second press opens the board.
   gc->ShowLeaderboard([self = ref<MainScreen>()](bool ok) {
     if (MainScreen* ms = self.get())
@@ -242,6 +244,11 @@ void MainScreen::OnRateButtonPressed() {
   plat::Engine* e = scene().engine();
   if (!e) return;
   if (!e->services().openLink(kStoreLink)) showNotice("The store can't be opened here");
+}
+
+void MainScreen::hideNotice() {
+  cancelInvoke("HideNotice");
+  if (plat::Node* box = Notice.get()) box->setActive(false);
 }
 
 void MainScreen::showNotice(const std::string& message) {

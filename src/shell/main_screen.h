@@ -73,6 +73,7 @@ class MainScreen : public plat::Component {
   void OnRateButtonPressed();
 
   void showNotice(const std::string& message);
+  void hideNotice();
   std::string boardLabelText() const;
   std::string playLabelText() const;
 

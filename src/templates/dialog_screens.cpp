@@ -108,7 +108,7 @@ void registerDialogScreens(plat::Resources& resources) {
   // The board-size switch asks before it drops a stored game; the main
   // screen writes the sizes into the message.
   resources.registerTemplate("UIScreens/Board-Confirm", [](plat::Scene& s, plat::Node* parent) {
-    return confirm(s, parent, "Board-Confirm", "New board?", "Your game in progress is lost.", "New game", "Keep",
+    return confirm(s, parent, "Board-Confirm", "New board?", "Switching ends your game in progress.", "Switch", "Keep",
                    &GameController::OnBoardSwitchConfirmed);
   });
 }

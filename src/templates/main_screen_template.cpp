@@ -119,10 +119,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnRateButtonPressed();
   });
 
-  // Drawn over everything and hidden until a message comes.
-  // A notice covers the row of service buttons for a moment.
-  plat::Node* notice = ui::box(s, root, "Notice", {640, 96});
-  ui::anchorBottom(notice, 65);
+  // Hidden until a message comes. It lies over the title logo, which takes
+  // no taps, so every button stays free while it shows.
+  plat::Node* notice = ui::box(s, top, "Notice", {640, 96}, {0, -45});
   ui::image(notice, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.92f});
   main->txtNotice = ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center,
                              false)
@@ -134,7 +133,6 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // left, the modes, the board size and play on the right.
   plat::placeInLandscape(top, {-300, 80});
   plat::placeInLandscape(bottom, {-300, -250});
-  plat::placeInLandscape(notice, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});
   plat::placeInLandscape(&play->node(), {300, -285});

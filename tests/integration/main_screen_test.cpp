@@ -107,7 +107,7 @@ TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelWhileNoGameIsStored) {
 }
 
 // With a stored game the switch asks; "Keep" keeps the game and the board,
-// "New game" drops the game and switches.
+// "Switch" drops the game and switches.
 struct AnswerCase {
   const char* button;
   bool dropped;

@@ -177,6 +177,7 @@ TEST_F(Social, LeaderboardSignedOutSignsInAndReportsThenASecondPressOpensIt) {
   d = dump();
   EXPECT_EQ(d["leaderboard"], boardsOf({120}, {}));
   EXPECT_EQ(d["stack"], (Names{"MainScreen", "Leaderboard"}));
+  EXPECT_TRUE(d["notice"].is_null()) << "the sign-in's notice goes when the board opens";
   run("wait 0.6");
   run("key back");
   run("wait 0.6");
