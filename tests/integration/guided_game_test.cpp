@@ -96,6 +96,10 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   d = dump();
   EXPECT_EQ(d["stack"].back(), "Classic_HelpIntro_3");
   EXPECT_TRUE(d["help"].is_null());
+  plat::Node* card = engine->scene().find("Classic_HelpIntro_3");
+  ASSERT_NE(card, nullptr);
+  EXPECT_FLOAT_EQ(card->getComponent<plat::Image>()->color.a, 1.0f) << "nothing shows through the card";
+  EXPECT_EQ(card->find("Panel/Ready")->getComponent<plat::Image>(), nullptr) << "plain words, not a button's pill";
   EXPECT_FALSE(running());
   run("key back");  // the card closes itself; back does not strand the player
   run("wait 0.5");
