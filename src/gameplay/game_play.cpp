@@ -670,6 +670,7 @@ void GamePlay::UpdateFillTimeMode() {
   if (timer->GetFillAmount() < 1 || !begun_) return;
   StepResult r = collapse(setup_, state_);
   if (!r.events.accepted) return;
+  plat::Log::info("The full bar drops the board");
   MoveEvents ev = r.events;
   timer->Reset();
   r.state.timeFill = 0;
