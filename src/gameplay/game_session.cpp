@@ -58,6 +58,7 @@ GameSetup GamePlay::buildSetup() const {
 
 void GamePlay::beginGame(bool resumed) {
   setup_ = buildSetup();
+  linesThisGame = streak = longestStreak = 0;
   BlockManager* board = BlockManager::instance();
   BlockTrayManager* tray = BlockTrayManager::instance();
   auto* data = GameDataManager::instance();
@@ -135,6 +136,14 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   ++revision_;
   const BoardModel before = state_.board;
   state_ = std::move(r.state);
+  if (r.events.slot >= 0) {
+    if (r.events.lines.empty()) {
+      streak = 0;
+    } else {
+      linesThisGame += int(r.events.lines.size());
+      longestStreak = std::max(longestStreak, ++streak);
+    }
+  }
   lastRecorded_ = std::make_shared<GameState>(state_);
   std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
   Score = state_.score;

@@ -246,6 +246,12 @@ void MainScreen::OnRateButtonPressed() {
   if (!e->services().openLink(kStoreLink)) showNotice("The store can't be opened here");
 }
 
+void MainScreen::OnSettingsButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Settings", true);
+}
+
 void MainScreen::hideNotice() {
   cancelInvoke("HideNotice");
   if (plat::Node* box = Notice.get()) box->setActive(false);

@@ -71,6 +71,7 @@ class MainScreen : public plat::Component {
   void OnShareButtonPressed();
   void OnLeaderboardButtonPressed();
   void OnRateButtonPressed();
+  void OnSettingsButtonPressed();
 
   void showNotice(const std::string& message);
   void hideNotice();

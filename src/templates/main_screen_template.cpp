@@ -65,6 +65,10 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   ui::image(crown, "icon_crown", ui::palette().accent);
   main->txtBestScore =
       ui::text(s, best, "txtBestScore", "0", 44, {200, 70}, {28, 0}, ui::palette().accent)->ref<plat::Text>();
+  // Settings in the top corner, away from the play buttons.
+  ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
+    if (r) r->OnSettingsButtonPressed();
+  });
 
   // The four mode cards, each with its highlight frame.
   plat::Node* grid = ui::box(s, root, "Modes", {480, 420});
@@ -149,6 +153,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerPieceTemplates(engine.resources(), c.hex, "Pieces/hex/", true);
   registerGameplayScreens(engine.resources());
   registerDialogScreens(engine.resources());
+  registerSettingsScreens(engine.resources());
   registerMainScreen(engine.resources());
   registerEffects(engine.resources());
   registerGameOverScreen(engine.resources());

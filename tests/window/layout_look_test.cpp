@@ -179,6 +179,7 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     boot(Boot{std::nullopt, 8, 7, false, {}, [](plat::PrefStore& prefs) {
                 prefs.setString("LocalLeaderboard_varnel.leaderboard.classic", "9999999999,8888888888,77");
                 prefs.setString("LocalLeaderboard_varnel.leaderboard.hexa", "9999999999");
+                prefs.setString("Stats_classic_8", "12,2147483647,2147483660,99999,40,300;2147483647;1200;0;1300");
               }});
     withCamera();
     resize(s);
@@ -209,6 +210,16 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     ASSERT_TRUE(GameController::instance()->SpawnUIScreen("Board-Confirm", true));
     run("wait 0.8");
     checkLabels("board_confirm_" + name);
+    run("key back");
+    run("wait 0.8");
+    run("tap SettingsButton");
+    run("wait 0.8");
+    checkLabels("settings_" + name);
+    run("tap StatisticsButton");
+    run("wait 0.8");
+    checkLabels("statistics_" + name);
+    run("key back");
+    run("wait 0.8");
     run("key back");
     run("wait 0.8");
 
