@@ -61,7 +61,7 @@ json trayOf(const BlockTrayManager& tray) {
     }
     json cells = json::array();
     for (const auto& d : b->ObjectDetails.objectBlocksids) cells.push_back({d.rowID, d.columnId});
-    slots.push_back({{"name", piece->name()}, {"cells", cells}, {"drag", b->CanDrag}});
+    slots.push_back({{"name", piece->name()}, {"cells", cells}, {"drag", b->CanDrag}, {"gem", b->ObjectDetails.MyGemSprite}});
   }
   return slots;
 }
@@ -215,6 +215,7 @@ void fillSavedDump(json& j) {
 // The main screen's board-size label and highlighted mode; null without one.
 void fillMainScreenDump(json& j) {
   j["board_size_label"] = nullptr;
+  j["play_label"] = nullptr;
   j["selected_mode"] = nullptr;
   auto* gc = GameController::instance();
   if (!gc) return;
@@ -223,6 +224,7 @@ void fillMainScreenDump(json& j) {
     MainScreen* ms = n ? n->getComponent<MainScreen>() : nullptr;
     if (!ms) continue;
     j["board_size_label"] = ms->boardLabelText();
+    j["play_label"] = ms->playLabelText();
     if (ButtonSwitchMainScreen* sw = ms->buttonSwitch.get())
       if (auto mode = MainScreen::modeOfButton(sw->currentButton)) j["selected_mode"] = modeName(*mode);
   }

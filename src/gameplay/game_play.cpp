@@ -637,6 +637,7 @@ void GamePlay::ResetGame() {
   }
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
   SecondChance::isSecondChance = false;
+  linesThisGame = streak = longestStreak = 0;
   if (begun_) {
     setup_ = buildSetup();
     state_ = newGame(setup_, freshSeed());
@@ -676,6 +677,7 @@ void GamePlay::UpdateFillTimeMode() {
   }
   StepResult r = collapse(setup_, state_);
   if (!r.events.accepted) return;
+  plat::Log::info("The full bar drops the board");
   MoveEvents ev = r.events;
   timer->Reset();
   r.state.timeFill = 0;

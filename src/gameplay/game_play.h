@@ -57,6 +57,9 @@ class GamePlay : public plat::Component,
 
   int Score = 0;
   int BestScore = 0;
+  // This game's lines and its clearing streaks (drops in a row that clear
+  // a line), for the statistics; feedback only, the score ignores them.
+  int linesThisGame = 0, streak = 0, longestStreak = 0;
   bool isGamePaused = false;
   int TimerValue = 120, TotalTimerValue = 120;
   bool useBoosterRocketInTimeFull = false;

@@ -58,6 +58,7 @@ GameSetup GamePlay::buildSetup() const {
 
 void GamePlay::beginGame(bool resumed) {
   setup_ = buildSetup();
+  linesThisGame = streak = longestStreak = 0;
   BlockManager* board = BlockManager::instance();
   BlockTrayManager* tray = BlockTrayManager::instance();
   auto* data = GameDataManager::instance();
@@ -75,7 +76,10 @@ void GamePlay::beginGame(bool resumed) {
     for (int s = 0; s < 3; ++s) {
       const std::string stored = data ? gamedoc::trayName(data->GameDoc, s) : "";
       const int kind = findShapeByName(setup_.catalogue, stored);
-      if (kind >= 0) state_.tray[size_t(s)] = {kind, state_.rng.below(6)};
+      if (kind < 0) continue;
+      // Colours stored beside the names come back; older saves get new ones.
+      const int drawn = state_.rng.below(6);
+      state_.tray[size_t(s)] = {kind, data ? gamedoc::trayColour(data->GameDoc, s).value_or(drawn) : drawn};
     }
     if (BoomMode* boom = boomMode.get()) {
       state_.placements = std::max(0, boom->restoredPlacements());
@@ -132,6 +136,14 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   ++revision_;
   const BoardModel before = state_.board;
   state_ = std::move(r.state);
+  if (r.events.slot >= 0) {
+    if (r.events.lines.empty()) {
+      streak = 0;
+    } else {
+      linesThisGame += int(r.events.lines.size());
+      longestStreak = std::max(longestStreak, ++streak);
+    }
+  }
   lastRecorded_ = std::make_shared<GameState>(state_);
   std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
   Score = state_.score;
@@ -148,7 +160,10 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   }
   plat::Engine* engine = scene().engine();
   if (engine) engine->prefs().setInt(modeKey("lastscore_"), Score);
-  if (Score > BestScore) {
+  // The guided game's points are scripted: they are no one's best.
+  const auto* data = GameDataManager::instance();
+  const bool guided = data && data->isHelpRunning != 0;
+  if (Score > BestScore && !guided) {
     BestScore = Score;
     if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
   }

@@ -12,9 +12,10 @@ class Node;
 
 namespace varnel {
 
-// The time mode's power bar. Each arrived trail adds fillDestroyBlock; half
-// a second after the last gain the bar drains by fillDownRatio per physics
-// step. Disabled until the first gain, so a fresh bar does not drain.
+// The time mode's power bar. Each arrived trail adds fillDestroyBlock;
+// waitTimeDownFill after the last gain the bar drains by fillDownRatio per
+// physics step (the game screen tunes all three). Disabled until the first
+// gain, so a fresh bar does not drain.
 class TimerMode : public plat::Component, public TimeFillHolder {
  public:
   plat::Ref<plat::Image> timeFillImage;  // the bar; its fill amount is the value

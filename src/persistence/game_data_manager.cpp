@@ -110,6 +110,14 @@ bool GameDataManager::hasStoredGame(GameMode mode) const {
   return parsed.ok && isGameDocument(parsed.document) && resumable(parsed.document);
 }
 
+std::optional<bool> GameDataManager::storedBoardOf(GameMode mode) const {
+  plat::Engine* engine = scene().engine();
+  if (!engine || mode == GameMode::hexa) return std::nullopt;
+  auto parsed = plat::XmlDocument::parse(engine->prefs().getString(gameDataKey(mode), ""));
+  if (!parsed.ok || !isGameDocument(parsed.document) || !resumable(parsed.document)) return std::nullopt;
+  return storedBoardIsLarge(parsed.document).value_or(false);
+}
+
 // ---- Saving ------------------------------------------------------------------
 
 bool GameDataManager::SaveData() { return store(true); }
@@ -124,6 +132,8 @@ plat::XmlDocument GameDataManager::documentOf(const GameState& state, const Game
   for (int s = 0; s < 3; ++s)
     if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name + "(Clone)";
   gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
+  // A resumed tray keeps its colours.
+  for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
   plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
   const GameMode mode = GamePlay::GamePlayMode;
   modeElement.setAttribute("modeId", std::to_string(int(mode)));
@@ -169,7 +179,9 @@ std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& t
   st.score = gamedoc::score(doc).value_or(0);
   for (int s = 0; s < 3; ++s) {
     const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
-    if (kind >= 0) st.tray[size_t(s)] = {kind, st.rng.below(6)};
+    if (kind < 0) continue;
+    const int drawn = st.rng.below(6);
+    st.tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s).value_or(drawn)};
   }
   plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
   if (setup.boom) {

@@ -67,6 +67,9 @@ class GameDataManager : public plat::Component {
   static std::string gameDataKey(GameMode mode);
   // A stored game of that mode that CheckForLastStatus would resume.
   bool hasStoredGame(GameMode mode) const;
+  // The board of that stored game, true for 10x10; nothing for hexa or when
+  // there is no such game.
+  std::optional<bool> storedBoardOf(GameMode mode) const;
 
   // Called by the board while it restores: the score is set; this brings
   // back the mode's state stored beside the document (bombs, time bar).

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <array>
+#include <string>
+
+#include "board/xml_input.h"
+#include "platform/log.h"
 
 namespace varnel::gamedoc {
 
@@ -104,6 +108,31 @@ std::optional<int> score(const plat::XmlDocument& doc) {
   }
   if (text[0] == '-') value = -value;
   return static_cast<int>(std::clamp<long long>(value, 0, 2147483647LL));
+}
+
+void setTrayColour(XmlDocument& doc, int slot, int colour) {
+  const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
+  if (slot < 0 || slot > 2) return;
+  XmlElement e = fixed(doc, keys[slot]);
+  if (!e) e = doc.root().appendChild(keys[slot]);
+  if (colour < 0)
+    e.removeAttribute("colour");
+  else
+    e.setAttribute("colour", std::to_string(colour));
+}
+
+std::optional<int> trayColour(const XmlDocument& doc, int slot) {
+  const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
+  if (slot < 0 || slot > 2) return std::nullopt;
+  XmlElement e = fixed(doc, keys[slot]);
+  if (!e || !e.hasAttribute("colour")) return std::nullopt;
+  const std::string text = e.attribute("colour");
+  auto v = parseIntText(text);
+  if (!v || *v < 0 || *v > 5) {
+    plat::Log::error("Stored tray colour '" + text + "' is not 0..5; the piece gets a new one");
+    return std::nullopt;
+  }
+  return v;
 }
 
 }  // namespace varnel::gamedoc

@@ -31,6 +31,12 @@ std::string trayName(const plat::XmlDocument& doc, int slot);  // slot 0..2
 // The stored score: a whole number held to 0 .. the largest int (a score
 // past it stops there instead of wrapping); nothing for other text.
 std::optional<int> score(const plat::XmlDocument& doc);
+// A tray piece's colour (0..5) in a "colour" attribute beside its name,
+// which builds without it ignore. -1 clears it (an empty slot).
+void setTrayColour(plat::XmlDocument& doc, int slot, int colour);
+// Nothing when the slot has no colour stored; a colour that is not 0..5 is
+// logged and read as none.
+std::optional<int> trayColour(const plat::XmlDocument& doc, int slot);
 
 }  // namespace gamedoc
 }  // namespace varnel

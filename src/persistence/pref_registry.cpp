@@ -45,6 +45,13 @@ std::vector<PrefKey> build() {
   r.push_back(stringKey("lastMoveData", "", "saved game", true, true));
   for (const char* stem : {Constants::boomModeKey, Constants::timeModeKey})
     for (const char* size : {"_8", "_10"}) r.push_back(stringKey(std::string(stem) + size, "", "saved game", true));
+  r.push_back(intKey("ReduceMotion", 0, "settings screen", true));
+  // Finished games per mode and board; a damaged line is kept aside once.
+  for (const char* key : {"Stats_classic_8", "Stats_classic_10", "Stats_boom_8", "Stats_boom_10", "Stats_time_8",
+                          "Stats_time_10", "Stats_hexa"}) {
+    r.push_back(stringKey(key, "", "game over screen", true));
+    r.push_back(stringKey(std::string(key) + "_damaged", "", "game over screen", true));
+  }
   return r;
 }
 

@@ -45,7 +45,11 @@ const char* title(int type) {
 
 bool valid(int type) { return type >= BoosterManager::kUndo && type <= BoosterManager::kClearColumn; }
 
-std::string offerLine(int left) { return "AD+" + std::to_string(left); }
+// How many more videos this game offers for the booster.
+std::string offerLine(int left) {
+  if (left <= 0) return "No videos left in this game";
+  return std::to_string(left) + (left == 1 ? " video left in this game" : " videos left in this game");
+}
 
 const char* armedLine(int type) {
   switch (type) {

@@ -4,6 +4,7 @@
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
+#include "persistence/game_stats.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -21,6 +22,7 @@
 namespace varnel {
 
 void GameOver::onEnable() {
+  recorded_ = false;
   // The finished game can no longer be resumed.
   if (auto* data = GameDataManager::instance()) data->ResetGameData();
 }
@@ -31,6 +33,17 @@ void GameOver::start() {
 }
 
 void GameOver::setScore(int score, int best) {
+  // The statistics count each finished game once, whichever path ended it.
+  if (!recorded_) {
+    recorded_ = true;
+    plat::Engine* engine = scene().engine();
+    GamePlay* gp = GamePlay::instance();
+    if (engine && gp) {
+      const bool large = BlockManager::instance() && !BlockManager::instance()->isHex() &&
+                         BlockManager::instance()->TotalRows == 10;
+      recordGame(engine->prefs(), GamePlay::GamePlayMode, large, score, gp->linesThisGame, gp->longestStreak);
+    }
+  }
   if (auto* t = txtScore.get()) t->text = std::to_string(score);
   if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
   if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();

@@ -42,6 +42,7 @@ class GameOver : public plat::Component {
   void start() override;
 
  private:
+  bool recorded_ = false;
   // The input gate with its 0.5 s lock.
   bool canInput();
 };

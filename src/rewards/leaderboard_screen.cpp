@@ -1,6 +1,7 @@
 #include "rewards/leaderboard_screen.h"
 
 #include <cctype>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -15,6 +16,8 @@ void LeaderboardScreen::show(const plat::LeaderboardScores& scores) {
   for (Board& b : boards) {
     auto it = scores.find(b.id);
     b.listed = it == scores.end() ? std::vector<std::int64_t>{} : it->second;
+    // A best of 0 reported by an older build is no place on the board.
+    std::erase_if(b.listed, [](std::int64_t v) { return v <= 0; });
     if (b.listed.size() > size_t(kRows)) b.listed.resize(kRows);
     for (int i = 0; i < kRows; ++i) {
       const bool used = i < int(b.listed.size());

@@ -72,7 +72,9 @@ void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large, bool gu
     }
   }
   const int wanted = MainScreen::buttonOfMode(mode).value_or(0);
-  if (mode != GameMode::hexa && large != MainScreen::isboardFill) {
+  // A stored game of the mode resumes on its own board; the switch is for
+  // a fresh one.
+  if (mode != GameMode::hexa && large != MainScreen::isboardFill && !hasStoredGame(mode)) {
     int park = -1;
     for (int i = 0; i < MainScreen::kModeButtons && park < 0; ++i)
       if (i != wanted && !hasStoredGame(*MainScreen::modeOfButton(i))) park = i;

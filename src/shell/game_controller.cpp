@@ -249,6 +249,15 @@ void GameController::OnQuitGameConfirmed() {
   engine->requestQuit();
 }
 
+void GameController::OnBoardSwitchConfirmed() {
+  if (plat::Node* top = PeekWindow(); top && top->name() == "Board-Confirm") {
+    popTop();
+    if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
+  }
+  if (plat::Node* main = scene().find("MainScreen"))
+    if (auto* ms = main->getComponent<MainScreen>()) ms->switchBoard(true);
+}
+
 void GameController::OnQuitPlayConfirmed() {
   // Close the dialog, then leave the game as its home button does.
   if (plat::Node* top = PeekWindow(); top && top->name() == "Quit-Confirm-Play") {

@@ -48,6 +48,7 @@ class GameController : public plat::Component {
   // The confirmation dialogs' yes buttons.
   void OnQuitGameConfirmed();
   void OnQuitPlayConfirmed();
+  void OnBoardSwitchConfirmed();
   // Sharing and the leaderboard (game_controller_social.cpp).
   plat::ShareResult AndroidShare(const std::string& ShareMsg);
   // What a share button tells the player after it: nothing when a share

@@ -68,6 +68,8 @@ void GameController::ReportScore() {
   if (!engine || !engine->services().isSignedIn()) return;
   const GameMode mode = GamePlay::GamePlayMode;
   const std::int64_t score = engine->prefs().getInt("bestscore" + modeName(mode), 0);
+  // No game played yet: nothing worth a place on the board.
+  if (score <= 0) return;
   engine->services().reportScore(leaderboardOfMode(mode), score, [score](bool ok) {
     if (ok) {
       plat::Log::debug("Reported score successfully");

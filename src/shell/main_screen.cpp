@@ -19,6 +19,7 @@ namespace {
 
 const char* const kStoreLink = Constants::OneLinkURL;
 constexpr double kNoticeSeconds = 2.0;
+const char* const kBoardConfirm = "Board-Confirm";
 
 const GameMode kButtonModes[MainScreen::kModeButtons] = {GameMode::classic, GameMode::boom, GameMode::time,
                                                          GameMode::hexa};
@@ -75,8 +76,26 @@ std::string MainScreen::boardLabelText() const {
   return t ? t->text : std::string();
 }
 
+std::string MainScreen::playLabelText() const {
+  plat::Text* t = txtPlay.get();
+  return t ? t->text : std::string();
+}
+
 void MainScreen::setLabel(bool atStart) {
+  labelAtStart_ = atStart;
   if (plat::Text* t = _text.get()) t->text = boardLabel(isboardFill, atStart);
+}
+
+void MainScreen::followSelectedMode() {
+  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
+  auto* data = GameDataManager::instance();
+  if (plat::Text* t = txtPlay.get())
+    t->text = data && data->hasStoredGame(GamePlay::GamePlayMode) ? "Continue" : "Play";
+  if (plat::Node* b = sizeButton.get()) b->setActive(!hexa);
+  if (hexa) return;
+  if (data)
+    if (auto large = data->storedBoardOf(GamePlay::GamePlayMode)) isboardFill = *large;
+  setLabel(labelAtStart_);
 }
 
 void MainScreen::start() {
@@ -92,6 +111,7 @@ void MainScreen::SelectGameMode(int IndexButtonSwitch) {
   playButtonClick(scene());
   if (auto mode = modeOfButton(IndexButtonSwitch)) GamePlay::GamePlayMode = *mode;
   if (ButtonSwitchMainScreen* sw = buttonSwitch.get()) sw->SwitchButton(IndexButtonSwitch);
+  followSelectedMode();
   showBestScore();
 }
 
@@ -103,8 +123,33 @@ void MainScreen::showBestScore() {
 }
 
 void MainScreen::OnNextButton() {
+  // Hexa has one board; its stored game is not the switch's to drop.
+  if (GamePlay::GamePlayMode == GameMode::hexa) return;
+  auto* data = GameDataManager::instance();
+  auto* gc = GameController::instance();
+  // A stored game is on the board shown (the switch follows it), so a
+  // switch would lose it: the player is asked first.
+  if (data && data->storedBoardOf(GamePlay::GamePlayMode) && gc && hasScreen(kBoardConfirm)) {
+    if (plat::Node* top = gc->PeekWindow(); top && top->name() == kBoardConfirm) return;
+    const bool large = isboardFill;
+    if (plat::Node* dialog = gc->SpawnUIScreen(kBoardConfirm, true))
+      if (auto* d = dialog->getComponent<CommonDialog>())
+        if (plat::Text* t = d->MessageText.get())
+          t->text = std::string("Switching to ") + (large ? "8x8" : "10x10") + " ends your " +
+                    (large ? "10x10" : "8x8") + " game.";
+    return;
+  }
+  switchBoard(false);
+}
+
+void MainScreen::switchBoard(bool dropStoredGame) {
+  if (GamePlay::GamePlayMode == GameMode::hexa) return;
   isboardFill = !isboardFill;
-  if (auto* data = GameDataManager::instance()) data->ResetGameData();
+  if (auto* data = GameDataManager::instance(); data && dropStoredGame) {
+    plat::Log::info("The stored " + modeName(GamePlay::GamePlayMode) + " game was dropped for a new board");
+    data->ResetGameData();
+    if (plat::Text* t = txtPlay.get()) t->text = "Play";
+  }
   setLabel(false);
 }
 
@@ -185,6 +230,8 @@ void MainScreen::OnLeaderboardButtonPressed() {
   playButtonClick(scene());
   auto* gc = GameController::instance();
   if (!gc) return;
+  // The board covers this screen: a notice left from the sign-in goes.
+  hideNotice();
   // Signed out this only signs in; a second press opens the board.
   gc->ShowLeaderboard([self = ref<MainScreen>()](bool ok) {
     if (MainScreen* ms = self.get())
@@ -198,6 +245,17 @@ void MainScreen::OnRateButtonPressed() {
   plat::Engine* e = scene().engine();
   if (!e) return;
   if (!e->services().openLink(kStoreLink)) showNotice("The store can't be opened here");
+}
+
+void MainScreen::OnSettingsButtonPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Settings", true);
+}
+
+void MainScreen::hideNotice() {
+  cancelInvoke("HideNotice");
+  if (plat::Node* box = Notice.get()) box->setActive(false);
 }
 
 void MainScreen::showNotice(const std::string& message) {

@@ -36,12 +36,14 @@ class ButtonSwitchMainScreen : public plat::Component {
 // play, share, leaderboard and rate.
 class MainScreen : public plat::Component {
  public:
-  // The board size of the square modes: true for 10x10. Not stored; every
-  // launch starts on 8x8.
+  // The board size of the square modes: true for 10x10. Not stored; a
+  // launch starts on 8x8, or on the size of the selected mode's stored game.
   static bool isboardFill;
   static constexpr int kModeButtons = 4;
 
   plat::Ref<plat::Text> _text;  // the board-size label
+  plat::Ref<plat::Node> sizeButton;  // hidden while hexa is selected
+  plat::Ref<plat::Text> txtPlay;     // "Continue" while the mode has a stored game
   plat::Ref<ButtonSwitchMainScreen> buttonSwitch;
   plat::Ref<plat::Text> txtBestScore;  // best score of the selected mode
   // A short message, such as a service being unavailable; hides itself.
@@ -61,20 +63,30 @@ class MainScreen : public plat::Component {
   void OnPlayTimeButtonPressed() { SelectGameMode(2); }
   void OnPlayHexaButtonPressed() { SelectGameMode(3); }
   void OnNextButton();
+  // Flips the board size; with `dropStoredGame` the selected mode's stored
+  // game goes too (the player said yes to losing it).
+  void switchBoard(bool dropStoredGame);
   void OnPlayGamePressed();
   void OpenScreen(const std::string& nameScene);
   void OnShareButtonPressed();
   void OnLeaderboardButtonPressed();
   void OnRateButtonPressed();
+  void OnSettingsButtonPressed();
 
   void showNotice(const std::string& message);
+  void hideNotice();
   std::string boardLabelText() const;
+  std::string playLabelText() const;
 
  protected:
   void start() override;
 
  private:
   void setLabel(bool atStart);
+  // The switch follows the selected mode: hidden for hexa, and on the size
+  // of the mode's stored game so that the label says what Play resumes.
+  void followSelectedMode();
+  bool labelAtStart_ = true;
   void showBestScore();
   // The first game of classic or hexa: the guided game when there is one.
   void firstPlay(const char* playedKey, const std::string& helpScreen, const std::string& gameScreen);

@@ -5,6 +5,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui_image.h"
+#include "shell/settings_screens.h"
 
 namespace varnel {
 
@@ -61,7 +62,8 @@ void WindowTransition::fade(float from, float to) {
 void WindowTransition::OnWindowAdded() {
   plat::Engine* e = scene().engine();
   if (!e) return;
-  if (doAnimateOnLoad) {
+  // With reduce motion the panel is simply there; the backdrop still fades.
+  if (doAnimateOnLoad && !SettingsScreen::reduceMotion(*e)) {
     if (plat::Node* content = WindowContent.get())
       slide(e->tweens(), content, -kOffscreenX, content->localPosition(), TransitionDuration, plat::Ease::OutBack);
   }
@@ -71,7 +73,7 @@ void WindowTransition::OnWindowAdded() {
 void WindowTransition::OnWindowRemove() {
   plat::Engine* e = scene().engine();
   plat::Node* content = WindowContent.get();
-  const bool animate = doAnimateOnDestroy && content;
+  const bool animate = doAnimateOnDestroy && content && !(e && SettingsScreen::reduceMotion(*e));
   if (!e || (!animate && !doFadeOutBacklayOnDestroy)) {
     OnRemoveTransitionComplete();
     return;
@@ -93,7 +95,8 @@ void WindowTransition::OnRemoveTransitionComplete() {
 void WindowTransition::AnimateWindowOnLoad() {
   plat::Engine* e = scene().engine();
   if (!e) return;
-  if (doAnimateOnLoad) {
+  // With reduce motion the panel is simply there; the backdrop still fades.
+  if (doAnimateOnLoad && !SettingsScreen::reduceMotion(*e)) {
     if (plat::Node* content = WindowContent.get())
       slide(e->tweens(), content, kOffscreenX, content->localPosition(), TransitionDuration, plat::Ease::OutBack);
   }

@@ -75,6 +75,9 @@ plat::Node* helpIntro(plat::Scene& s, plat::Node* parent) {
     back->color = plat::Color::white();
   }
   themeImage(root, plat::Color::white(), plat::Color::white(), "background_dark", "background_light");
+  // Opaque from its first frame: after the guided hexa game the main screen
+  // lies beneath, and must not show through.
+  if (auto* t = root->getComponent<WindowTransition>()) t->doFadeInBackLayOnLoad = false;
   const char* gems[] = {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
   for (int i = 0; i < 6; ++i) {
     // A gentle arc of the six gems over the title.
@@ -86,9 +89,9 @@ plat::Node* helpIntro(plat::Scene& s, plat::Node* parent) {
   plat::Text* text = ui::text(s, panel, "Message", "You have the hang of it.\nNow let's play!", 36, {520, 120},
                               {0, -60}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&text->node());
-  plat::Node* badge = ui::box(s, panel, "Ready", {260, 64}, {0, -190});
-  ui::image(badge, "badge", plat::Color{0.18f, 0.62f, 0.36f, 1});
-  ui::text(s, badge, "Text", "Let's play", 34, {240, 56}, {0, 2});
+  // Plain words, not a pill: the card closes by itself and takes no tap.
+  plat::Node* ready = ui::box(s, panel, "Ready", {260, 64}, {0, -190});
+  themed::title(&ui::text(s, ready, "Text", "Get ready...", 34, {240, 56}, {0, 2})->node());
   root->addComponent<IntroAndHelpScreen>();
   return root;
 }
@@ -104,6 +107,12 @@ void registerDialogScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/Quit-Confirm-Play", [](plat::Scene& s, plat::Node* parent) {
     return confirm(s, parent, "Quit-Confirm-Play", "Leave the game?", "You go back to the main screen.", "Leave",
                    "Play on", &GameController::OnQuitPlayConfirmed);
+  });
+  // The board-size switch asks before it drops a stored game; the main
+  // screen writes the sizes into the message.
+  resources.registerTemplate("UIScreens/Board-Confirm", [](plat::Scene& s, plat::Node* parent) {
+    return confirm(s, parent, "Board-Confirm", "New board?", "Switching ends your game in progress.", "Switch", "Keep",
+                   &GameController::OnBoardSwitchConfirmed);
   });
 }
 

@@ -423,6 +423,16 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   trail->setActive(false);
 
   auto* timer = bar->addComponent<TimerMode>();
+  // A steady player clears a line every 6 to 10 s (a bot playing a move
+  // every 2.5 s does). Seven lines fill an idle bar; it waits 3 s after a
+  // gain, the time of a move, and then drains 0.005 a second, so a line
+  // every 8 s nets 0.125: the bar is full after about a minute of steady
+  // clearing, two for a slower player, and a pause to think costs little.
+  // The old 0.1 gain, drained after 0.5 s at 0.5 a second, was gone before
+  // the next line came.
+  timer->fillDestroyBlock = 0.15f;
+  timer->waitTimeDownFill = 3.0f;
+  timer->fillDownRatio = 0.0001f;  // per 0.02 s physics step
   timer->timeFillImage = fill->ref<plat::Image>();
   timer->effect = glow->ref();
   timer->eff_boom = boom->ref();

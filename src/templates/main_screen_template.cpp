@@ -65,6 +65,10 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   ui::image(crown, "icon_crown", ui::palette().accent);
   main->txtBestScore =
       ui::text(s, best, "txtBestScore", "0", 44, {200, 70}, {28, 0}, ui::palette().accent)->ref<plat::Text>();
+  // Settings in the top corner, away from the play buttons.
+  ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
+    if (r) r->OnSettingsButtonPressed();
+  });
 
   // The four mode cards, each with its highlight frame.
   plat::Node* grid = ui::box(s, root, "Modes", {480, 420});
@@ -99,10 +103,12 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
                                   plat::Color{0.20f, 0.24f, 0.46f, 1});
   main->_text = ui::text(s, &size->node(), "txtBoardSize", MainScreen::boardLabel(false, true), 40, {380, 90}, {0, 2})
                     ->ref<plat::Text>();
+  main->sizeButton = size->node().ref();
 
-  ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
+  plat::Button* play = ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
     if (r) r->OnPlayGamePressed();
   });
+  if (plat::Node* label = play->node().findChild("Label")) main->txtPlay = label->getComponent<plat::Text>()->ref<plat::Text>();
 
   plat::Node* bottom = ui::box(s, root, "Bottom", {520, 110});
   ui::anchorBottom(bottom, 65);
@@ -117,10 +123,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnRateButtonPressed();
   });
 
-  // Drawn over everything and hidden until a message comes.
-  // A notice covers the row of service buttons for a moment.
-  plat::Node* notice = ui::box(s, root, "Notice", {640, 96});
-  ui::anchorBottom(notice, 65);
+  // Hidden until a message comes. It lies over the title logo, which takes
+  // no taps, so every button stays free while it shows.
+  plat::Node* notice = ui::box(s, top, "Notice", {640, 96}, {0, -45});
   ui::image(notice, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.92f});
   main->txtNotice = ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center,
                              false)
@@ -132,10 +137,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // left, the modes, the board size and play on the right.
   plat::placeInLandscape(top, {-300, 80});
   plat::placeInLandscape(bottom, {-300, -250});
-  plat::placeInLandscape(notice, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});
-  if (plat::Node* play = root->findChild("PlayButton")) plat::placeInLandscape(play, {300, -285});
+  plat::placeInLandscape(&play->node(), {300, -285});
   return root;
 }
 
@@ -149,6 +153,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerPieceTemplates(engine.resources(), c.hex, "Pieces/hex/", true);
   registerGameplayScreens(engine.resources());
   registerDialogScreens(engine.resources());
+  registerSettingsScreens(engine.resources());
   registerMainScreen(engine.resources());
   registerEffects(engine.resources());
   registerGameOverScreen(engine.resources());

@@ -9,6 +9,7 @@ namespace varnel {
 
 void registerGameplayScreens(plat::Resources& resources);
 void registerDialogScreens(plat::Resources& resources);
+void registerSettingsScreens(plat::Resources& resources);
 void registerMainScreen(plat::Resources& resources);
 void registerEffects(plat::Resources& resources);
 void registerGameOverScreen(plat::Resources& resources);

@@ -484,7 +484,7 @@ TEST_F(Boosters, TheOfferPlaysTheHouseVideoAndAWatchedOneCreditsTwo) {
   setStock(BoosterManager::kClearRow, 0);
   tapButton("btnClearRow");
   EXPECT_TRUE(boosters().btnOfferVideo->interactable());
-  EXPECT_EQ(boosters().txtOfferNotice->text, "AD+2");
+  EXPECT_EQ(boosters().txtOfferNotice->text, "2 videos left in this game");
   tapButton("VideoButton");
   json d = dump();
   ASSERT_EQ(d.at("video"), true);
@@ -498,7 +498,7 @@ TEST_F(Boosters, TheOfferPlaysTheHouseVideoAndAWatchedOneCreditsTwo) {
   EXPECT_EQ(d.at("boosters").at("row"), 0);
   EXPECT_EQ(d.at("boosters").at("armed"), "row");
   EXPECT_TRUE(boosters().popUpOffer->activeInHierarchy());
-  EXPECT_EQ(boosters().txtOfferNotice->text, "AD+1");
+  EXPECT_EQ(boosters().txtOfferNotice->text, "1 video left in this game");
 
   run("wait 0.6");
   tapButton("VideoButton");  // and 0.6 s of it

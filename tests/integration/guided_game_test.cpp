@@ -8,6 +8,8 @@
 #include "game_fixture.h"
 #include "persistence/game_data_manager.h"
 #include "platform/prefs.h"
+#include "platform/services.h"
+#include "shell/game_controller.h"
 #include "platform/ui_image.h"
 
 namespace varnel {
@@ -94,6 +96,10 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   d = dump();
   EXPECT_EQ(d["stack"].back(), "Classic_HelpIntro_3");
   EXPECT_TRUE(d["help"].is_null());
+  plat::Node* card = engine->scene().find("Classic_HelpIntro_3");
+  ASSERT_NE(card, nullptr);
+  EXPECT_FLOAT_EQ(card->getComponent<plat::Image>()->color.a, 1.0f) << "nothing shows through the card";
+  EXPECT_EQ(card->find("Panel/Ready")->getComponent<plat::Image>(), nullptr) << "plain words, not a button's pill";
   EXPECT_FALSE(running());
   run("key back");  // the card closes itself; back does not strand the player
   run("wait 0.5");
@@ -106,6 +112,12 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   EXPECT_EQ(d["score"], 0);
   EXPECT_TRUE(d["help"].is_null());
   EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 1) << "the card's click";
+  EXPECT_EQ(engine->prefs().getInt(std::string("bestscore") + c.mode, 0), 0) << "scripted points are no best";
+  EXPECT_EQ(GamePlay::instance()->BestScore, 0);
+  engine->services().signIn({});
+  GameController::instance()->ReportScore();  // as a sign-in now would
+  EXPECT_EQ(countOf(dump()["log"], "New Score:"), 0) << "nothing reported";
+  d = dump();
   run("frames 5");
   d = dump();
   for (int s = 0; s < 3; ++s) EXPECT_FALSE(d["tray"][s].is_null()) << "the real game deals slot " << s;

@@ -7,6 +7,7 @@
 
 #include "game_fixture.h"
 #include "platform/prefs.h"
+#include "platform/xml.h"
 #include "shell/input_manager.h"
 #include "shell/window_transition.h"
 #include "support/test_dir.h"
@@ -91,7 +92,31 @@ TEST_F(MainScreenTest, FirstLaunchShows8x8WithTwoBlanksAndClassicWithOneClick) {
   EXPECT_TRUE(engine->scene().find("Highlight")) << "one highlight is shown";
 }
 
-TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelAndDropsTheStoredGame) {
+TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelWhileNoGameIsStored) {
+  launch();
+  dump();  // the start's sounds
+  run("tap BoardSizeButton");
+  json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"})) << "nothing to lose, nothing asked";
+  EXPECT_EQ(d["board_size_label"], kLabel10);
+  EXPECT_TRUE(MainScreen::isboardFill);
+  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 0) << "no click sound, no gate";
+  run("tap BoardSizeButton");
+  EXPECT_EQ(dump()["board_size_label"], kLabel8) << "after the switch: no trailing blanks";
+  EXPECT_FALSE(MainScreen::isboardFill);
+}
+
+// With a stored game the switch asks; "Keep" keeps the game and the board,
+// "Switch" drops the game and switches.
+struct AnswerCase {
+  const char* button;
+  bool dropped;
+};
+
+class BoardQuestion : public MainScreenTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(BoardQuestion, TheSwitchAsksBeforeDroppingAStoredGame) {
+  const AnswerCase& c = GetParam();
   launch();
   run("prefs set Classic_playedBefore 1");
   tapPlay();
@@ -100,13 +125,154 @@ TEST_F(MainScreenTest, TheBoardSwitchTogglesTheLabelAndDropsTheStoredGame) {
 
   run("tap BoardSizeButton");
   json d = dump();
-  EXPECT_EQ(d["board_size_label"], kLabel10);
-  EXPECT_TRUE(MainScreen::isboardFill);
-  EXPECT_FALSE(d["saved"]["classic"].get<bool>()) << "the switch deletes the current mode's stored game";
-  EXPECT_EQ(countOf(d["sounds"], "SFX_ButtonClick"), 0) << "no click sound, no gate";
+  EXPECT_EQ(d["stack"], (Names{"MainScreen", "Board-Confirm"}));
+  EXPECT_EQ(d["board_size_label"], kLabel8AtStart) << "nothing switched yet";
+  EXPECT_TRUE(d["saved"]["classic"].get<bool>()) << "nothing dropped yet";
+  if (plat::Node* main = engine->scene().find("MainScreen"))
+    main->getComponent<MainScreen>()->OnNextButton();  // again, under the dialog
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Board-Confirm"})) << "one question at a time";
+
+  pastTheGate();
+  run(std::string("tap ") + c.button);
+  run("frames 40");
+  d = dump();
+  EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
+  EXPECT_EQ(d["saved"]["classic"].get<bool>(), !c.dropped);
+  EXPECT_EQ(MainScreen::isboardFill, c.dropped);
+  EXPECT_EQ(d["board_size_label"], c.dropped ? kLabel10 : kLabel8AtStart);
+  pastTheGate();
+  tapPlay();
+  d = dump();
+  EXPECT_EQ(d["board"], c.dropped ? 10 : 8);
+  if (c.dropped)
+    EXPECT_EQ(d["score"], 0) << "a fresh game";
+  else
+    EXPECT_GT(d["score"].get<int>(), 0) << "the kept game resumes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BoardQuestion,
+                         ::testing::Values(AnswerCase{"NoButton", false}, AnswerCase{"YesButton", true}),
+                         [](const auto& info) { return std::string(info.param.dropped ? "NewGame" : "Keep"); });
+
+// A launch shows the size of the selected mode's stored game, so tapping
+// the switch "back" is never needed to reach it.
+TEST_F(MainScreenTest, TheLabelShowsTheStoredGamesBoardAtStartAndPerMode) {
+  launch();
+  run("prefs set Classic_playedBefore 1");
   run("tap BoardSizeButton");
-  EXPECT_EQ(dump()["board_size_label"], kLabel8) << "after the switch: no trailing blanks";
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"]["classic"].get<bool>());
+  launch();
+  json d = dump();
+  EXPECT_EQ(d["board_size_label"], kLabel10) << "the stored game is 10x10";
+  EXPECT_TRUE(MainScreen::isboardFill);
+  // Boom has no stored game: the switch keeps its size; classic brings it back.
+  run("tap BoomButton");
+  pastTheGate();
+  run("tap BoardSizeButton");
+  EXPECT_EQ(dump()["stack"], (Names{"MainScreen"})) << "boom has nothing to lose";
   EXPECT_FALSE(MainScreen::isboardFill);
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["board_size_label"], kLabel10);
+  tapPlay();
+  d = dump();
+  EXPECT_EQ(d["board"], 10);
+  EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
+}
+
+TEST_F(MainScreenTest, HexaHidesTheBoardSwitchAndKeepsItsStoredGame) {
+  launch();
+  run("prefs set Hex_playedBefore 1");
+  run("tap HexaButton");
+  pastTheGate();
+  EXPECT_EQ(engine->scene().find("BoardSizeButton"), nullptr) << "hexa has one board";
+  tapPlay();
+  playAMoveAndGoHome();
+  ASSERT_TRUE(dump()["saved"]["hexa"].get<bool>());
+  launch();
+  EXPECT_EQ(dump()["selected_mode"], "hexa");
+  EXPECT_EQ(engine->scene().find("BoardSizeButton"), nullptr) << "hidden from the start";
+  if (plat::Node* main = engine->scene().find("MainScreen"))
+    main->getComponent<MainScreen>()->OnNextButton();  // the switch's handler alone
+  EXPECT_TRUE(dump()["saved"]["hexa"].get<bool>());
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_NE(engine->scene().find("BoardSizeButton"), nullptr) << "back for the square modes";
+}
+
+// Play reads "Continue" while the selected mode has a stored game, and the
+// resumed tray shows the pieces in the colours they had.
+TEST_F(MainScreenTest, ContinueResumesTheTrayInItsColours) {
+  launch();
+  run("prefs set Classic_playedBefore 1");
+  EXPECT_EQ(dump()["play_label"], "Play");
+  tapPlay();
+  run("place 0 4 4");
+  run("frames 40");
+  const json before = dump()["tray"];
+  ASSERT_TRUE(before[0].is_null());
+  run("tap PauseButton");
+  run("frames 30");
+  run("tap HomeButton");
+  run("frames 40");
+  EXPECT_EQ(dump()["play_label"], "Continue");
+  run("tap BoomButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["play_label"], "Play") << "boom has no stored game";
+  run("tap ClassicButton");
+  pastTheGate();
+  EXPECT_EQ(dump()["play_label"], "Continue");
+
+  launch();
+  EXPECT_EQ(dump()["play_label"], "Continue") << "from the start";
+  tapPlay();
+  const json after = dump()["tray"];
+  for (int s = 1; s < 3; ++s) {
+    ASSERT_FALSE(after[s].is_null()) << s;
+    EXPECT_EQ(after[s]["name"], before[s]["name"]) << s;
+    EXPECT_EQ(after[s]["gem"], before[s]["gem"]) << "slot " << s << " keeps its colour";
+  }
+}
+
+// The colour beside a tray name: an older save has none and a damaged one
+// is logged; both resume with a colour of the game's six.
+TEST_F(MainScreenTest, AStoredTrayColourMissingOrDamagedGetsANewOne) {
+  struct Case {
+    const char* colour;  // nullptr: no attribute
+    bool logged;
+  };
+  for (Case c : {Case{nullptr, false}, Case{"9", true}, Case{"red", true}}) {
+    SCOPED_TRACE(c.colour ? c.colour : "none");
+    launch();
+    run("prefs set Classic_playedBefore 1");
+    tapPlay();
+    playAMoveAndGoHome();
+    auto parsed = plat::XmlDocument::parse(engine->prefs().getString("GameDataclassic", ""));
+    ASSERT_TRUE(parsed.ok);
+    for (const char* slot : {"suggestedObject1", "suggestedObject2", "suggestedObject3"}) {
+      plat::XmlElement e = parsed.document.root().firstChild(slot);
+      ASSERT_TRUE(e);
+      if (c.colour)
+        e.setAttribute("colour", c.colour);
+      else
+        e.removeAttribute("colour");
+    }
+    engine->prefs().setString("GameDataclassic", parsed.document.toText());
+    launch();
+    dump();
+    tapPlay();
+    const json d = dump();
+    EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
+    EXPECT_EQ(countOf(d["log"], "Stored tray colour"), c.logged ? 2 : 0) << d["log"];
+    for (int s = 1; s < 3; ++s) {
+      ASSERT_FALSE(d["tray"][s].is_null());
+      EXPECT_FALSE(d["tray"][s]["gem"].get<std::string>().empty());
+    }
+    engine->prefs().deleteKey("GameDataclassic");
+    engine->prefs().save();
+  }
 }
 
 struct ModeCase {

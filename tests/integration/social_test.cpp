@@ -177,6 +177,7 @@ TEST_F(Social, LeaderboardSignedOutSignsInAndReportsThenASecondPressOpensIt) {
   d = dump();
   EXPECT_EQ(d["leaderboard"], boardsOf({120}, {}));
   EXPECT_EQ(d["stack"], (Names{"MainScreen", "Leaderboard"}));
+  EXPECT_TRUE(d["notice"].is_null()) << "the sign-in's notice goes when the board opens";
   run("wait 0.6");
   run("key back");
   run("wait 0.6");
@@ -193,6 +194,24 @@ TEST_F(Social, LeaderboardSignedOutSignsInAndReportsThenASecondPressOpensIt) {
   EXPECT_TRUE(d["leaderboard"].is_null());
   EXPECT_EQ(d["stack"], (Names{"MainScreen"}));
   EXPECT_EQ(engine->scene().find("Leaderboard"), nullptr) << "the closed screen is gone";
+}
+
+// Before any game the best is 0: signing in reports nothing, and a 0 an
+// older build left in the store is not listed either.
+TEST_F(Social, ABestOfZeroIsNeitherReportedNorListed) {
+  bootMainScreen();
+  run("tap LeaderboardButton");
+  json d = dump();
+  EXPECT_TRUE(d["signed_in"].get<bool>());
+  EXPECT_EQ(countOf(d["log"], "New Score:0"), 0);
+  auto* local = dynamic_cast<plat::LocalServices*>(&engine->services());
+  ASSERT_NE(local, nullptr);
+  EXPECT_TRUE(local->scoresOf(Constants::LeaderboardScoreIDClassic).empty());
+  local->reportScore(Constants::LeaderboardScoreIDHexa, 0, {});  // as an older build did
+  local->reportScore(Constants::LeaderboardScoreIDHexa, 40, {});
+  run("wait 0.6");
+  run("tap LeaderboardButton");
+  EXPECT_EQ(dump()["leaderboard"], boardsOf({}, {40}));
 }
 
 TEST_F(Social, ASignInIsRememberedAndTheNextStartSignsInWithTheScoresKept) {

@@ -91,7 +91,7 @@ TEST_F(TimeMode, EachClearedLineSendsATrailThatAdvancesTheBar) {
     EXPECT_FLOAT_EQ(shownFill(), 0) << "nothing is gained before a trail arrives";
     // Within the 0.7 s flight; the gain comes the frame a trail lands.
     landTrails();
-    EXPECT_NEAR(timer().fill(), 0.1f * c.lines, 1e-6);
+    EXPECT_NEAR(timer().fill(), 0.15f * c.lines, 1e-6);
     EXPECT_TRUE(timer().enabled());
     EXPECT_FALSE(timer().downTimeFill);
     EXPECT_EQ(gridOf(dump()).at(7), "........");
@@ -101,24 +101,25 @@ TEST_F(TimeMode, EachClearedLineSendsATrailThatAdvancesTheBar) {
 TEST_F(TimeMode, TheBarDrainsPerPhysicsStepAfterItsIdleWait) {
   boot("time");
   TimerMode& t = timer();
-  t.SetTime(8);
-  EXPECT_NEAR(t.fill(), 0.8f, 1e-6);
+  t.SetTime(5);
+  EXPECT_NEAR(t.fill(), 0.75f, 1e-6);
   EXPECT_TRUE(highlighted());
   EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
-  // 1/60 s frames, 0.02 s steps: 30 frames are the 25 steps of the idle wait.
-  run("frames 29");
+  // 1/60 s frames, 0.02 s steps: 180 frames are the 150 steps of the 3 s wait.
+  run("frames 179");
   EXPECT_FALSE(t.downTimeFill);
   run("frames 1");
   EXPECT_TRUE(t.downTimeFill);
   EXPECT_EQ(t.timeFillImage->color, t.colorDownFill);
-  EXPECT_NEAR(t.fill(), 0.8f, 1e-6) << "the step that starts draining takes nothing";
-  run("frames 6");  // five steps
-  EXPECT_NEAR(t.fill(), 0.75f, 1e-5);
+  EXPECT_NEAR(t.fill(), 0.75f, 1e-6) << "the step that starts draining takes nothing";
+  run("wait 1");  // fifty steps of 0.0001
+  EXPECT_NEAR(t.fill(), 0.745f, 1e-4);
   EXPECT_TRUE(highlighted());
-  run("frames 12");  // ten more
-  EXPECT_NEAR(t.fill(), 0.65f, 1e-5);
+  run("wait 9");
+  EXPECT_NEAR(t.fill(), 0.70f, 1e-3);
+  run("wait 1");
   EXPECT_FALSE(highlighted()) << "below 0.7 the highlight goes";
-  run("wait 2");
+  run("wait 150");
   EXPECT_FLOAT_EQ(t.fill(), 0);
   EXPECT_TRUE(t.downTimeFill) << "an empty bar keeps draining until a gain";
   t.SetTime(0);
@@ -127,15 +128,17 @@ TEST_F(TimeMode, TheBarDrainsPerPhysicsStepAfterItsIdleWait) {
   EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
 }
 
-TEST_F(TimeMode, TenGainsOfATenthMakeAFullBarAndTheHighlightComesAtTheSeventh) {
+TEST_F(TimeMode, SevenGainsMakeAFullBarAndTheHighlightComesAtTheFifth) {
   boot("time");
   TimerMode& t = timer();
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 6; ++i) {
     t.SetTime(1);
-    EXPECT_EQ(highlighted(), i >= 7) << "gain " << i;
+    EXPECT_EQ(highlighted(), i >= 5) << "gain " << i;
+    EXPECT_LT(t.fill(), 1.0f) << "gain " << i;
   }
+  t.SetTime(1);
   EXPECT_FALSE(burstShown());
-  EXPECT_FLOAT_EQ(t.GetFillAmount(), 1) << "ten gains of 0.1 are a full bar";
+  EXPECT_FLOAT_EQ(t.GetFillAmount(), 1) << "seven gains of 0.15 are a full bar";
   EXPECT_TRUE(burstShown()) << "a full bar read shows its burst";
   run("wait 2.1");
   EXPECT_FALSE(burstShown()) << "for two seconds";
@@ -227,14 +230,14 @@ TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
   boot("time");
   putPiece(0, "BarH2");
   fillAroundDrop(7, 3);
-  timer().SetFillAmount(0.85f);
+  timer().SetFillAmount(0.75f);
   // A shake wide enough that a trail aimed at the still bar would miss.
   GamePlay::instance()->node().getComponent<CameraShake>()->magnitude = 300;
   run("place 0 7 3");
   // Row 7 and two columns: the second trail fills the bar, the screen
   // shakes, the third lands during the shake.
   landTrails();
-  EXPECT_NEAR(shownFill(), 0.1f, 1e-3);
+  EXPECT_NEAR(shownFill(), 0.15f, 1e-3);
   run("wait 1");
   plat::Node* root = &GamePlay::instance()->node();
   EXPECT_EQ(root->localPosition().x, 0);
@@ -291,7 +294,7 @@ TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
   EXPECT_NEAR(shownFill(), 0.45f, 1e-3);
   EXPECT_TRUE(timer().enabled()) << "a restored bar counts its idle wait again";
   EXPECT_FALSE(timer().downTimeFill);
-  run("wait 0.5");
+  run("wait 3");
   EXPECT_TRUE(timer().downTimeFill);
   run("tap PauseButton");
   run("wait 0.6");

@@ -105,16 +105,38 @@ class LayoutLook : public testing_support::LookFixture {
     };
     walk(top);
     for (const plat::Node* b : buttons) {
-      const plat::Rect r = b->localRect();
-      const plat::Affine m = b->worldMatrix();
-      const plat::Vec2 p0 = engine->camera().worldToScreen(m.apply({r.x, r.y, 0}));
-      const plat::Vec2 p1 = engine->camera().worldToScreen(m.apply({r.x + r.w, r.y + r.h, 0}));
-      const plat::Rect px{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)};
+      const plat::Rect px = screenRect(b);
       for (const auto& t : labels) {
         if (inside(t.node, b)) continue;
         EXPECT_FALSE(overlap(glyphs(t.ink), px)) << "\"" << t.text << "\" touches the button " << b->name();
       }
     }
+  }
+
+  // A node's box on the screen, in pixels.
+  plat::Rect screenRect(const plat::Node* n) const {
+    const plat::Rect r = n->localRect();
+    const plat::Affine m = n->worldMatrix();
+    const plat::Vec2 p0 = engine->camera().worldToScreen(m.apply({r.x, r.y, 0}));
+    const plat::Vec2 p1 = engine->camera().worldToScreen(m.apply({r.x + r.w, r.y + r.h, 0}));
+    return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)};
+  }
+  // The main screen's notice, showing, lies over no button.
+  void checkNoticeCoversNoButton(const std::string& what) {
+    SCOPED_TRACE(what);
+    plat::Node* main = engine->scene().find("MainScreen");
+    ASSERT_TRUE(main);
+    plat::Node* notice = main->find("Top/Notice");
+    ASSERT_TRUE(notice && notice->activeInHierarchy()) << "the notice shows";
+    const plat::Rect box = screenRect(notice);
+    std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {
+      if (!n->activeInHierarchy()) return;
+      if (n->getComponent<plat::Button>()) {
+        EXPECT_FALSE(overlap(box, screenRect(n))) << "the notice covers the button " << n->name();
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) walk(n->child(i));
+    };
+    walk(main);
   }
 
   void resize(const Size& s) { run("resize " + std::to_string(s.w) + " " + std::to_string(s.h)); }
@@ -157,6 +179,7 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     boot(Boot{std::nullopt, 8, 7, false, {}, [](plat::PrefStore& prefs) {
                 prefs.setString("LocalLeaderboard_varnel.leaderboard.classic", "9999999999,8888888888,77");
                 prefs.setString("LocalLeaderboard_varnel.leaderboard.hexa", "9999999999");
+                prefs.setString("Stats_classic_8", "12,2147483647,2147483660,99999,40,300;2147483647;1200;0;1300");
               }});
     withCamera();
     resize(s);
@@ -167,6 +190,12 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     checkLabels("main_" + name);
     // The first tap signs in, the second opens the leaderboard.
     run("tap LeaderboardButton");
+    run("frames 2");
+    checkNoticeCoversNoButton("signed_in_" + name);
+    checkLabels("notice_" + name);
+    run("tap ShareButton");  // the notice leaves the share button free
+    run("frames 2");
+    checkNoticeCoversNoButton("copied_" + name);
     run("wait 0.8");
     run("tap LeaderboardButton");
     run("wait 0.8");
@@ -176,6 +205,21 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     run("key back");  // the quit question
     run("wait 0.8");
     checkLabels("quit_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("Board-Confirm", true));
+    run("wait 0.8");
+    checkLabels("board_confirm_" + name);
+    run("key back");
+    run("wait 0.8");
+    run("tap SettingsButton");
+    run("wait 0.8");
+    checkLabels("settings_" + name);
+    run("tap StatisticsButton");
+    run("wait 0.8");
+    checkLabels("statistics_" + name);
+    run("key back");
+    run("wait 0.8");
     run("key back");
     run("wait 0.8");
 

@@ -1,0 +1,93 @@
+#include "shell/settings_screens.h"
+
+#include <algorithm>
+
+#include "gameplay/game_play.h"
+#include "persistence/game_stats.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/ui_text.h"
+#include "shell/common_dialog.h"
+#include "shell/game_controller.h"
+#include "shell/input_manager.h"
+#include "shell/main_screen.h"
+
+namespace varnel {
+
+// SettingsScreen ------------------------------------------------------------
+
+bool SettingsScreen::reduceMotion(plat::Engine& engine) {
+  return engine.prefs().getInt(kReduceMotionKey, 0) == 1;
+}
+
+void SettingsScreen::start() { showLabel(); }
+
+std::string SettingsScreen::reduceMotionLabel() const {
+  plat::Engine* e = scene().engine();
+  return std::string("Reduce motion: ") + (e && reduceMotion(*e) ? "On" : "Off");
+}
+
+void SettingsScreen::showLabel() {
+  if (plat::Text* t = txtReduceMotion.get()) t->text = reduceMotionLabel();
+}
+
+void SettingsScreen::OnReduceMotionPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  e->prefs().setInt(kReduceMotionKey, reduceMotion(*e) ? 0 : 1);
+  e->prefs().save();
+  showLabel();
+}
+
+void SettingsScreen::OnStatisticsPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Statistics", true);
+}
+
+// StatisticsScreen ----------------------------------------------------------
+
+const StatisticsScreen::Page StatisticsScreen::kPageList[kPages] = {
+    {GameMode::classic, false, "Classic 8x8"}, {GameMode::classic, true, "Classic 10x10"},
+    {GameMode::boom, false, "Boom 8x8"},       {GameMode::boom, true, "Boom 10x10"},
+    {GameMode::time, false, "Time 8x8"},       {GameMode::time, true, "Time 10x10"},
+    {GameMode::hexa, false, "Hexa"}};
+
+int StatisticsScreen::pageOf(GameMode mode, bool large) {
+  for (int i = 0; i < kPages; ++i)
+    if (kPageList[i].mode == mode && (mode == GameMode::hexa || kPageList[i].large == large)) return i;
+  return 0;
+}
+
+// Opens on the mode and board the main screen has selected.
+void StatisticsScreen::start() { show(pageOf(GamePlay::GamePlayMode, MainScreen::isboardFill)); }
+
+void StatisticsScreen::show(int index) {
+  page = std::clamp(index, 0, kPages - 1);
+  plat::Engine* e = scene().engine();
+  if (!e) return;
+  const Page& p = kPageList[page];
+  const GameStats s = readStats(e->prefs(), p.mode, p.large);
+  if (plat::Text* t = txtPage.get()) t->text = p.title;
+  const std::string shown[kRows] = {std::to_string(s.played), std::to_string(s.best), std::to_string(s.average()),
+                                    std::to_string(s.lines), std::to_string(s.longestStreak)};
+  for (int i = 0; i < kRows && i < int(values.size()); ++i)
+    if (plat::Text* t = values[size_t(i)].get()) t->text = shown[i];
+  const int top = s.recent.empty() ? 0 : *std::max_element(s.recent.begin(), s.recent.end());
+  for (int i = 0; i < int(bars.size()); ++i) {
+    plat::Node* bar = bars[size_t(i)].get();
+    if (!bar) continue;
+    const bool used = i < int(s.recent.size());
+    bar->setActive(used);
+    if (!used) continue;
+    // A score of 0 still shows a sliver, so the game is seen in the chart.
+    const float h = top > 0 ? std::max(4.0f, kChartHeight * float(s.recent[size_t(i)]) / float(top)) : 4.0f;
+    bar->setSizeDelta({bar->rectSize().x, h});
+  }
+  if (plat::Node* n = txtEmpty.get() ? &txtEmpty->node() : nullptr) n->setActive(s.recent.empty());
+}
+
+}  // namespace varnel

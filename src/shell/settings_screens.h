@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "gameplay/game_mode.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace plat {
+class Engine;
+class Node;
+class Text;
+}  // namespace plat
+
+namespace varnel {
+
+// The main screen's settings: sound, music and theme (their own buttons),
+// reduce motion, and the way to the statistics.
+class SettingsScreen : public plat::Component {
+ public:
+  static constexpr const char* kReduceMotionKey = "ReduceMotion";
+  // True when the player asked for less motion ("ReduceMotion" is 1).
+  static bool reduceMotion(plat::Engine& engine);
+
+  plat::Ref<plat::Text> txtReduceMotion;
+
+  void OnReduceMotionPressed();
+  void OnStatisticsPressed();
+  std::string reduceMotionLabel() const;
+
+ protected:
+  void start() override;
+
+ private:
+  void showLabel();
+};
+
+// One page per mode and board: games played, best, average, lines cleared,
+// longest streak and a bar chart of the recent scores.
+class StatisticsScreen : public plat::Component {
+ public:
+  struct Page {
+    GameMode mode;
+    bool large;
+    const char* title;
+  };
+  static constexpr int kPages = 7;
+  static const Page kPageList[kPages];
+  static constexpr int kRows = 5;
+  static constexpr int kBars = 10;
+  static constexpr float kChartHeight = 150;
+
+  plat::Ref<plat::Text> txtPage;
+  std::vector<plat::Ref<plat::Text>> values;  // kRows, in the order above
+  std::vector<plat::Ref<plat::Node>> bars;    // kBars, oldest score first
+  plat::Ref<plat::Text> txtEmpty;
+  int page = 0;
+
+  // The page of a mode and board (hexa has one).
+  static int pageOf(GameMode mode, bool large);
+  void show(int index);
+  void OnNextPressed() { show((page + 1) % kPages); }
+  void OnPreviousPressed() { show((page + kPages - 1) % kPages); }
+
+ protected:
+  void start() override;
+};
+
+}  // namespace varnel

@@ -1,0 +1,104 @@
+#include "shell/settings_screens.h"
+
+#include "platform/button.h"
+#include "platform/node.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "shell/common_dialog.h"
+#include "templates/dialog_frame.h"
+#include "templates/screen_templates.h"
+#include "templates/switch_buttons.h"
+#include "templates/themed.h"
+#include "templates/ui_builder.h"
+
+namespace varnel {
+
+namespace {
+
+// Closes the screen it is on through the back rule, as the other dialogs do.
+void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
+  auto* dialog = root->addComponent<CommonDialog>();
+  plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, y}, "Close", [d] {
+    if (d) d->OnCloseButtonPressed();
+  });
+}
+
+plat::Node* settings(plat::Scene& s, plat::Node* parent) {
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 660}, panel);
+  auto* screen = root->addComponent<SettingsScreen>();
+  plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
+  themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 250})->node());
+  switchButtons(s, panel, {0, 130});
+  plat::Button* motion = ui::button(s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 0}, "", [r] {
+    if (r) r->OnReduceMotionPressed();
+  }, plat::Color{0.20f, 0.24f, 0.46f, 1});
+  screen->txtReduceMotion =
+      ui::text(s, &motion->node(), "Label", "Reduce motion: Off", 34, {440, 90}, {0, 2})->ref<plat::Text>();
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -120}, "Statistics", [r] {
+    if (r) r->OnStatisticsPressed();
+  });
+  closeButton(s, panel, root, -245);
+  return root;
+}
+
+plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Statistics", {640, 900}, panel);
+  auto* screen = root->addComponent<StatisticsScreen>();
+  plat::Ref<StatisticsScreen> r = screen->ref<StatisticsScreen>();
+  themed::title(&ui::text(s, panel, "Title", "Statistics", 56, {560, 80}, {0, 375})->node());
+  screen->txtPage = ui::text(s, panel, "Page", "", 40, {360, 70}, {0, 290})->ref<plat::Text>();
+  themed::title(&screen->txtPage->node());
+  ui::button(s, panel, "PreviousButton", "button_round", {84, 84}, {-240, 290}, "<", [r] {
+    if (r) r->OnPreviousPressed();
+  }, plat::Color{0.25f, 0.30f, 0.55f, 1});
+  ui::button(s, panel, "NextButton", "button_round", {84, 84}, {240, 290}, ">", [r] {
+    if (r) r->OnNextPressed();
+  }, plat::Color{0.25f, 0.30f, 0.55f, 1});
+
+  const char* names[StatisticsScreen::kRows] = {"Games played", "Best", "Average", "Lines cleared", "Longest streak"};
+  for (int i = 0; i < StatisticsScreen::kRows; ++i) {
+    const float y = 200.0f - float(i) * 62.0f;
+    plat::Node* row = ui::box(s, panel, std::string("Row") + std::to_string(i), {540, 56}, {0, y});
+    themed::muted(&ui::text(s, row, "Name", names[i], 32, {340, 56}, {-100, 0}, ui::palette().muted,
+                            plat::HAlign::Left, false)
+                       ->node());
+    plat::Text* value = ui::text(s, row, "Value", "0", 34, {200, 56}, {170, 0}, plat::Color::white(),
+                                 plat::HAlign::Right);
+    themed::title(&value->node());
+    screen->values.push_back(value->ref<plat::Text>());
+  }
+
+  themed::muted(&ui::text(s, panel, "ChartTitle", "Recent scores", 30, {540, 50}, {0, -110}, ui::palette().muted,
+                          plat::HAlign::Center, false)
+                     ->node());
+  plat::Node* chart = ui::box(s, panel, "Chart", {540, StatisticsScreen::kChartHeight}, {0, -220});
+  ui::image(chart, "", plat::Color{0.05f, 0.06f, 0.15f, 0.18f});
+  for (int i = 0; i < StatisticsScreen::kBars; ++i) {
+    plat::Node* bar = ui::box(s, chart, std::string("Bar") + std::to_string(i), {36, 4},
+                              {-234.0f + float(i) * 52.0f, -StatisticsScreen::kChartHeight / 2});
+    bar->rect().pivot = {0.5f, 0.0f};
+    ui::image(bar, "", ui::palette().accent);
+    bar->setActive(false);
+    screen->bars.push_back(bar->ref());
+  }
+  plat::Text* empty = ui::text(s, chart, "Empty", "No games yet", 30, {500, 60}, {}, ui::palette().muted,
+                               plat::HAlign::Center, false);
+  themed::muted(&empty->node());
+  screen->txtEmpty = empty->ref<plat::Text>();
+  closeButton(s, panel, root, -380);
+  return root;
+}
+
+}  // namespace
+
+void registerSettingsScreens(plat::Resources& resources) {
+  resources.registerTemplate("UIScreens/Settings", settings);
+  resources.registerTemplate("UIScreens/Statistics", statistics);
+}
+
+}  // namespace varnel

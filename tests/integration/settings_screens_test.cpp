@@ -1,0 +1,159 @@
+// The settings and statistics screens, opened from the main screen and
+// pressed as a player would; the statistics after a few finished games.
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+#include "persistence/game_stats.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/ui_text.h"
+#include "shell/settings_screens.h"
+
+namespace varnel {
+namespace {
+
+using testing_support::GameFixture;
+using testing_support::json;
+using Names = std::vector<std::string>;
+
+class SettingsScreens : public GameFixture {
+ protected:
+  void tapGated(const std::string& name) {
+    run("tap " + name);
+    run("wait 0.6");
+  }
+  StatisticsScreen& stats() {
+    plat::Node* n = engine->scene().find("Statistics");
+    EXPECT_NE(n, nullptr);
+    return *n->getComponent<StatisticsScreen>();
+  }
+  std::vector<std::string> shownValues() {
+    std::vector<std::string> out;
+    for (auto& v : stats().values) out.push_back(v->text);
+    return out;
+  }
+  int barsShown() {
+    int n = 0;
+    for (auto& b : stats().bars) n += b->activeSelf();
+    return n;
+  }
+  // Completes row 7 but its first cell, which a Single then fills.
+  void clearARow() {
+    putPiece(0, "Single");
+    for (int c = 1; c < 8; ++c) fill(7, c, 2);
+    run("place 0 7 0");
+    run("wait 1");
+  }
+  void endGame() {
+    GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
+    run("wait 4");
+    if (dump()["second_chance"]["open"].get<bool>()) tapGated("NoThanksButton");
+    ASSERT_TRUE(dump()["over"].get<bool>());
+  }
+};
+
+TEST_F(SettingsScreens, SettingsOpenFromTheMainScreenAndEachSwitchActs) {
+  bootMainScreen();
+  tapGated("SettingsButton");
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Settings"}));
+  auto* settings = engine->scene().find("Settings")->getComponent<SettingsScreen>();
+  EXPECT_EQ(settings->reduceMotionLabel(), "Reduce motion: Off");
+  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion: Off");
+
+  tapGated("ReduceMotionButton");
+  EXPECT_EQ(engine->prefs().getInt("ReduceMotion", 0), 1);
+  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion: On");
+  EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "kept at once";
+
+  const json before = dump();
+  tapGated("ThemeButton");
+  tapGated("MusicButton");
+  const json after = dump();
+  EXPECT_NE(after["theme"], before["theme"]);
+  EXPECT_NE(after["music"], before["music"]);
+
+  tapGated("StatisticsButton");
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Settings", "Statistics"}));
+  run("key back");
+  run("wait 0.8");
+  EXPECT_EQ(stack(), (Names{"MainScreen", "Settings"}));
+  tapGated("CloseButton");
+  run("wait 0.3");
+  EXPECT_EQ(stack(), (Names{"MainScreen"}));
+}
+
+// With reduce motion a dialog's panel does not slide in: it is in place on
+// its first frame.
+TEST_F(SettingsScreens, ReduceMotionKeepsDialogsStill) {
+  for (bool reduce : {false, true}) {
+    SCOPED_TRACE(reduce ? "reduced" : "moving");
+    bootMainScreen();
+    engine->prefs().setInt("ReduceMotion", reduce ? 1 : 0);
+    run("tap SettingsButton");
+    run("frames 1");
+    plat::Node* panel = engine->scene().find("Settings")->findChild("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->localPosition().x == 0.0f, reduce) << panel->localPosition().x;
+    TearDown();
+  }
+}
+
+TEST_F(SettingsScreens, StatisticsCountFinishedGamesPerModeAndBoard) {
+  boot("classic", 8);
+  clearARow();
+  clearARow();
+  clearARow();  // three clearing drops in a row
+  putPiece(0, "Single");
+  run("place 0 0 0");  // a drop that clears nothing ends the streak
+  run("wait 1");
+  clearARow();
+  const int first = dump()["score"].get<int>();
+  endGame();
+  tapGated("RetryButton");
+  run("wait 0.5");
+  putPiece(0, "Single");
+  run("place 0 3 3");
+  run("wait 1");
+  const int second = dump()["score"].get<int>();
+  ASSERT_EQ(second, 1);
+  endGame();
+  tapGated("HomeButton");
+  run("wait 0.5");
+  ASSERT_EQ(stack(), (Names{"MainScreen"}));
+
+  tapGated("SettingsButton");
+  tapGated("StatisticsButton");
+  EXPECT_EQ(stats().txtPage->text, "Classic 8x8") << "opens on the selected mode and board";
+  EXPECT_EQ(shownValues(), (std::vector<std::string>{"2", std::to_string(first), std::to_string((first + 1) / 2),
+                                                     "4", "3"}));
+  EXPECT_EQ(barsShown(), 2);
+  EXPECT_FALSE(stats().txtEmpty->node().activeSelf());
+  const float tall = stats().bars[0]->rectSize().y, small = stats().bars[1]->rectSize().y;
+  EXPECT_FLOAT_EQ(tall, StatisticsScreen::kChartHeight) << "the best recent game fills the chart";
+  EXPECT_LT(small, tall);
+
+  tapGated("NextButton");
+  EXPECT_EQ(stats().txtPage->text, "Classic 10x10");
+  EXPECT_EQ(shownValues(), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
+  EXPECT_EQ(barsShown(), 0);
+  EXPECT_TRUE(stats().txtEmpty->node().activeSelf());
+  tapGated("PreviousButton");
+  tapGated("PreviousButton");
+  EXPECT_EQ(stats().txtPage->text, "Hexa") << "the pages wrap";
+}
+
+TEST_F(SettingsScreens, DamagedStatisticsAreLoggedShownAsNoneAndKeptAside) {
+  bootMainScreen();
+  engine->prefs().setString("Stats_classic_8", "3,x,,");
+  tapGated("SettingsButton");
+  tapGated("StatisticsButton");
+  const json d = dump();
+  EXPECT_EQ(testing_support::countOf(d["log"], "Stored statistics Stats_classic_8 cannot be read"), 1) << d["log"];
+  EXPECT_EQ(shownValues()[0], "0");
+  recordGame(engine->prefs(), GameMode::classic, false, 12, 1, 1);
+  EXPECT_EQ(engine->prefs().getString("Stats_classic_8_damaged"), "3,x,,") << "not silently overwritten";
+  EXPECT_EQ(readStats(engine->prefs(), GameMode::classic, false).played, 1);
+}
+
+}  // namespace
+}  // namespace varnel
