@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {},
                   "MainScreen",
-                  {"ClassicButton", "HexaButton", "BoomButton", "TimeButton", "BoardSizeButton", "PlayButton",
-                   "ShareButton", "LeaderboardButton", "RateButton"}},
+                  {"SettingsButton", "ClassicButton", "HexaButton", "BoomButton", "TimeButton", "BoardSizeButton",
+                   "PlayButton", "ShareButton", "LeaderboardButton", "RateButton"}},
         FocusCase{"QuitGame", std::nullopt, {"key back", "frames 30"}, "Quit-Confirm-Game", {"YesButton", "NoButton"}},
         FocusCase{"Board", "classic", {}, "GamePlay", {}},
         FocusCase{"PausePanel", "classic", {"tap PauseButton", "frames 30"}, "GamePlay",
@@ -105,13 +105,13 @@ TEST_F(FocusKeys, EnterPressesTheFocusedButton) {
 TEST_F(FocusKeys, KeysAloneStartAGame) {
   bootMainScreen();
   run("wait 0.6");
-  // Hexa, then Play.
-  run("key tab");
-  run("key tab");
+  // Hexa (after the settings cog and Classic), then Play: the board-size
+  // switch is hidden for Hexa, so the ring passes over it.
+  for (int i = 0; i < 3; ++i) run("key tab");
   ASSERT_EQ(dump()["focus"], "HexaButton");
   run("key return");
   run("wait 0.6");
-  for (int i = 0; i < 4; ++i) run("key down");
+  for (int i = 0; i < 3; ++i) run("key down");
   ASSERT_EQ(dump()["focus"], "PlayButton");
   run("key space");
   run("wait 1");
