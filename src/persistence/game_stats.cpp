@@ -46,9 +46,14 @@ void GameStats::add(int score, int gameLines, int gameStreak) {
 }
 
 std::string GameStats::toText() const {
-  std::string out = std::to_string(played) + "," + std::to_string(best) + "," + std::to_string(total) + "," +
-                    std::to_string(lines) + "," + std::to_string(longestStreak) + ",";
-  for (size_t i = 0; i < recent.size(); ++i) out += (i ? ";" : "") + std::to_string(recent[i]);
+  // Appended piece by piece: GCC 12 warns falsely about joined temporaries.
+  std::string out;
+  const long long fields[] = {played, best, total, lines, longestStreak};
+  for (long long v : fields) out.append(std::to_string(v)).push_back(',');
+  for (size_t i = 0; i < recent.size(); ++i) {
+    if (i) out.push_back(';');
+    out.append(std::to_string(recent[i]));
+  }
   return out;
 }
 
