@@ -298,11 +298,7 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
   if (n > 0) startSequence(CountScoreTo(scoreAfter));
 }
 
-plat::Sequence GamePlay::CheckForRowColumn() {
-  // The lines a position holds are cleared by the move that makes them; a
-  // line check finds nothing left to do.
-  co_return;
-}
+
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
   plat::Log::debug(Completed);
   auto* data = GameDataManager::instance();

@@ -62,7 +62,6 @@ class GamePlay : public plat::Component,
   int linesThisGame = 0, streak = 0, longestStreak = 0;
   bool isGamePaused = false;
   int TimerValue = 120, TotalTimerValue = 120;
-  bool useBoosterRocketInTimeFull = false;
 
   bool blockSelected = false;
   plat::Ref<plat::Node> SelectedObject;
@@ -134,7 +133,6 @@ class GamePlay : public plat::Component,
   void SaveBoardData();
   static int GetIDFromSprite(const std::string& SpriteName);
 
-  plat::Sequence CheckForRowColumn();
   plat::Sequence UpdateScore(int ScoreToUpdate);
   // The line check's report to the guided game: "row" or "column".
   void CompletedOnhelp(const std::string& Completed);

@@ -194,7 +194,6 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   EXPECT_EQ(d["score"], score + linePoints(1));
   EXPECT_EQ(shownScore(), std::to_string(score + linePoints(1))) << "the shown score catches up with the clear";
   EXPECT_EQ(countOf(d["sounds"], "SFX_DestroySingleLine"), 1);
-  EXPECT_FALSE(GamePlay::instance()->useBoosterRocketInTimeFull);
   EXPECT_EQ(trailsInFlight(), 0) << "the full bar's clear sends no trails";
   EXPECT_EQ(d["boosters"]["row"], 2) << "the full bar's clear spends no row booster";
   EXPECT_EQ(d["boosters"]["column"], 2);
