@@ -67,7 +67,7 @@ void KeyLegend::update() {
 }
 
 plat::Color CellLook::outlineColor(bool dark) {
-  return dark ? plat::Color{0.94f, 0.96f, 1.0f, 1} : plat::Color{0.04f, 0.05f, 0.14f, 1};
+  return dark ? plat::Color{0.03f, 0.04f, 0.10f, 1} : plat::Color{0.42f, 0.47f, 0.60f, 1};
 }
 
 float CellLook::cellScale(bool filled, bool highContrast, bool largeGems) {
@@ -82,8 +82,9 @@ void lookOver(plat::Node& n, bool dark, bool contrast, bool large) {
   if (!n.activeSelf()) return;
   if (auto* img = n.getComponent<plat::Image>()) {
     if (startsWith(n.name(), "Slot_")) {
-      // The slot behind a board cell is the cell's outline; off, it takes the
-      // theme's empty colour back (only from the outline, never another one).
+      // The slot behind a board cell is the empty look and, round a smaller
+      // gem, its outline; off, it takes the theme's empty colour back (only
+      // from the outline colour, never from another one).
       const plat::Color theme = BlockManager::kThemeColors[dark ? 0 : 1];
       if (contrast)
         img->color = CellLook::outlineColor(dark);

@@ -51,15 +51,17 @@ class KeyLegend : public plat::Component {
 };
 
 // Keeps the board's and the tray's cells in the look the switches ask for,
-// live: with high contrast every cell stands inside a strong outline (its
-// slot drawn in the theme's outline colour, the cell a little smaller; the
-// tray's cells shrink the same way so they stand apart), with large gems a
-// filled cell's emblem grows. Pieces come and go, so it looks every frame.
+// live: with high contrast the empty cells stand out from the board (their
+// slots drawn in a colour far from the panel's) and every gem is a little
+// smaller, so the slot rings it as an outline; the tray's cells shrink the
+// same way so they stand apart. With large gems a filled cell's emblem
+// grows. Pieces come and go, so it looks every frame.
 class CellLook : public plat::Component {
  public:
   static constexpr float kContrastScale = 0.84f;
   static constexpr float kLargeGemScale = 1.14f;
-  // The outline colour of a theme, drawn on the slots.
+  // The slots' colour of a theme with high contrast: their empty look and
+  // the gems' outline.
   static plat::Color outlineColor(bool dark);
   // The scale a cell shows: empty cells only take the contrast's.
   static float cellScale(bool filled, bool highContrast, bool largeGems);
