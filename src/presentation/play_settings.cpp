@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "board/block_manager.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -9,7 +10,9 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/theme_manager.h"
 
 namespace varnel {
 
@@ -61,6 +64,51 @@ void KeyLegend::update() {
   const bool show = keysLast_ && PlaySettings::on(scene(), PlaySettings::kKeyLegend);
   for (std::size_t i = 0; i < node().childCount(); ++i)
     if (plat::Node* c = node().child(i); c->activeSelf() != show) c->setActive(show);
+}
+
+plat::Color CellLook::outlineColor(bool dark) {
+  return dark ? plat::Color{0.03f, 0.04f, 0.10f, 1} : plat::Color{0.42f, 0.47f, 0.60f, 1};
+}
+
+float CellLook::cellScale(bool filled, bool highContrast, bool largeGems) {
+  return (highContrast ? kContrastScale : 1.0f) * (filled && largeGems ? kLargeGemScale : 1.0f);
+}
+
+namespace {
+
+bool startsWith(const std::string& s, const char* stem) { return s.rfind(stem, 0) == 0; }
+
+void lookOver(plat::Node& n, bool dark, bool contrast, bool large) {
+  if (!n.activeSelf()) return;
+  if (auto* img = n.getComponent<plat::Image>()) {
+    if (startsWith(n.name(), "Slot_")) {
+      // The slot behind a board cell is the empty look and, round a smaller
+      // gem, its outline; off, it takes the theme's empty colour back (only
+      // from the outline colour, never from another one).
+      const plat::Color theme = BlockManager::kThemeColors[dark ? 0 : 1];
+      if (contrast)
+        img->color = CellLook::outlineColor(dark);
+      else if (img->color == CellLook::outlineColor(true) || img->color == CellLook::outlineColor(false))
+        img->color = theme;
+      return;
+    }
+    const bool boardCell = startsWith(img->emptySprite, "cell");
+    const bool filled = startsWith(img->sprite, "Gem");
+    if (boardCell || filled) {
+      const float k = CellLook::cellScale(filled, contrast, large);
+      const plat::Vec3 s = n.localScale();
+      if (s.x != k || s.y != k) n.setLocalScale({k, k, s.z});
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < n.childCount(); ++i) lookOver(*n.child(i), dark, contrast, large);
+}
+
+}  // namespace
+
+void CellLook::update() {
+  lookOver(node(), currentThemeIsDark(), PlaySettings::on(scene(), PlaySettings::kHighContrast),
+           PlaySettings::on(scene(), PlaySettings::kLargeGems));
 }
 
 }  // namespace varnel

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/ref.h"
 
 namespace plat {
@@ -12,11 +13,14 @@ class Text;
 namespace varnel {
 
 // The switches for players who need them, kept in the preference store as
-// 0 or 1: "ReduceMotion" (no shake) and "KeyLegend" (the keys' legend along
-// the bottom, on unless switched off).
+// 0 or 1: "ReduceMotion" (no shake), "KeyLegend" (the keys' legend along
+// the bottom, on unless switched off), "HighContrast" (cells outlined) and
+// "LargeGems" (bigger gem emblems).
 struct PlaySettings {
   static constexpr const char* kReduceMotion = "ReduceMotion";
   static constexpr const char* kKeyLegend = "KeyLegend";
+  static constexpr const char* kHighContrast = "HighContrast";
+  static constexpr const char* kLargeGems = "LargeGems";
   // The switch's value; a missing or unreadable one is its default.
   static bool on(plat::Scene& scene, const char* key);
   static bool defaultOf(const std::string& key) { return key == kKeyLegend; }
@@ -44,6 +48,26 @@ class KeyLegend : public plat::Component {
 
  private:
   bool keysLast_ = false;
+};
+
+// Keeps the board's and the tray's cells in the look the switches ask for,
+// live: with high contrast the empty cells stand out from the board (their
+// slots drawn in a colour far from the panel's) and every gem is a little
+// smaller, so the slot rings it as an outline; the tray's cells shrink the
+// same way so they stand apart. With large gems a filled cell's emblem
+// grows. Pieces come and go, so it looks every frame.
+class CellLook : public plat::Component {
+ public:
+  static constexpr float kContrastScale = 0.84f;
+  static constexpr float kLargeGemScale = 1.14f;
+  // The slots' colour of a theme with high contrast: their empty look and
+  // the gems' outline.
+  static plat::Color outlineColor(bool dark);
+  // The scale a cell shows: empty cells only take the contrast's.
+  static float cellScale(bool filled, bool highContrast, bool largeGems);
+
+ protected:
+  void update() override;
 };
 
 }  // namespace varnel

@@ -15,7 +15,7 @@ class Text;
 namespace varnel {
 
 // The main screen's settings: sound, music and theme (their own buttons),
-// reduce motion, and the way to the statistics.
+// reduce motion, high contrast and large gems, and the way to the statistics.
 class SettingsScreen : public plat::Component {
  public:
   static constexpr const char* kReduceMotionKey = "ReduceMotion";

@@ -287,10 +287,11 @@ void keyLegend(plat::Scene& s, plat::Node* content) {
   plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
   ui::anchorBottom(legend, 18);
   legend->addComponent<KeyLegend>();
-  ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
-           {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false)
-      ->node()
-      .setActive(false);
+  plat::Text* text = ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
+           {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  // White on the dark theme, ink on the light one, so it reads on both.
+  themeText(&text->node(), plat::Color{1, 1, 1, 0.85f}, plat::Color{0.10f, 0.12f, 0.28f, 0.9f});
+  text->node().setActive(false);
 }
 
 // A wide window: the board in the middle, the score, the boosters (and the
@@ -381,6 +382,7 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   t->blockList = catalogues().square;
   t->templateFolder = "Pieces/square/";
   keyLegend(s, content);
+  content->addComponent<CellLook>();
   pausePanel(s, content, root);
   gameplayInLandscape(content);
   return root;
@@ -480,6 +482,7 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   t->blockList = catalogues().hex;
   t->templateFolder = "Pieces/hex/";
   keyLegend(s, content);
+  content->addComponent<CellLook>();
   pausePanel(s, content, root);
   gameplayInLandscape(content);
   return root;

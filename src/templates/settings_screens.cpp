@@ -6,6 +6,7 @@
 #include "platform/scene.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
 #include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
@@ -28,20 +29,35 @@ void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
 
 plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
-  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 660}, panel);
+  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 880}, panel);
   auto* screen = root->addComponent<SettingsScreen>();
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
-  themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 250})->node());
-  switchButtons(s, panel, {0, 130});
-  plat::Button* motion = ui::button(s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 0}, "", [r] {
+  themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 360})->node());
+  switchButtons(s, panel, {0, 240});
+  plat::Button* motion = ui::button(s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, "", [r] {
     if (r) r->OnReduceMotionPressed();
   }, plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtReduceMotion =
       ui::text(s, &motion->node(), "Label", "Reduce motion: Off", 34, {440, 90}, {0, 2})->ref<plat::Text>();
-  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -120}, "Statistics", [r] {
+  // The look switches act on the game's cells at once.
+  const struct {
+    const char* name;
+    const char* key;
+    const char* label;
+  } looks[] = {{"HighContrastButton", PlaySettings::kHighContrast, "High contrast"},
+               {"LargeGemsButton", PlaySettings::kLargeGems, "Large gems"}};
+  for (int i = 0; i < 2; ++i) {
+    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 - 110.0f * float(i)}, " ",
+                                 nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
+    auto* sw = b->node().addComponent<SettingSwitch>();
+    sw->key = looks[i].key;
+    sw->label = looks[i].label;
+    if (plat::Node* label = b->node().findChild("Label")) sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
+  }
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -230}, "Statistics", [r] {
     if (r) r->OnStatisticsPressed();
   });
-  closeButton(s, panel, root, -245);
+  closeButton(s, panel, root, -355);
   return root;
 }
 

@@ -1,10 +1,14 @@
 // The focus ring's order on each screen, dialog and panel, walked with Tab
-// until it comes round again; every button of the screen is reachable.
+// until it comes round again; every button of the screen is reachable. The
+// end of a game (second chance, rate-us, game over), the leaderboard and the
+// booster offer are among them.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "game_fixture.h"
+#include "rewards/booster_manager.h"
+#include "rewards/rate_us.h"
 
 namespace varnel {
 namespace {
@@ -19,11 +23,22 @@ struct FocusCase {
   std::vector<std::string> open;
   std::string top;  // the top of the stack once open
   std::vector<std::string> order;
+  // Setup the commands cannot do, run after the boot.
+  std::function<void()> arrange = nullptr;
   friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// Ends the game on the spot; a boom game then offers its second chance.
+void endTheGame() {
+  GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
+}
+
 class FocusOrder : public GameFixture, public ::testing::WithParamInterface<FocusCase> {
  protected:
+  void TearDown() override {
+    GameFixture::TearDown();
+    RateUs::countRateUs = 0;
+  }
   std::vector<std::string> walk() {
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) {
@@ -44,6 +59,7 @@ TEST_P(FocusOrder, TabWalksTheButtonsInReadingOrder) {
     boot(*c.mode, 8);
   else
     bootMainScreen();
+  if (c.arrange) c.arrange();
   for (const std::string& line : c.open) run(line);
   run("wait 0.6");
   json d = dump();
@@ -78,7 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"PausePanel", "classic", {"tap PauseButton", "frames 30"}, "GamePlay",
                   {"ContinueButton", "RestartButton", "HomeButton", "SoundButton", "MusicButton", "ThemeButton",
                    "RateButton", "ReduceMotionButton", "KeyLegendButton"}},
-        FocusCase{"QuitPlay", "classic", {"key back", "frames 30"}, "Quit-Confirm-Play", {"YesButton", "NoButton"}}),
+        FocusCase{"QuitPlay", "classic", {"key back", "frames 30"}, "Quit-Confirm-Play", {"YesButton", "NoButton"}},
+        FocusCase{"Settings", std::nullopt, {"tap SettingsButton"}, "Settings",
+                  {"SoundButton", "MusicButton", "ThemeButton", "ReduceMotionButton", "HighContrastButton",
+                   "LargeGemsButton", "StatisticsButton", "CloseButton"}},
+        FocusCase{"Leaderboard", std::nullopt, {"tap LeaderboardButton", "wait 0.6", "tap LeaderboardButton"},
+                  "Leaderboard", {"LeaderboardCloseButton"}},
+        FocusCase{"SecondChance", "boom", {"wait 2.6"}, "SecondChance",
+                  {"SecondChanceButton", "NoThanksButton"}, endTheGame},
+        FocusCase{"GameOver", "boom", {"wait 2.6", "tap NoThanksButton", "wait 1"}, "GameOver",
+                  {"CloseButton", "RetryButton", "HomeButton", "ShareButton", "RateButton", "LeaderboardButton",
+                   "SoundButton", "MusicButton", "ThemeButton"},
+                  endTheGame},
+        FocusCase{"RateUs", "boom", {"wait 2.6", "tap NoThanksButton", "frames 2"}, "RateUs",
+                  {"RateNowButton", "RateLaterButton"}, [] {
+                    RateUs::countRateUs = 5;
+                    endTheGame();
+                  }},
+        FocusCase{"BoosterOffer", "classic", {"tap btnClearRow"}, "GamePlay", {"VideoButton", "CloseButton"}, [] {
+                    BoosterManager* b = BoosterManager::instance();
+                    b->scene().engine()->prefs().setInt(BoosterManager::stockKey(BoosterManager::kClearRow), 0);
+                    b->ReadStocks();
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FocusKeys : public GameFixture {};

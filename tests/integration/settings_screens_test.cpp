@@ -8,6 +8,9 @@
 #include "platform/prefs.h"
 #include "platform/ui_text.h"
 #include "shell/settings_screens.h"
+#include "board/block_manager.h"
+#include "platform/ui_image.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 namespace {
@@ -80,6 +83,40 @@ TEST_F(SettingsScreens, SettingsOpenFromTheMainScreenAndEachSwitchActs) {
   tapGated("CloseButton");
   run("wait 0.3");
   EXPECT_EQ(stack(), (Names{"MainScreen"}));
+}
+
+// The look switches are tapped on the settings screen, kept, and shown by the
+// game's cells: outlined slots and smaller cells with high contrast, bigger
+// filled cells with large gems; switching back restores the theme's colour.
+TEST_F(SettingsScreens, LookSwitchesAreKeptAndShownByTheCells) {
+  bootMainScreen();
+  tapGated("SettingsButton");
+  for (const char* name : {"HighContrastButton", "LargeGemsButton"}) tapGated(name);
+  EXPECT_EQ(engine->prefs().getInt("HighContrast", 0), 1);
+  EXPECT_EQ(engine->prefs().getInt("LargeGems", 0), 1);
+  EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "kept at once";
+  EXPECT_EQ(engine->scene().find("Settings")->find("Panel/HighContrastButton/Label")->getComponent<plat::Text>()->text,
+            "High contrast on");
+  tapGated("CloseButton");
+  tapGated("PlayButton");
+  run("wait 0.5");
+  ASSERT_TRUE(GamePlay::instance() && GamePlay::instance()->begun());
+  fill(3, 3);
+  run("frames 2");
+  plat::Node* board = GamePlay::instance()->board_8.get();
+  ASSERT_NE(board, nullptr);
+  const bool dark = dump()["theme"] == "dark";
+  auto scaleOf = [&](const char* cell) { return board->findChild(cell)->localScale().x; };
+  auto slotColor = [&] { return board->findChild("Slot_0_0")->getComponent<plat::Image>()->color; };
+  EXPECT_FLOAT_EQ(scaleOf("Block_3_3"), CellLook::kContrastScale * CellLook::kLargeGemScale);
+  EXPECT_FLOAT_EQ(scaleOf("Block_0_0"), CellLook::kContrastScale) << "an empty cell has no emblem to grow";
+  EXPECT_EQ(slotColor(), CellLook::outlineColor(dark));
+
+  engine->prefs().setInt("HighContrast", 0);
+  run("frames 1");
+  EXPECT_FLOAT_EQ(scaleOf("Block_3_3"), CellLook::kLargeGemScale);
+  EXPECT_FLOAT_EQ(scaleOf("Block_0_0"), 1.0f);
+  EXPECT_EQ(slotColor(), BlockManager::kThemeColors[dark ? 0 : 1]);
 }
 
 // With reduce motion a dialog's panel does not slide in: it is in place on
