@@ -96,6 +96,8 @@ class GamePlay : public plat::Component,
   void takeSecondChance();
   // The tray slot of a piece object, or -1.
   int slotOf(const plat::Node* piece) const;
+  // "+N" over the landing cells of a drop that scored.
+  void showScorePopup(const MoveEvents& ev, int points);
 
   // The drag of a tray piece, owned here: idle, or holding one slot's piece
   // from the press that took it. Every press ends in a placement, the piece
