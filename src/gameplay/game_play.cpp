@@ -196,7 +196,10 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
     }
   if (shown == 0) return;
   const plat::Vec3 centre{sum.x / shown, sum.y / shown, sum.z / shown};
-  ScorePopup::show(scene(), node().parent(), centre, points, PlaySettings::on(scene(), PlaySettings::kReduceMotion));
+  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
+  ScorePopup::show(scene(), node().parent(), centre, points, still);
+  // The count was moved on by the commit; a move that cleared nothing ended it.
+  if (!ev.lines.empty()) ScorePopup::showStreak(scene(), node().parent(), centre, streak, still);
 }
 
 int GamePlay::slotOf(const plat::Node* piece) const {

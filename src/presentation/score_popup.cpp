@@ -9,15 +9,36 @@
 namespace varnel {
 
 ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int points, bool still) {
-  if (points <= 0 || !parent) return nullptr;
-  plat::Node* n = scene.createNode(kName, parent);
-  n->setSizeDelta({220, 70});
+  if (points <= 0) return nullptr;
+  ScorePopup* p = make(scene, parent, kName, at, "+" + std::to_string(points), 52, {1.0f, 0.93f, 0.45f, 1}, still);
+  if (p) p->startSequence(p->Run());
+  return p;
+}
+
+ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still) {
+  if (streak < 2) return nullptr;
+  ScorePopup* p = make(scene, parent, kStreakName, at, "Streak x" + std::to_string(streak), 40,
+                       {1.0f, 0.62f, 0.25f, 1}, still);
+  if (!p) return nullptr;
+  // Above the points, and held a little longer: it is the news of the move.
+  const plat::Vec3 from = p->node().localPosition();
+  p->node().setLocalPosition({from.x, from.y + 70, from.z});
+  p->lifeTime = 1.3f;
+  p->startSequence(p->Run());
+  return p;
+}
+
+ScorePopup* ScorePopup::make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,
+                             const std::string& words, float size, plat::Color color, bool still) {
+  if (!parent) return nullptr;
+  plat::Node* n = scene.createNode(name, parent);
+  n->setSizeDelta({320, 70});
   n->setWorldPosition(at);
   // A dark copy just below keeps the digits readable over any gem colour.
   auto label = [&](plat::Node* on, plat::Color color) {
     auto* t = on->addComponent<plat::Text>();
-    t->text = "+" + std::to_string(points);
-    t->fontSize = 52;
+    t->text = words;
+    t->fontSize = size;
     t->bold = true;
     t->color = color;
     t->hAlign = plat::HAlign::Center;
@@ -26,12 +47,11 @@ ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 
   };
   label(n, {0.12f, 0.08f, 0.22f, 0.85f});
   plat::Node* face = scene.createNode("Text", n);
-  face->setSizeDelta({220, 70});
+  face->setSizeDelta({320, 70});
   face->setLocalPosition({-2, 3, 0});
-  label(face, {1.0f, 0.93f, 0.45f, 1});
+  label(face, color);
   auto* p = n->addComponent<ScorePopup>();
   p->still = still;
-  p->startSequence(p->Run());
   return p;
 }
 

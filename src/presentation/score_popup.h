@@ -26,8 +26,14 @@ class ScorePopup : public plat::Component {
   // A popup of `points` centred on the world position, under `parent`;
   // nullptr when there is nothing to show.
   static ScorePopup* show(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int points, bool still);
+  // The streak's own banner, "Streak xN", a little above the points; from
+  // the second clearing move in a row, nullptr before.
+  static ScorePopup* showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still);
+  static constexpr const char* kStreakName = "StreakBanner";
 
  private:
+  static ScorePopup* make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,
+                          const std::string& words, float size, plat::Color color, bool still);
   plat::Sequence Run();
 };
 

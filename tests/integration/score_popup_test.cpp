@@ -68,5 +68,44 @@ TEST_F(ScorePopupMissed, ADropThatMissesShowsNone) {
   EXPECT_EQ(engine->scene().find("ScorePopup"), nullptr);
 }
 
+// ---- The streak's banner ------------------------------------------------------
+
+// Each move drops a two-cell bar on row `row` at columns 4 and 5; the row is
+// filled elsewhere first when the move is to clear it.
+struct StreakMove {
+  int row;
+  bool clears;
+  const char* banner;  // "" for none
+};
+
+class StreakBanner : public GameFixture {
+ protected:
+  std::string play(const StreakMove& m) {
+    if (m.clears)
+      for (int col = 0; col < 8; ++col)
+        if (col != 4 && col != 5) fill(m.row, col);
+    putPiece(0, "BarH2");
+    run("place 0 " + std::to_string(m.row) + " 4");
+    run("frames 1");
+    plat::Node* banner = engine->scene().find("StreakBanner");
+    auto* text = banner ? banner->getComponent<plat::Text>() : nullptr;
+    std::string shown = text ? text->text : "";
+    run("frames 120");  // every popup and banner of the move has gone
+    return shown;
+  }
+};
+
+TEST_F(StreakBanner, CountsClearingMovesInARowFromTheSecond) {
+  boot("classic", 8);
+  const StreakMove moves[] = {{1, true, ""},  {2, true, "Streak x2"}, {3, true, "Streak x3"},
+                              {5, false, ""}, {6, true, ""},          {7, true, "Streak x2"}};
+  int before = 0;
+  for (const StreakMove& m : moves) {
+    before = dump()["score"].get<int>();
+    EXPECT_EQ(play(m), m.banner) << "row " << m.row;
+    EXPECT_GT(dump()["score"].get<int>(), before);
+  }
+}
+
 }  // namespace
 }  // namespace varnel
