@@ -660,6 +660,7 @@ void GamePlay::ResetGame() {
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
   SecondChance::isSecondChance = false;
   linesThisGame = streak = longestStreak = 0;
+  beatBest = false;
   if (begun_) {
     setup_ = buildSetup();
     state_ = newGame(setup_, freshSeed());

@@ -60,6 +60,8 @@ class GamePlay : public plat::Component,
   // This game's lines and its clearing streaks (drops in a row that clear
   // a line), for the statistics; feedback only, the score ignores them.
   int linesThisGame = 0, streak = 0, longestStreak = 0;
+  // This game's score passed the best stored before it (shown on game over).
+  bool beatBest = false;
   bool isGamePaused = false;
   int TimerValue = 120, TotalTimerValue = 120;
   bool useBoosterRocketInTimeFull = false;
