@@ -20,6 +20,8 @@
 #include "platform/ui_text.h"
 #include "platform/random.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
+#include "presentation/score_popup.h"
 #include "presentation/sfx.h"
 #include "rewards/ad_facade.h"
 #include "rewards/booster_manager.h"
@@ -152,6 +154,7 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   for (const auto& e : ev.emptied) held.push_back(e.first);
   const int before = state_.score;
   commit(r, held);
+  showScorePopup(ev, state_.score - before);
 
   BlockTrayManager* tray = BlockTrayManager::instance();
   plat::Node* piece = tray ? tray->pieceInSlot(slot) : nullptr;
@@ -178,6 +181,25 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   plat::SequenceHandle settled = startSequence(SettleMove(check, ev));
   startSequence(SaveBoardDataAfter(settled, 0.2));
   return true;
+}
+
+void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
+  BlockManager* live = BlockManager::instance();
+  if (points <= 0 || !live || ev.filled.empty()) return;
+  plat::Vec3 sum{};
+  int shown = 0;
+  for (Cell c : ev.filled)
+    if (BlockData* d = live->findBlock(c.row, c.col); d && d->block.get()) {
+      const plat::Vec3 at = d->block.get()->node().worldCentre();
+      sum = {sum.x + at.x, sum.y + at.y, sum.z + at.z};
+      ++shown;
+    }
+  if (shown == 0) return;
+  const plat::Vec3 centre{sum.x / shown, sum.y / shown, sum.z / shown};
+  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
+  ScorePopup::show(scene(), node().parent(), centre, points, still);
+  // The count was moved on by the commit; a move that cleared nothing ended it.
+  if (!ev.lines.empty()) ScorePopup::showStreak(scene(), node().parent(), centre, streak, still);
 }
 
 int GamePlay::slotOf(const plat::Node* piece) const {
@@ -634,6 +656,7 @@ void GamePlay::ResetGame() {
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
   SecondChance::isSecondChance = false;
   linesThisGame = streak = longestStreak = 0;
+  beatBest = false;
   if (begun_) {
     setup_ = buildSetup();
     state_ = newGame(setup_, freshSeed());

@@ -60,6 +60,8 @@ class GamePlay : public plat::Component,
   // This game's lines and its clearing streaks (drops in a row that clear
   // a line), for the statistics; feedback only, the score ignores them.
   int linesThisGame = 0, streak = 0, longestStreak = 0;
+  // This game's score passed the best stored before it (shown on game over).
+  bool beatBest = false;
   bool isGamePaused = false;
   int TimerValue = 120, TotalTimerValue = 120;
 
@@ -95,6 +97,8 @@ class GamePlay : public plat::Component,
   void takeSecondChance();
   // The tray slot of a piece object, or -1.
   int slotOf(const plat::Node* piece) const;
+  // "+N" over the landing cells of a drop that scored.
+  void showScorePopup(const MoveEvents& ev, int points);
 
   // The drag of a tray piece, owned here: idle, or holding one slot's piece
   // from the press that took it. Every press ends in a placement, the piece

@@ -59,6 +59,7 @@ GameSetup GamePlay::buildSetup() const {
 void GamePlay::beginGame(bool resumed) {
   setup_ = buildSetup();
   linesThisGame = streak = longestStreak = 0;
+  beatBest = false;
   BlockManager* board = BlockManager::instance();
   BlockTrayManager* tray = BlockTrayManager::instance();
   auto* data = GameDataManager::instance();
@@ -164,6 +165,8 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   const auto* data = GameDataManager::instance();
   const bool guided = data && data->isHelpRunning != 0;
   if (Score > BestScore && !guided) {
+    // Only a best there was can be beaten: a first game is not news.
+    if (BestScore > 0) beatBest = true;
     BestScore = Score;
     if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
   }

@@ -10,9 +10,11 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/services.h"
+#include "platform/tween.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
 #include "rewards/ad_facade.h"
@@ -46,8 +48,28 @@ void GameOver::setScore(int score, int best) {
   }
   if (auto* t = txtScore.get()) t->text = std::to_string(score);
   if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
+  const GamePlay* played = GamePlay::instance();
+  showNewBest(played && played->beatBest);
   if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
   if (auto* gc = GameController::instance()) gc->ReportScore();
+}
+
+void GameOver::showNewBest(bool beat) {
+  plat::Text* t = txtNewBest.get();
+  if (!t) return;
+  t->node().setActive(beat);
+  if (plat::Node* label = t->node().parent() ? t->node().parent()->findChild("ScoreLabel") : nullptr)
+    label->setActive(!beat);
+  if (!beat) return;
+  plat::Engine* engine = scene().engine();
+  if (!engine || PlaySettings::on(scene(), PlaySettings::kReduceMotion)) return;
+  // The words pop in and the score swells once.
+  t->node().setLocalScale({0.3f, 0.3f, 1});
+  engine->tweens().scale(&t->node(), {1, 1, 1}, 0.5).setEase(plat::Ease::OutBack);
+  if (plat::Text* score = txtScore.get()) {
+    score->node().setLocalScale({1.25f, 1.25f, 1});
+    engine->tweens().scale(&score->node(), {1, 1, 1}, 0.6).setDelay(0.2).setEase(plat::Ease::OutBack);
+  }
 }
 
 bool GameOver::canInput() {

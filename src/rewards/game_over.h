@@ -20,12 +20,15 @@ class GameOver : public plat::Component {
   static constexpr const char* kStoreLink = Constants::OneLinkURL;
 
   plat::Ref<plat::Text> txtScore, txtBestScore;
+  // "New best!", shown with a short celebration when the game beat the best.
+  plat::Ref<plat::Text> txtNewBest;
   // A short line that appears over the buttons, for answers of the platform.
   plat::Ref<plat::Text> txtNotice;
   // The notice's colour on the dark and on the light theme.
   plat::Color noticeDark = plat::Color::white(), noticeLight = plat::Color{0.40f, 0.45f, 0.62f, 1};
 
   void setScore(int score, int best);
+  void showNewBest(bool beat);
   void OnRetryButtonPressed();
   void OnHomeButtonPressed();
   void OnCloseButtonPressed();

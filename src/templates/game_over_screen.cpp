@@ -40,6 +40,11 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
                  plat::Color{0.78f, 0.26f, 0.32f, 1});
   themed::muted(&ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted)->node());
+  // In the label's place when the game beat the best; hidden until then.
+  plat::Text* newBest =
+      ui::text(s, panel, "NewBest", "New best!", 46, {420, 60}, {0, 290}, ui::palette().accent, plat::HAlign::Center);
+  newBest->node().setActive(false);
+  over->txtNewBest = newBest->ref<plat::Text>();
   over->txtScore = ui::text(s, panel, "txtScore", "0", 120, {520, 140}, {0, 210})->ref<plat::Text>();
   themed::title(&over->txtScore->node());
   plat::Node* best = ui::box(s, panel, "Best", {300, 72}, {0, 100});
@@ -73,7 +78,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   const struct {
     const char* path;
     plat::Vec2 pos;
-  } wide[] = {{"Title", {-250, 215}},       {"CloseButton", {470, 260}},     {"ScoreLabel", {-250, 110}},
+  } wide[] = {{"Title", {-250, 215}},       {"CloseButton", {470, 260}},     {"ScoreLabel", {-250, 110}}, {"NewBest", {-250, 110}},
               {"txtScore", {-250, 25}},     {"Best", {-250, -100}},          {"RetryButton", {250, 190}},
               {"HomeButton", {250, 65}},    {"ShareButton", {122, -60}},     {"RateButton", {250, -60}},
               {"LeaderboardButton", {378, -60}}, {"Switches", {250, -170}}};
