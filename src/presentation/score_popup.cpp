@@ -10,7 +10,10 @@ namespace varnel {
 
 ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int points, bool still) {
   if (points <= 0) return nullptr;
-  ScorePopup* p = make(scene, parent, kName, at, "+" + std::to_string(points), 52, {1.0f, 0.93f, 0.45f, 1}, still);
+  // Built by appending: GCC 12 warns falsely about "+" joined to a temporary.
+  std::string text(1, '+');
+  text.append(std::to_string(points));
+  ScorePopup* p = make(scene, parent, kName, at, text, 52, {1.0f, 0.93f, 0.45f, 1}, still);
   if (p) p->startSequence(p->Run());
   return p;
 }
