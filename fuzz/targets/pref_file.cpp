@@ -15,14 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One folder for the whole run, removed when the process ends.
+// One folder for the whole run, removed when the process ends. Its name is
+// made before any handler is registered, so it outlives the handler.
+std::string g_folder;
+
 const fs::path& folder() {
   static const fs::path dir = [] {
     std::string pattern = (fs::temp_directory_path() / "varnel-fuzz-prefs-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
+    g_folder = pattern;
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(folder(), ec);
+      fs::remove_all(g_folder, ec);
     });
     return fs::path(pattern);
   }();

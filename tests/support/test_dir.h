@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace varnel::testing_support {
 
 inline std::filesystem::path freshTestDir(const std::string& prefix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string test = info ? info->name() : "outside-a-test";
+  std::string test = info ? info->name() : "outside-a-test";
+  // A parameterised test's name holds a '/': one folder, not a folder in a folder.
+  std::replace(test.begin(), test.end(), '/', '_');
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()) + "-" + test);
   std::filesystem::remove_all(dir);
