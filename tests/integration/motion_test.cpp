@@ -341,6 +341,25 @@ TEST_P(ScreenChange, TheNewScreenFadesUpAndMovesAreTakenDuringIt) {
   EXPECT_FLOAT_EQ(veil(), 0.0f);
 }
 
+// The gate keeps a second switch half a second away, longer than the fade;
+// the fade itself starts again from opaque when one comes sooner.
+TEST_F(Motion, ASwitchDuringTheFadeStartsItAgainAndItStillEnds) {
+  bootMainScreen();
+  run("tap ClassicButton");
+  run("wait 0.6");
+  run("tap PlayButton");
+  run("frames 10");
+  const float partway = veil();
+  ASSERT_GT(partway, 0.0f);
+  ASSERT_LT(partway, 0.9f);
+  ScreenFade::play(engine->scene());
+  run("frames 1");
+  EXPECT_GT(veil(), partway);
+  run("wait " + std::to_string(ScreenFade::kSeconds));
+  EXPECT_FLOAT_EQ(veil(), 0.0f);
+  EXPECT_FALSE(engine->scene().find("EffectCanvas")->findChild(ScreenFade::kName)->activeSelf());
+}
+
 INSTANTIATE_TEST_SUITE_P(Motion, ScreenChange,
                          ::testing::Values(FadeCase{"Moving", false, ScreenFade::kSeconds},
                                            FadeCase{"ReduceMotion", true, 0.15f}));
