@@ -1,5 +1,7 @@
 #include "board/block_manager.h"
 
+#include <algorithm>
+
 #include "gameplay/game_play.h"
 #include "board/block_tray_manager.h"
 #include "board/xml_input.h"
@@ -8,6 +10,7 @@
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "platform/ease.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -185,7 +188,44 @@ void BlockManager::showPicture(BlockData& d) {
   }
 }
 
+void BlockManager::startMotion(Cell c, CellMotion kind) {
+  const BlockData* d = findBlock(c.row, c.col);
+  plat::Image* img = d ? d->block.get() : nullptr;
+  if (!img) return;
+  std::erase_if(motions_, [&](const Motion& m) { return m.cell.get() == &img->node(); });
+  motions_.push_back({img->node().ref(), kind, 0});
+}
+
+float BlockManager::motionCurve(CellMotion kind, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  if (kind == CellMotion::Return) return 0.4f + 0.6f * plat::applyEase(plat::Ease::OutBack, t);
+  // Up to the peak in the first third, easing out, then back down.
+  constexpr float kRise = 0.35f;
+  if (t < kRise) return 1 + (kSettlePeak - 1) * plat::applyEase(plat::Ease::OutQuad, t / kRise);
+  return 1 + (kSettlePeak - 1) * (1 - plat::applyEase(plat::Ease::InOutQuad, (t - kRise) / (1 - kRise)));
+}
+
+float BlockManager::motionScale(const plat::Node& cell) const {
+  for (const Motion& m : motions_)
+    if (m.cell.get() == &cell) {
+      const float seconds = m.kind == CellMotion::Settle ? kSettleSeconds : kReturnSeconds;
+      return m.elapsed >= seconds ? 1.0f : motionCurve(m.kind, m.elapsed / seconds);
+    }
+  return 1.0f;
+}
+
+void BlockManager::update() {
+  if (motions_.empty()) return;
+  const float dt = float(scene().deltaTime());
+  for (Motion& m : motions_) m.elapsed += dt;
+  std::erase_if(motions_, [](const Motion& m) {
+    const float seconds = m.kind == CellMotion::Settle ? kSettleSeconds : kReturnSeconds;
+    return !m.cell.get() || m.elapsed >= seconds;
+  });
+}
+
 void BlockManager::showBoard() {
+  stopMotions();
   for (BlockData& d : BlockList)
     if (!held({d.rowId, d.columnId})) showPicture(d);
 }
@@ -221,6 +261,7 @@ void BlockManager::showCellNow(Cell c) {
 
 void BlockManager::ReInitializeBlocks() {
   ++generation_;
+  stopMotions();
   BlockList.clear();
   auto* data = GameDataManager::instance();
   for (int i = 0; i < TotalRows; ++i) {

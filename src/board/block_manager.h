@@ -81,6 +81,20 @@ class BlockManager : public plat::Component {
   // Shows the record now, whatever held it (a piece dropped on a cell whose
   // line is still being swept).
   void showCellNow(Cell c);
+  // A cell's short motion, shown through its scale (`CellLook`, the scale's
+  // writer, multiplies it in): a dropped piece's cells settle with a bounce,
+  // the cells an undo gives back pop in. Display only; any rebuild of the
+  // pictures (`showBoard`, a new board) ends them at rest.
+  enum class CellMotion { Settle, Return };
+  static constexpr float kSettleSeconds = 0.2f;
+  static constexpr float kSettlePeak = 1.12f;
+  static constexpr float kReturnSeconds = 0.25f;
+  void startMotion(Cell c, CellMotion kind);
+  void stopMotions() { motions_.clear(); }
+  bool moving() const { return !motions_.empty(); }
+  // The factor the cell's object shows now; 1 at rest.
+  float motionScale(const plat::Node& cell) const;
+  static float motionCurve(CellMotion kind, float t);
   bool held(Cell c) const { return GridBits::inGrid(c.row, c.col) && holds_[size_t(GridBits::index(c.row, c.col))] > 0; }
   // The second chance on a nearly full board: with 80 or more filled cells,
   // ten different ones, chosen at random, are emptied; fewer, nothing.
@@ -100,6 +114,7 @@ class BlockManager : public plat::Component {
 
  protected:
   void awake() override;
+  void update() override;
   void onDestroy() override;
   // Listens to the theme while enabled.
   void onEnable() override;
@@ -108,6 +123,12 @@ class BlockManager : public plat::Component {
  private:
   int themeSubscription_ = 0;
   void showPicture(BlockData& d);
+  struct Motion {
+    plat::Ref<plat::Node> cell;
+    CellMotion kind;
+    float elapsed;
+  };
+  std::vector<Motion> motions_;
   std::array<std::uint8_t, GridBits::kBits> holds_{};
   // Counts the rebuilds, so a collapse under way stops with its game.
   int generation_ = 0;

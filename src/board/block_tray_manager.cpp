@@ -14,6 +14,8 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/tween.h"
+#include "presentation/play_settings.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -22,6 +24,10 @@ namespace {
 plat::Ref<BlockTrayManager> g_instance;
 constexpr plat::Vec2 kRestPosition{0, -50};
 constexpr plat::Vec3 kRestScale{0.5f, 0.5f, 1};
+// Where a dealt piece comes in from, beside its place, and how fast.
+constexpr float kArriveFrom = 180.0f;
+constexpr double kArriveSeconds = 0.3;
+constexpr double kArriveStagger = 0.06;
 }  // namespace
 
 BlockTrayManager* BlockTrayManager::instance() { return g_instance.get(); }
@@ -100,11 +106,57 @@ plat::Node* BlockTrayManager::deal(int slotIndex, int kind) {
   return showPiece(slotIndex);
 }
 
-void BlockTrayManager::showTray() {
+void BlockTrayManager::arrive(plat::Node* piece, int order) {
+  plat::Engine* engine = scene().engine();
+  if (!piece || !engine) return;
+  engine->tweens().stopAll(piece, false);
+  piece->setLocalScale(kRestScale);
+  piece->setAnchoredPosition(kRestPosition);
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion)) return;
+  // Within blockTransitionTime, so the fit test finds every piece at rest.
+  const double delay = std::min(kArriveStagger * order, double(blockTransitionTime) - kArriveSeconds);
+  piece->setAnchoredPosition({kRestPosition.x + kArriveFrom, kRestPosition.y});
+  engine->tweens().moveAnchored(piece, kRestPosition, kArriveSeconds).setDelay(std::max(0.0, delay)).setEase(plat::Ease::OutQuad);
+}
+
+void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) {
+  plat::Node* piece = pieceInSlot(slot);
+  plat::Engine* engine = scene().engine();
+  if (!piece || !engine) return;
+  Block* block = piece->getComponent<Block>();
+  plat::Node* anchor = block ? block->ObjectDetails.ColliderObject.get() : nullptr;
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion) || !anchor) {
+    popIn(slot);
+    return;
+  }
+  // From where its cells lay on the board, at the board's size, back home.
+  engine->tweens().stopAll(piece, false);
+  piece->setLocalScale({boardScale, boardScale, 1});
+  const plat::Vec3 a = anchor->worldCentre();
+  const plat::Vec3 p = piece->worldPosition();
+  piece->setWorldPosition({p.x + anchorAt.x - a.x, p.y + anchorAt.y - a.y, p.z});
+  engine->tweens().moveAnchored(piece, kRestPosition, kFlySeconds).setEase(plat::Ease::OutQuad);
+  engine->tweens().scale(piece, kRestScale, kFlySeconds).setEase(plat::Ease::OutQuad);
+}
+
+void BlockTrayManager::popIn(int slot) {
+  plat::Node* piece = pieceInSlot(slot);
+  plat::Engine* engine = scene().engine();
+  if (!piece || !engine || PlaySettings::on(scene(), PlaySettings::kReduceMotion)) return;
+  engine->tweens().stopAll(piece, false);
+  piece->setAnchoredPosition(kRestPosition);
+  piece->setLocalScale({kRestScale.x * 0.4f, kRestScale.y * 0.4f, 1});
+  engine->tweens().scale(piece, kRestScale, kFlySeconds).setEase(plat::Ease::OutBack);
+}
+
+void BlockTrayManager::showTray(bool arriving) {
   auto all = slots();
   for (plat::Node* s : all)
     while (plat::Node* p = pieceIn(s)) scene().destroy(p);
-  for (int s = 0; s < 3; ++s) showPiece(s);
+  for (int s = 0; s < 3; ++s) {
+    plat::Node* p = showPiece(s);
+    if (arriving) arrive(p, s);
+  }
   invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
 }
 
@@ -123,16 +175,12 @@ void BlockTrayManager::startGame() {
   if (!gp) return;
   // The guided game begins its own when it deals its first pieces.
   if (gp->begun()) return;
-  gp->beginGame(board && board->restoredGame());
-  if (GamePlay::GamePlayMode == GameMode::boom && !(board && board->restoredGame())) {
-    // Boom's pieces come in from the side, as its refills do.
-    if (plat::Engine* engine = scene().engine())
-      for (int s = 0; s < 3; ++s)
-        if (plat::Node* p = pieceInSlot(s)) {
-          p->setAnchoredPosition({200, -160});
-          engine->tweens().moveAnchored(p, kRestPosition, 0.05);
-        }
-  }
+  const bool resumed = board && board->restoredGame();
+  gp->beginGame(resumed);
+  // A new game's pieces are dealt in; a resumed one's tray is there already.
+  if (!resumed)
+    for (int s = 0, order = 0; s < 3; ++s)
+      if (plat::Node* p = pieceInSlot(s)) arrive(p, order++);
 }
 
 void BlockTrayManager::showCloseUp(const MoveEvents& ev) {
@@ -145,6 +193,9 @@ void BlockTrayManager::showCloseUp(const MoveEvents& ev) {
     if (from < 0 || from == s) continue;
     plat::Node* p = before[size_t(from)];
     if (!p || p->isDestroyed()) continue;
+    // A piece still sliding in stops where it is and moves on from there.
+    if (engine) engine->tweens().stopAll(p, false);
+    p->setLocalScale(kRestScale);
     if (GamePlay::GamePlayMode == GameMode::boom) {
       p->setParent(all[size_t(s)], true);
       p->setAnchoredPosition(kRestPosition);
@@ -156,28 +207,16 @@ void BlockTrayManager::showCloseUp(const MoveEvents& ev) {
 }
 
 void BlockTrayManager::showRefill(const MoveEvents& ev) {
-  plat::Engine* engine = scene().engine();
   const int dealt = int(std::count(ev.dealt.begin(), ev.dealt.end(), true));
   if (dealt == 0) return;
-  GamePlay* gp = GamePlay::instance();
-  const bool anyUse = gp && gp->upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse;
   if (dealt == 3) plat::Log::debug(GamePlay::GamePlayMode == GameMode::boom ? "count 2" : "Create 3");
+  int order = 0;
   for (int s = 0; s < 3; ++s) {
     if (!ev.dealt[size_t(s)]) continue;
     // A later move may have taken the slot's piece already.
     if (pieceInSlot(s)) continue;
     if (GamePlay::GamePlayMode == GameMode::boom) plat::Log::debug("Clone Block ");
-    plat::Node* p = showPiece(s);
-    if (!p || !engine) continue;
-    if (GamePlay::GamePlayMode == GameMode::boom) {
-      p->setAnchoredPosition({200, -160});
-      engine->tweens().moveAnchored(p, kRestPosition, 0.05);
-    } else if (anyUse && dealt == 1) {
-      // Slides into its place from the right.
-      plat::Vec3 lp = p->localPosition();
-      p->setLocalPosition({lp.x + 150, lp.y, lp.z});
-      engine->tweens().moveLocalX(p, lp.x, blockTransitionTime);
-    }
+    if (plat::Node* p = showPiece(s)) arrive(p, order++);
   }
   invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
 }
@@ -207,8 +246,8 @@ void BlockTrayManager::ResetGame() {
   }
   cancelInvoke("OnPlacingBlock");
   invoke("OnPlacingBlock", 0.5, [this] {
-    for (int s = 0; s < 3; ++s)
-      if (!pieceInSlot(s)) showPiece(s);
+    for (int s = 0, order = 0; s < 3; ++s)
+      if (!pieceInSlot(s)) arrive(showPiece(s), order++);
     invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
   });
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
@@ -220,8 +259,8 @@ void BlockTrayManager::ResetBlockSecondChance() {
     while (plat::Node* p = pieceIn(s)) scene().destroy(p);
   cancelInvoke("OnPlacingBlock");
   invoke("OnPlacingBlock", 0.5, [this] {
-    for (int s = 0; s < 3; ++s)
-      if (!pieceInSlot(s)) showPiece(s);
+    for (int s = 0, order = 0; s < 3; ++s)
+      if (!pieceInSlot(s)) arrive(showPiece(s), order++);
     invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
   });
 }

@@ -4,6 +4,7 @@
 
 #include "board/shape.h"
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/sequence.h"
 #include "platform/xml.h"
@@ -48,8 +49,15 @@ class BlockTrayManager : public plat::Component {
   // Puts a piece of catalogue kind `kind` into the slot, in the state and on
   // screen (the guided game's pieces, a test's setup).
   plat::Node* deal(int slot, int kind);
-  // The tray's objects as the game state has them: every slot rebuilt.
-  void showTray();
+  // The tray's objects as the game state has them: every slot rebuilt;
+  // `arriving`: they are dealt, and slide in.
+  void showTray(bool arriving = false);
+  // An undone drop's piece, already back in its slot, flies there from the
+  // board, where its anchor cell is at `anchorAt` at the board's scale.
+  void flyBack(int slot, plat::Vec3 anchorAt, float boardScale);
+  // A piece back in its slot that cannot be followed from anywhere pops up.
+  void popIn(int slot);
+  static constexpr double kFlySeconds = 0.3;
   // After a drop: the pieces left close up to the left at once.
   void showCloseUp(const MoveEvents& events);
   // Once the drop has settled: the new pieces come in.
@@ -65,6 +73,10 @@ class BlockTrayManager : public plat::Component {
  private:
   // Creates the object of the state's piece in a slot, coloured and active.
   plat::Node* showPiece(int slot);
+  // A dealt piece slides in from beside its place, the `order`th of its
+  // deal a little later; with "ReduceMotion" it is simply there. It is at
+  // rest within blockTransitionTime, before the fit test.
+  void arrive(plat::Node* piece, int order);
   bool started_ = false;
 };
 

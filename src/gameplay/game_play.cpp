@@ -154,7 +154,11 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   for (const auto& e : ev.emptied) held.push_back(e.first);
   const int before = state_.score;
   commit(r, held);
+  lastDrop_ = {slot, {row, col}, revision_};
   showScorePopup(ev, state_.score - before);
+  // The piece settles with a bounce of its cells; motion is never waited for.
+  if (BlockManager* board = BlockManager::instance(); board && !PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+    for (Cell c : ev.filled) board->startMotion(c, BlockManager::CellMotion::Settle);
 
   BlockTrayManager* tray = BlockTrayManager::instance();
   plat::Node* piece = tray ? tray->pieceInSlot(slot) : nullptr;

@@ -283,6 +283,17 @@ class GamePlay : public plat::Component,
   int pendingMoves_ = 0;
   // Counts the game resets, so an end-of-game fade stops when its game is reset.
   int gameRound_ = 0;
+  // The last drop, so its undo can fly the piece back from where it lay;
+  // `revision` is the state's right after it.
+  struct LastDrop {
+    int slot = -1;
+    Cell anchor{-1, -1};
+    int revision = -1;
+  };
+  LastDrop lastDrop_;
+  // An undo's showing: the piece back to its tray slot, the cells it gives
+  // back popping in. The state is already restored.
+  void showUndo(const BoardModel& before, const LastDrop& drop, const std::array<TraySlot, 3>& trayBefore);
   // The game round whose end is under way, so one end runs once.
   int endingRound_ = -1;
 };

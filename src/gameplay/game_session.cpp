@@ -18,7 +18,9 @@
 #include "platform/random.h"
 #include "platform/ui_image.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
 #include "rewards/booster_manager.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 
@@ -53,6 +55,7 @@ GameSetup GamePlay::buildSetup() const {
                     : (upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse ? Refill::AnyUse : Refill::AllEmpty);
   auto* data = GameDataManager::instance();
   s.dealing = !(data && data->isHelpRunning != 0);
+  s.bestBefore = BestScore;
   return s;
 }
 
@@ -101,6 +104,15 @@ void GamePlay::beginGame(bool resumed) {
           t.colour = state_.rng.below(6);
         }
     }
+    // The best this game set out to beat came with it; without one (an
+    // older build's save) the best now is taken, so only passing it counts.
+    bool damaged = false;
+    const std::optional<int> stored = data ? gamedoc::bestBefore(data->GameDoc, &damaged) : std::nullopt;
+    if (!stored)
+      plat::Log::info(damaged ? "The stored game's best before it is unreadable; using the best now"
+                              : "The stored game has no best before it; using the best now");
+    setup_.bestBefore = stored.value_or(BestScore);
+    beatBest = setup_.bestBefore > 0 && state_.score > setup_.bestBefore;
     if (data && !data->lastMoveData.empty()) {
       if (auto before = data->stateFromSnapshot(data->lastMoveData, setup_, state_)) {
         before->undo.reset();
@@ -164,9 +176,10 @@ void GamePlay::commit(StepResult& r, const std::vector<Cell>& held, bool flush) 
   // The guided game's points are scripted: they are no one's best.
   const auto* data = GameDataManager::instance();
   const bool guided = data && data->isHelpRunning != 0;
+  // Only a best there was can be beaten: a first game is not news. The
+  // best the game began with decides, also for a resumed game.
+  if (!guided && setup_.bestBefore > 0 && Score > setup_.bestBefore) beatBest = true;
   if (Score > BestScore && !guided) {
-    // Only a best there was can be beaten: a first game is not news.
-    if (BestScore > 0) beatBest = true;
     BestScore = Score;
     if (engine) engine->prefs().setInt(modeKey("bestscore"), BestScore);
   }
@@ -192,6 +205,11 @@ bool GamePlay::undoMove() {
   }
   StepResult r = undo(setup_, state_);
   if (!r.events.accepted) return false;
+  const BoardModel boardBefore = state_.board;
+  const std::array<TraySlot, 3> trayBefore = state_.tray;
+  // Only the drop that made this very state can be followed back.
+  const LastDrop drop = lastDrop_.revision == revision_ ? lastDrop_ : LastDrop{};
+  lastDrop_ = {};
   ++gameRound_;  // what the undone move still had to show is not shown
   pendingMoves_ = 0;
   BlockManager* board = BlockManager::instance();
@@ -207,7 +225,32 @@ bool GamePlay::undoMove() {
   if (BoomMode* boom = boomMode.get()) boom->showBombs();
   plat::Log::debug("CheckForRestObjectPlacing 2 ");
   if (BlockTrayManager* tray = BlockTrayManager::instance()) tray->showTray();
+  showUndo(boardBefore, drop, trayBefore);
   return true;
+}
+
+void GamePlay::showUndo(const BoardModel& before, const LastDrop& drop, const std::array<TraySlot, 3>& trayBefore) {
+  BlockManager* board = BlockManager::instance();
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (!board || !tray || PlaySettings::on(scene(), PlaySettings::kReduceMotion)) return;
+  // The cells a clear had emptied come back with a pop; the piece's own
+  // leave with it.
+  for (Cell c : state_.board.cells())
+    if (state_.board.isFilled(c.row, c.col) && !before.isFilled(c.row, c.col))
+      board->startMotion(c, BlockManager::CellMotion::Return);
+  const BlockData* at = drop.slot >= 0 ? board->findBlock(drop.anchor.row, drop.anchor.col) : nullptr;
+  const plat::Image* cell = at ? at->block.get() : nullptr;
+  for (int s = 0; s < 3; ++s) {
+    const TraySlot& now = state_.tray[size_t(s)];
+    if (now.empty()) continue;
+    if (s == drop.slot && cell) {
+      const bool hexa = GamePlayMode == GameMode::hexa;
+      const float k = (hexa ? 0.93f : 0.96f) * (GameController::instance() ? GameController::instance()->scaleBlock : 1.0f);
+      tray->flyBack(s, cell->node().worldCentre(), k);
+    } else if (now.kind != trayBefore[size_t(s)].kind || now.colour != trayBefore[size_t(s)].colour) {
+      tray->popIn(s);
+    }
+  }
 }
 
 void GamePlay::takeSecondChance() {

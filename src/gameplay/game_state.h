@@ -48,6 +48,9 @@ struct GameSetup {
   bool boom = false;
   // The guided first game deals its own pieces: no refill, no end.
   bool dealing = true;
+  // The mode's best score when the game began (0: none), stored with the
+  // game so a resumed one still knows whether it passed it. Display only.
+  int bestBefore = 0;
 
   static constexpr int kBombEvery = 5;      // dropped pieces between two bombs
   static constexpr int kBombCounter = 9;    // moves a new bomb gives

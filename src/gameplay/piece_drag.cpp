@@ -115,6 +115,8 @@ void GamePlay::fireArmedBooster(plat::Node* cell) {
 void GamePlay::pickUp(int slot, plat::Node* piece, plat::Vec3 pointer) {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
+  // A piece still sliding in or flying back is taken from where it is.
+  engine->tweens().stopAll(piece, false);
   held_ = Held{slot, piece->ref(), pointer, false};
   hintAnchor_.reset();
   hintRevision_ = -1;

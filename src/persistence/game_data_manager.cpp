@@ -128,6 +128,7 @@ plat::XmlDocument GameDataManager::documentOf(const GameState& state, const Game
   plat::XmlDocument doc = gamedoc::fresh();
   for (Cell c : state.board.cells()) gamedoc::writeCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
   gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
+  gamedoc::setBestBefore(doc, setup.bestBefore);
   std::string names[3];
   for (int s = 0; s < 3; ++s)
     if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name + "(Clone)";

@@ -110,6 +110,25 @@ std::optional<int> score(const plat::XmlDocument& doc) {
   return static_cast<int>(std::clamp<long long>(value, 0, 2147483647LL));
 }
 
+void setBestBefore(XmlDocument& doc, int best) {
+  fixed(doc, "currentScore").setAttribute("bestBefore", std::to_string(std::max(best, 0)));
+}
+
+std::optional<int> bestBefore(const XmlDocument& doc, bool* damaged) {
+  XmlElement e = fixed(doc, "currentScore");
+  if (damaged) *damaged = false;
+  if (!e.hasAttribute("bestBefore")) return std::nullopt;
+  const std::string text = e.attribute("bestBefore");
+  const bool digits = !text.empty() && text.size() <= 10 &&
+                      std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  const long long value = digits ? std::stoll(text) : -1;
+  if (value < 0 || value > 2147483647LL) {
+    if (damaged) *damaged = true;
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
 void setTrayColour(XmlDocument& doc, int slot, int colour) {
   const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
   if (slot < 0 || slot > 2) return;

@@ -37,6 +37,11 @@ void setTrayColour(plat::XmlDocument& doc, int slot, int colour);
 // Nothing when the slot has no colour stored; a colour that is not 0..5 is
 // logged and read as none.
 std::optional<int> trayColour(const plat::XmlDocument& doc, int slot);
+// The mode's best when the game began, a "bestBefore" attribute beside the
+// score, which builds without it ignore. Nothing when there is none or it
+// is not a whole number from 0 on; `damaged` tells the two apart.
+void setBestBefore(plat::XmlDocument& doc, int best);
+std::optional<int> bestBefore(const plat::XmlDocument& doc, bool* damaged = nullptr);
 
 }  // namespace gamedoc
 }  // namespace varnel

@@ -95,7 +95,10 @@ void lookOver(plat::Node& n, bool dark, bool contrast, bool large) {
     const bool boardCell = startsWith(img->emptySprite, "cell");
     const bool filled = startsWith(img->sprite, "Gem");
     if (boardCell || filled) {
-      const float k = CellLook::cellScale(filled, contrast, large);
+      float k = CellLook::cellScale(filled, contrast, large);
+      // A board cell's bounce or pop rides on its look's scale.
+      if (boardCell)
+        if (const BlockManager* board = BlockManager::instance()) k *= board->motionScale(n);
       const plat::Vec3 s = n.localScale();
       if (s.x != k || s.y != k) n.setLocalScale({k, k, s.z});
       return;

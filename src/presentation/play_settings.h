@@ -13,9 +13,9 @@ class Text;
 namespace varnel {
 
 // The switches for players who need them, kept in the preference store as
-// 0 or 1: "ReduceMotion" (no shake), "KeyLegend" (the keys' legend along
-// the bottom, on unless switched off), "HighContrast" (cells outlined) and
-// "LargeGems" (bigger gem emblems).
+// 0 or 1: "ReduceMotion" (no shake, bounce, slide or flight), "KeyLegend"
+// (the keys' legend along the bottom, on unless switched off),
+// "HighContrast" (cells outlined) and "LargeGems" (bigger gem emblems).
 struct PlaySettings {
   static constexpr const char* kReduceMotion = "ReduceMotion";
   static constexpr const char* kKeyLegend = "KeyLegend";

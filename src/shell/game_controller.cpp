@@ -16,6 +16,7 @@
 #include "shell/extention_methods.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
+#include "shell/screen_fade.h"
 
 namespace varnel {
 
@@ -103,6 +104,12 @@ int GameController::getLaunchCount() const {
 plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToStack) {
   plat::Engine* engine = scene().engine();
   if (!engine) return nullptr;
+  // Between the main screen and a game the new one fades up, never a cut;
+  // the first screen of a run has nothing to come from.
+  if (isGameplayScreen(name) || name == "MainScreen") {
+    if (screenShown_) ScreenFade::play(scene());
+    screenShown_ = true;
+  }
   if (isGameplayScreen(name) && PeekWindow()) {
     plat::Node* top = popTop();
     if (top) scene().destroy(top);

@@ -75,6 +75,8 @@ class GameController : public plat::Component {
   // Where the keys move the focus: the top window, or what is open over a board.
   plat::Node* focusRoot() const;
   plat::Ref<plat::FocusRing> focusRing_;
+  // The run's first screen comes up without the fade between screens.
+  bool screenShown_ = false;
 };
 
 }  // namespace varnel

@@ -2,7 +2,9 @@
 // moves and releases anywhere, taps on the game's buttons, the back key and
 // focus loss. After every step: at most the held piece is out of its slot,
 // the board and the score changed only by a move the rules allow, and a
-// release where the finger is fills exactly the cells the hint showed. A
+// release where the finger is fills exactly the cells the hint showed. Once
+// a sequence is left to settle, every motion it cut short is at rest: each
+// board cell at its look's scale, each piece in its slot, no screen fade. A
 // failing sequence is printed with its seed; kept seeds are run first.
 #include <gtest/gtest.h>
 
@@ -174,6 +176,31 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
         driver->execute("wait 1");
       }
     }
+    checkSettled();
+  }
+
+  void checkSettled() {
+    if (engine->input().pointerHeld()) driver->execute("release " + at(engine->input().pointerPosition()));
+    driver->execute("wait 1.5");
+    if (plat::Node* canvas = engine->scene().find("EffectCanvas")) {
+      if (plat::Node* veil = canvas->findChild("ScreenFade")) {
+        EXPECT_FALSE(veil->activeSelf()) << "the screens' fade stayed after:\n" << history();
+      }
+    }
+    BlockManager* board = BlockManager::instance();
+    if (!board || !GamePlay::instance()) return;
+    EXPECT_FALSE(board->moving()) << history();
+    for (const BlockData& d : board->BlockList)
+      if (const plat::Image* img = d.block.get()) {
+        ASSERT_FLOAT_EQ(img->node().localScale().x, 1.0f)
+            << "cell " << d.rowId << "," << d.columnId << " left off its scale after:\n" << history();
+      }
+    for (int s = 0; s < 3; ++s) {
+      plat::Node* p = BlockTrayManager::instance() ? BlockTrayManager::instance()->pieceInSlot(s) : nullptr;
+      if (!p) continue;
+      ASSERT_FALSE(engine->tweens().isTweening(p)) << "slot " << s << " still moving after:\n" << history();
+    }
+    checkPieces();
   }
 };
 
