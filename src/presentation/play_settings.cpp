@@ -59,6 +59,8 @@ void KeyLegend::update() {
   if (!engine) return;
   const plat::Input& in = engine->input();
   if (!in.keys().empty()) keysLast_ = true;
+  // The pointer took over, or the pad played with last was unplugged.
+  if (in.padGone()) keysLast_ = false;
   for (const auto& e : in.pointerEvents())
     if (e.kind == plat::PointerEventRaw::Kind::Down) keysLast_ = false;
   const bool show = keysLast_ && PlaySettings::on(scene(), PlaySettings::kKeyLegend);
