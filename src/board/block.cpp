@@ -72,8 +72,10 @@ void Block::SetGem(int GemNumber) {
 void Block::applyGem() {
   plat::Node* container = node().child(0);
   if (!container) return;
+  // The cells only, not their slots.
   for (plat::Node* cell : container->children())
-    if (auto* img = cell->getComponent<plat::Image>()) img->sprite = DarkColorData.GemSprite;
+    if (cell->name().rfind("block_", 0) == 0)
+      if (auto* img = cell->getComponent<plat::Image>()) img->sprite = DarkColorData.GemSprite;
   ObjectDetails.MyGemSprite = DarkColorData.GemSprite;
 }
 

@@ -282,15 +282,6 @@ void BlockManager::ClearColorBlock() {
     if (auto* img = b.block.get()) img->color = plat::Color::clear();
 }
 
-const std::vector<PreviewLine>& BlockManager::previewLines() {
-  const std::array<int, 4> shape{hex_ ? 1 : 0, TotalRows, TotalColumns, int(BlockList.size())};
-  if (shape != previewShape_) {
-    previewShape_ = shape;
-    previewLines_ = hex_ ? hexPreviewLines() : squarePreviewLines(TotalRows, TotalColumns, int(BlockList.size()));
-  }
-  return previewLines_;
-}
-
 void BlockManager::clearPreview() {
   for (BlockData& d : BlockList)
     if (plat::Image* img = d.block.get())
@@ -308,19 +299,14 @@ void BlockManager::CheckCanDestroyBlock() {
     for (const auto& h : gp->hintColorBlocks)
       if (const plat::Image* img = h.get())
         if (auto cell = parseCellName(img->node().name())) hint.set(GridBits::index(cell->row, cell->col));
-  std::vector<bool> occupied(BlockList.size(), false);
-  std::vector<plat::Image*> overlays(BlockList.size(), nullptr);
-  for (std::size_t i = 0; i < BlockList.size(); ++i) {
-    const BlockData& d = BlockList[i];
-    occupied[i] = board.isFilled(d.rowId, d.columnId) || hint.test(GridBits::index(d.rowId, d.columnId));
+  // The game's own lines: a line lit here is one the drop clears.
+  const GridBits lit = gp ? fullLineCells(gp->setup().lines, board.filledBits() | hint) : GridBits{};
+  for (const BlockData& d : BlockList) {
     plat::Image* img = d.block.get();
-    if (!img) continue;
-    if (plat::Node* first = img->node().child(0)) overlays[i] = first->getComponent<plat::Image>();
-    if (overlays[i]) overlays[i]->color = plat::Color::clear();
+    plat::Node* first = img ? img->node().child(0) : nullptr;
+    if (auto* overlay = first ? first->getComponent<plat::Image>() : nullptr)
+      overlay->color = lit.test(GridBits::index(d.rowId, d.columnId)) ? plat::Color::white() : plat::Color::clear();
   }
-  for (const PreviewLine* line : completeLines(previewLines(), occupied))
-    for (int position : line->positions)
-      if (plat::Image* overlay = overlays[std::size_t(position)]) overlay->color = plat::Color::white();
 }
 
 void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {

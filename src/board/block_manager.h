@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "board/board_model.h"
-#include "board/preview_lines.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -133,12 +132,8 @@ class BlockManager : public plat::Component {
   // Counts the rebuilds, so a collapse under way stops with its game.
   int generation_ = 0;
   plat::Image* cellImage(int row, int col) const;
-  const std::vector<PreviewLine>& previewLines();
   bool hex_ = false;
   bool restored_ = false;
-  // The preview's lines, rebuilt when the board's shape changes.
-  std::vector<PreviewLine> previewLines_;
-  std::array<int, 4> previewShape_{-1, -1, -1, -1};
 };
 
 // The theme the board takes when it is created: ThemeManager's, or the

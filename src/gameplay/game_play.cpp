@@ -542,25 +542,11 @@ void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
       img->sprite = gem;
     }
   // The rows and columns of cells the drop would complete show the piece's gem.
-  const GridBits occupied = state_.board.filledBits() | covered;
-  auto fullWhere = [&](auto&& inLine) {
-    bool any = false;
-    for (Cell c : state_.board.cells())
-      if (inLine(c)) {
-        any = true;
-        if (!occupied.test(GridBits::index(c.row, c.col))) return false;
-      }
-    return any;
-  };
-  for (int i = 0; i < GridBits::kSide; ++i) {
-    const bool row = fullWhere([i](Cell c) { return c.row == i; });
-    const bool column = fullWhere([i](Cell c) { return c.col == i; });
-    if (!row && !column) continue;
-    for (Cell c : state_.board.cells())
-      if ((row && c.row == i) || (column && c.col == i))
-        if (BlockData* d = board->findBlock(c.row, c.col))
-          if (plat::Image* img = d->block.get()) img->sprite = gem;
-  }
+  const GridBits lit = fullGridLineCells(setup_.lines, state_.board.filledBits() | covered);
+  for (Cell c : state_.board.cells())
+    if (lit.test(GridBits::index(c.row, c.col)))
+      if (BlockData* d = board->findBlock(c.row, c.col))
+        if (plat::Image* img = d->block.get()) img->sprite = gem;
 }
 
 void GamePlay::ResetBlockColor() {

@@ -102,7 +102,11 @@ void GamePlay::moveCursor(CursorMove move) {
 
 void GamePlay::takeKeys() {
   plat::Engine* engine = scene().engine();
-  if (!engine || engine->input().keys().empty()) return;
+  if (!engine) return;
+  // The pad that held a piece or aimed a booster is gone: nothing is left
+  // to put it down, so it goes back as Esc would send it.
+  if (engine->input().padGone()) putBackKeyHold();
+  if (engine->input().keys().empty()) return;
   GameController* gc = GameController::instance();
   // Keys play only the board on top: not under a dialog, the pause panel or
   // the end of a game. The booster keys pass their buttons' gate.

@@ -203,6 +203,22 @@ GridBits fullLineCells(const LineSet& lines, const GridBits& occupied) {
   return lit;
 }
 
+bool alongGridAxis(const LineSet::Candidate& line) {
+  if (line.cells.empty()) return false;
+  const Cell first = line.cells.front();
+  auto sameRow = [&](Cell c) { return c.row == first.row; };
+  auto sameColumn = [&](Cell c) { return c.col == first.col; };
+  return std::all_of(line.cells.begin(), line.cells.end(), sameRow) ||
+         std::all_of(line.cells.begin(), line.cells.end(), sameColumn);
+}
+
+GridBits fullGridLineCells(const LineSet& lines, const GridBits& occupied) {
+  GridBits lit;
+  for (const LineSet::Candidate& cand : lines.candidates())
+    if (alongGridAxis(cand) && occupied.contains(cand.mask)) lit |= cand.mask;
+  return lit;
+}
+
 // ---- Fit test --------------------------------------------------------------
 
 namespace {

@@ -92,6 +92,13 @@ LineCounts countFullLines(const BoardModel& board, const LineSet& lines);
 // the filled cells (e.g. the board plus a piece's hint).
 GridBits fullLineCells(const LineSet& lines, const GridBits& occupied);
 
+// Whether a line keeps to one row or one column of the grid: every line of a
+// square board; on the hexagonal board its rows and the walks that keep to a
+// column, not the walks across the columns.
+bool alongGridAxis(const LineSet::Candidate& line);
+// fullLineCells of those lines only (the hint lights no diagonal).
+GridBits fullGridLineCells(const LineSet& lines, const GridBits& occupied);
+
 // Empties every cell of the lines; returns the number of cells emptied, so a
 // cell where two lines cross counts once.
 int clearLines(BoardModel& board, const std::vector<Line>& lines);

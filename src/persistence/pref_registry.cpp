@@ -3,6 +3,7 @@
 #include "gameplay/game_mode.h"
 #include "persistence/constants.h"
 #include "platform/services.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 
@@ -45,9 +46,10 @@ std::vector<PrefKey> build() {
   r.push_back(stringKey("lastMoveData", "", "saved game", true, true));
   for (const char* stem : {Constants::boomModeKey, Constants::timeModeKey})
     for (const char* size : {"_8", "_10"}) r.push_back(stringKey(std::string(stem) + size, "", "saved game", true));
-  r.push_back(intKey("ReduceMotion", 0, "settings screen", true));
-  r.push_back(intKey("HighContrast", 0, "settings screen", true));
-  r.push_back(intKey("LargeGems", 0, "settings screen", true));
+  r.push_back(intKey(PlaySettings::kReduceMotion, 0, "settings screen", true));
+  r.push_back(intKey(PlaySettings::kKeyLegend, 1, "pause panel's legend switch", true));
+  r.push_back(intKey(PlaySettings::kHighContrast, 0, "settings screen", true));
+  r.push_back(intKey(PlaySettings::kLargeGems, 0, "settings screen", true));
   // Finished games per mode and board; a damaged line is kept aside once.
   for (const char* key : {"Stats_classic_8", "Stats_classic_10", "Stats_boom_8", "Stats_boom_10", "Stats_time_8",
                           "Stats_time_10", "Stats_hexa"}) {

@@ -1,6 +1,9 @@
 #include "platform/headless_runner.h"
 
+#include <SDL_hints.h>
+
 #include "platform/engine.h"
+#include "platform/game_pads.h"
 #include "platform/renderer.h"
 
 namespace plat {
@@ -8,7 +11,20 @@ namespace plat {
 HeadlessRunner::HeadlessRunner(Engine& engine) : engine_(engine) {}
 HeadlessRunner::~HeadlessRunner() = default;
 
-void HeadlessRunner::frame() { engine_.step(kFrameTime); }
+bool HeadlessRunner::openPads() {
+  if (pads_) return true;
+  // The run keeps its own signal handling.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  auto pads = std::make_unique<GamePads>();
+  if (!pads->open()) return false;
+  pads_ = std::move(pads);
+  return true;
+}
+
+void HeadlessRunner::frame() {
+  if (pads_) pads_->pump(engine_.input());
+  engine_.step(kFrameTime);
+}
 
 void HeadlessRunner::frames(int n) {
   for (int i = 0; i < n; ++i) frame();

@@ -6,6 +6,7 @@
 namespace plat {
 
 class Engine;
+class GamePads;
 class Renderer;
 
 // Steps the engine without a window or audio device: every frame is exactly
@@ -18,6 +19,11 @@ class HeadlessRunner {
   explicit HeadlessRunner(Engine& engine);
   ~HeadlessRunner();
 
+  // Each frame first takes the game controllers' events from SDL, as the
+  // window loop does; false without SDL's controller subsystem.
+  bool openPads();
+  const GamePads* pads() const { return pads_.get(); }
+
   void frame();
   void frames(int n);
   // An error text, or "" when the PNG was written.
@@ -26,6 +32,7 @@ class HeadlessRunner {
  private:
   Engine& engine_;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<GamePads> pads_;
 };
 
 }  // namespace plat

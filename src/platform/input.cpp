@@ -6,6 +6,7 @@
 namespace plat {
 
 void Input::pushPointerDown(Vec2 px) {
+  lastPad_.reset();
   if (heldQueued_) queue_.push_back({PointerEventRaw::Kind::Up, positionQueued_});
   queue_.push_back({PointerEventRaw::Kind::Down, px});
   heldQueued_ = true;
@@ -27,6 +28,11 @@ void Input::pushPointerUp(Vec2 px) {
 void Input::pushBackKey() { backQueued_ = true; }
 
 void Input::pushKey(int scancode) {
+  lastPad_.reset();
+  queueKey(scancode);
+}
+
+void Input::queueKey(int scancode) {
   keysQueued_.push_back(scancode);
   if (isBackKey(scancode)) backQueued_ = true;
 }
@@ -49,21 +55,32 @@ int Input::keyOfPadButton(int button) {
   }
 }
 
-bool Input::pushPadButton(int button) {
+bool Input::pushPadButton(int button, int pad) {
   const int key = keyOfPadButton(button);
   if (key < 0) return false;
-  pushKey(key);
+  lastPad_ = pad;
+  queueKey(key);
   return true;
 }
 
-void Input::pushPadStick(int stick, bool vertical, int value) {
+void Input::pushPadStick(int stick, bool vertical, int value, int pad) {
   if (stick < 0 || stick > 1) return;
-  int& side = stickSide_[stick][vertical ? 1 : 0];
+  int& side = sticks_[pad].side[stick][vertical ? 1 : 0];
   constexpr int kPress = 16384, kRelease = 8192;
   const int now = value > kPress ? 1 : value < -kPress ? -1 : (value > -kRelease && value < kRelease) ? 0 : side;
-  if (now != 0 && now != side)
-    pushKey(vertical ? (now > 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP) : (now > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT));
+  if (now != 0 && now != side) {
+    lastPad_ = pad;
+    queueKey(vertical ? (now > 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP) : (now > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT));
+  }
   side = now;
+}
+
+void Input::padRemoved(int pad) {
+  // A pad plugged in again starts with its sticks at rest.
+  sticks_.erase(pad);
+  if (lastPad_ != pad) return;
+  lastPad_.reset();
+  padGoneQueued_ = true;
 }
 
 bool Input::keyPressed(int scancode) const {
@@ -85,6 +102,8 @@ void Input::beginFrame() {
   backQueued_ = false;
   keysFrame_ = std::move(keysQueued_);
   keysQueued_.clear();
+  padGoneFrame_ = padGoneQueued_;
+  padGoneQueued_ = false;
 }
 
 std::vector<Touch> Input::touches() const {

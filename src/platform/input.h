@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -43,13 +45,19 @@ class Input {
   // A game controller's button (an SDL_GameControllerButton), played as the
   // key it stands for: the d-pad as the arrows, A as Enter, B as Escape, X
   // as Tab, Y as U, the shoulders as R and C, back as B, start as Escape.
-  // False for a button that stands for nothing.
-  bool pushPadButton(int button);
+  // False for a button that stands for nothing. `pad` is the controller's
+  // SDL instance id (kAnyPad when the sender does not know it).
+  static constexpr int kAnyPad = -1;
+  bool pushPadButton(int button, int pad = kAnyPad);
   // The key a pad button stands for, or -1.
   static int keyOfPadButton(int button);
   // A stick's axis value (SDL's -32768..32767) along x or y: past half way
   // it presses the arrow of its side once, until it comes back.
-  void pushPadStick(int stick, bool vertical, int value);
+  // Each pad's sticks keep their own side.
+  void pushPadStick(int stick, bool vertical, int value, int pad = kAnyPad);
+  // A pad was unplugged: when it was the last thing played with, the next
+  // frame reports padGone(), so what it held can go back.
+  void padRemoved(int pad);
   // Keys the window loop turns into pushBackKey: Escape on the desktop and
   // the platform's own back key. Takes an SDL scancode.
   static bool isBackKey(int scancode);
@@ -70,6 +78,9 @@ class Input {
   // Whether the pointer is down after this frame's events.
   bool pointerHeld() const { return heldFrame_; }
   Vec2 pointerPosition() const { return positionFrame_; }
+  // The pad last played with (pressed after every key and pointer press)
+  // was unplugged before this frame.
+  bool padGone() const { return padGoneFrame_; }
 
  private:
   bool multiTouch_ = true;
@@ -86,7 +97,15 @@ class Input {
   Vec2 positionFrame_{};
   bool backFrame_ = false;
   std::vector<int> keysQueued_, keysFrame_;
-  int stickSide_[2][2] = {{0, 0}, {0, 0}};  // per stick and axis: -1, 0, 1
+  struct Sticks {
+    int side[2][2] = {{0, 0}, {0, 0}};  // per stick and axis: -1, 0, 1
+  };
+  std::map<int, Sticks> sticks_;  // per pad
+  // What was played with last, as of the queue: a pad's id, or none for the
+  // keyboard and the pointer.
+  std::optional<int> lastPad_;
+  bool padGoneQueued_ = false, padGoneFrame_ = false;
+  void queueKey(int scancode);
 };
 
 }  // namespace plat

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <sstream>
 
 #include "platform/audio.h"
 #include "platform/draw_signature.h"
 #include "platform/engine.h"
+#include "platform/game_pads.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/services.h"
@@ -154,8 +156,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
   installSignalHandlers();
   // Pads are optional: without the subsystem the keys and the mouse still play.
-  const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!pads) Log::warn(std::string("No game controllers: ") + SDL_GetError());
+  // Plugged in or out while playing, they are opened as they come and
+  // closed as they go.
+  auto pads = std::make_unique<GamePads>();
+  pads->open();
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect r;
@@ -239,6 +243,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     bool hadEvents = false;
     while (SDL_PollEvent(&ev)) {
       hadEvents = true;
+      if (pads->handle(ev, engine.input())) continue;
       switch (ev.type) {
         case SDL_QUIT:
           loseFocus();
@@ -257,26 +262,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case SDL_RENDER_DEVICE_RESET:
           renderer->forgetLayer();
           mustDraw = true;
-          break;
-        // Plugged in or out while playing: opened as it comes, closed as it goes.
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which))
-            Log::info(std::string("Game controller connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(ev.cdevice.which)) {
-            SDL_GameControllerClose(pad);
-            Log::info("Game controller disconnected");
-          }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-          engine.input().pushPadButton(ev.cbutton.button);
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-            engine.input().pushPadStick(0, ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, ev.caxis.value);
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY)
-            engine.input().pushPadStick(1, ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY, ev.caxis.value);
           break;
         case SDL_KEYDOWN:
           // A held arrow walks on; every other key counts once.
@@ -379,7 +364,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   report();
   renderer.reset();
   SDL_DestroyWindow(window);
-  if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  pads.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return 0;
 }

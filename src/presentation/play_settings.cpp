@@ -59,6 +59,8 @@ void KeyLegend::update() {
   if (!engine) return;
   const plat::Input& in = engine->input();
   if (!in.keys().empty()) keysLast_ = true;
+  // The pointer took over, or the pad played with last was unplugged.
+  if (in.padGone()) keysLast_ = false;
   for (const auto& e : in.pointerEvents())
     if (e.kind == plat::PointerEventRaw::Kind::Down) keysLast_ = false;
   const bool show = keysLast_ && PlaySettings::on(scene(), PlaySettings::kKeyLegend);
@@ -74,22 +76,28 @@ float CellLook::cellScale(bool filled, bool highContrast, bool largeGems) {
   return (highContrast ? kContrastScale : 1.0f) * (filled && largeGems ? kLargeGemScale : 1.0f);
 }
 
+plat::Color CellLook::slotColor(bool boardSlot, plat::Color now, bool dark, bool highContrast) {
+  if (highContrast) return outlineColor(dark);
+  // A tray piece's slot is see-through without high contrast.
+  if (!boardSlot) return plat::Color::clear();
+  // A board slot is the empty look: it takes the theme's empty colour back,
+  // only from the outline colour, never from another one.
+  if (now == outlineColor(true) || now == outlineColor(false)) return BlockManager::kThemeColors[dark ? 0 : 1];
+  return now;
+}
+
 namespace {
 
 bool startsWith(const std::string& s, const char* stem) { return s.rfind(stem, 0) == 0; }
 
+// The one writer of a gem's look under the switches, on the board and in the
+// tray alike: its slot's colour and its scale.
 void lookOver(plat::Node& n, bool dark, bool contrast, bool large) {
   if (!n.activeSelf()) return;
   if (auto* img = n.getComponent<plat::Image>()) {
-    if (startsWith(n.name(), "Slot_")) {
-      // The slot behind a board cell is the empty look and, round a smaller
-      // gem, its outline; off, it takes the theme's empty colour back (only
-      // from the outline colour, never from another one).
-      const plat::Color theme = BlockManager::kThemeColors[dark ? 0 : 1];
-      if (contrast)
-        img->color = CellLook::outlineColor(dark);
-      else if (img->color == CellLook::outlineColor(true) || img->color == CellLook::outlineColor(false))
-        img->color = theme;
+    const bool boardSlot = startsWith(n.name(), "Slot_"), pieceSlot = startsWith(n.name(), "slot_");
+    if (boardSlot || pieceSlot) {
+      img->color = CellLook::slotColor(boardSlot, img->color, dark, contrast);
       return;
     }
     const bool boardCell = startsWith(img->emptySprite, "cell");

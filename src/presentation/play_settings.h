@@ -53,9 +53,10 @@ class KeyLegend : public plat::Component {
 // Keeps the board's and the tray's cells in the look the switches ask for,
 // live: with high contrast the empty cells stand out from the board (their
 // slots drawn in a colour far from the panel's) and every gem is a little
-// smaller, so the slot rings it as an outline; the tray's cells shrink the
-// same way so they stand apart. With large gems a filled cell's emblem
-// grows. Pieces come and go, so it looks every frame.
+// smaller, so the slot rings it as an outline; a tray piece's cells have
+// slots of their own ("slot_k", see-through otherwise), so its gems are
+// outlined the same way. With large gems a filled cell's emblem grows.
+// Pieces come and go, so it looks every frame.
 class CellLook : public plat::Component {
  public:
   static constexpr float kContrastScale = 0.84f;
@@ -65,6 +66,9 @@ class CellLook : public plat::Component {
   static plat::Color outlineColor(bool dark);
   // The scale a cell shows: empty cells only take the contrast's.
   static float cellScale(bool filled, bool highContrast, bool largeGems);
+  // The colour a slot shows (a board cell's, or a tray piece cell's), given
+  // the one it shows now.
+  static plat::Color slotColor(bool boardSlot, plat::Color now, bool dark, bool highContrast);
 
  protected:
   void update() override;

@@ -65,8 +65,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   ui::image(crown, "icon_crown", ui::palette().accent);
   main->txtBestScore =
       ui::text(s, best, "txtBestScore", "0", 44, {200, 70}, {28, 0}, ui::palette().accent)->ref<plat::Text>();
-  // Settings in the top corner, away from the play buttons.
-  ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
+  // Settings in the top corner, away from the play buttons; in a wide window
+  // the top left corner, over the title's free edge.
+  plat::Button* settings = ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
     if (r) r->OnSettingsButtonPressed();
   });
 
@@ -136,6 +137,8 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // A wide window: the title, the best score and the service buttons on the
   // left, the modes, the board size and play on the right.
   plat::placeInLandscape(top, {-300, 80});
+  // Its place within the title's box, which stands at (-300, 80) there.
+  plat::placeInLandscape(&settings->node(), {-270, 210});
   plat::placeInLandscape(bottom, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});

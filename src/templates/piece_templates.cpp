@@ -45,7 +45,12 @@ plat::Node* buildPiece(plat::Scene& s, plat::Node* parent, const Shape& shape, b
   for (size_t k = 0; k < shape.cells.size(); ++k) {
     Offset o = shape.cells[k];
     plat::Vec2 p = place(o);
-    plat::Node* cell = ui::box(s, container, "block_" + std::to_string(k), cellSize, {p.x - centre.x, p.y - centre.y});
+    const plat::Vec2 at{p.x - centre.x, p.y - centre.y};
+    // The cell's slot, drawn behind it and see-through until high contrast
+    // outlines the gem as the board's slots do (`CellLook`).
+    ui::image(ui::box(s, container, "slot_" + std::to_string(k), cellSize, at), hex ? "cell_hex" : "cell",
+              plat::Color::clear());
+    plat::Node* cell = ui::box(s, container, "block_" + std::to_string(k), cellSize, at);
     ui::image(cell, hex ? "GemBlueHex" : "GemBlue");
     if (o.row == 0 && o.col == 0) anchor = cell;
     details.push_back({o.row, o.col});

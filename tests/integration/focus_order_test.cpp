@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "MainScreen",
                   {"SettingsButton", "ClassicButton", "HexaButton", "BoomButton", "TimeButton", "BoardSizeButton",
                    "PlayButton", "ShareButton", "LeaderboardButton", "RateButton"}},
+        // A wide window: the cog in the top left corner comes first, then the
+        // cards and the board size on the right; play shares the service
+        // buttons' row at the bottom.
+        FocusCase{"MainScreenWide",
+                  std::nullopt,
+                  {"resize 1280 720", "frames 2"},
+                  "MainScreen",
+                  {"SettingsButton", "ClassicButton", "HexaButton", "BoomButton", "TimeButton", "BoardSizeButton",
+                   "ShareButton", "LeaderboardButton", "RateButton", "PlayButton"}},
         FocusCase{"QuitGame", std::nullopt, {"key back", "frames 30"}, "Quit-Confirm-Game", {"YesButton", "NoButton"}},
         FocusCase{"Board", "classic", {}, "GamePlay", {}},
         FocusCase{"PausePanel", "classic", {"tap PauseButton", "frames 30"}, "GamePlay",

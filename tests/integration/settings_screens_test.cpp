@@ -111,12 +111,37 @@ TEST_F(SettingsScreens, LookSwitchesAreKeptAndShownByTheCells) {
   EXPECT_FLOAT_EQ(scaleOf("Block_3_3"), CellLook::kContrastScale * CellLook::kLargeGemScale);
   EXPECT_FLOAT_EQ(scaleOf("Block_0_0"), CellLook::kContrastScale) << "an empty cell has no emblem to grow";
   EXPECT_EQ(slotColor(), CellLook::outlineColor(dark));
+  // The tray's gems sit in slots of their own, outlined as the board's are.
+  auto expectTraySlots = [&](plat::Color color, float gemScale) {
+    int cells = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+      plat::Node* container = pieceIn(slot) ? pieceIn(slot)->findChild("blocksContainer") : nullptr;
+      ASSERT_NE(container, nullptr) << "slot " << slot;
+      for (std::size_t k = 0; k < container->childCount(); ++k) {
+        plat::Node* gem = container->findChild("block_" + std::to_string(k));
+        if (!gem) continue;
+        ++cells;
+        plat::Node* behind = container->findChild("slot_" + std::to_string(k));
+        ASSERT_NE(behind, nullptr) << "no slot behind cell " << k << " of slot " << slot;
+        EXPECT_LT(behind->siblingIndex(), gem->siblingIndex()) << "drawn behind its gem";
+        const plat::Image* look = behind->getComponent<plat::Image>();
+        EXPECT_EQ(look->sprite, "cell") << "a gem's sprite is not its slot's";
+        EXPECT_EQ(look->color, color);
+        EXPECT_EQ(behind->rectSize(), gem->rectSize());
+        EXPECT_FLOAT_EQ(behind->localScale().x, 1.0f);
+        EXPECT_FLOAT_EQ(gem->localScale().x, gemScale);
+      }
+    }
+    EXPECT_GT(cells, 0);
+  };
+  expectTraySlots(CellLook::outlineColor(dark), CellLook::kContrastScale * CellLook::kLargeGemScale);
 
   engine->prefs().setInt("HighContrast", 0);
   run("frames 1");
   EXPECT_FLOAT_EQ(scaleOf("Block_3_3"), CellLook::kLargeGemScale);
   EXPECT_FLOAT_EQ(scaleOf("Block_0_0"), 1.0f);
   EXPECT_EQ(slotColor(), BlockManager::kThemeColors[dark ? 0 : 1]);
+  expectTraySlots(plat::Color::clear(), CellLook::kLargeGemScale);
 }
 
 // With reduce motion a dialog's panel does not slide in: it is in place on

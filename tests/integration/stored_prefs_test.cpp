@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "presentation/play_settings.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 #include "support/test_dir.h"
@@ -185,6 +186,13 @@ TEST_F(StoredPrefs, RegistryWalkOnAFreshDataDirectory) {
   run("focus lost");
   run("tap PauseButton");
   run("wait 0.6");
+  // The pause panel's switches are stored keys too.
+  run("tap KeyLegendButton");
+  run("wait 0.6");
+  run("tap ReduceMotionButton");
+  run("wait 0.6");
+  EXPECT_EQ(prefs.getInt(PlaySettings::kKeyLegend, -1), 0);
+  EXPECT_EQ(prefs.getInt(PlaySettings::kReduceMotion, -1), 1);
   run("tap HomeButton");
   run("wait 1");
   expectRegistered(prefs);

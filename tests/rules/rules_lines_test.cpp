@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -219,8 +220,8 @@ TEST(HexLinesTest, RowsAndTheTwoWalkFamiliesGiveTwentySevenLines) {
   EXPECT_TRUE(lengthsOf(lines, LineKind::Column).empty());
 }
 
-// The line preview describes the diagonals by list positions (row start and
-// row length tables, and two step tables); the walks must give the same lines.
+// The diagonals described by list positions (row start and row length
+// tables, and two step tables): the shipped walks must give the same lines.
 TEST(HexLinesTest, WalksDescribeTheSameLinesAsThePreviewTables) {
   const int len[9] = {5, 6, 7, 8, 9, 8, 7, 6, 5};
   const int start[9] = {0, 5, 11, 18, 26, 35, 43, 50, 56};
@@ -263,6 +264,35 @@ TEST(HexLinesTest, WalksDescribeTheSameLinesAsThePreviewTables) {
   }
   EXPECT_EQ(walks1, first);
   EXPECT_EQ(walks2, second);
+}
+
+// The hint lights the full lines along a grid row or column: every line of a
+// square board, and on the hexagon its rows and the walks that keep to a
+// column, never the walks across the columns.
+TEST(HexLinesTest, GridAxisLinesAreTheRowsAndOneWalkFamily) {
+  const BoardModel hex = BoardModel::hex();
+  const LineSet lines = LineSet::forBoard(hex, shippedLayout());
+  std::map<LineKind, int> along;
+  for (const auto& cand : lines.candidates())
+    if (alongGridAxis(cand)) ++along[cand.kind];
+  EXPECT_EQ(along[LineKind::Row], 9);
+  EXPECT_EQ(along[LineKind::Walk1] + along[LineKind::Walk2], 9);
+  EXPECT_TRUE(along[LineKind::Walk1] == 0 || along[LineKind::Walk2] == 0) << "one family keeps to the columns";
+
+  const LineSet square = LineSet::forBoard(BoardModel::square(10));
+  for (const auto& cand : square.candidates()) EXPECT_TRUE(alongGridAxis(cand));
+
+  // Row 0, column 6 (rows 2..8) and the long diagonal (r, r) all full.
+  BoardModel board = hex;
+  for (Cell c : board.cells())
+    if (c.row == 0 || c.col == 6 || c.row == c.col) board.setGem(c.row, c.col, 1);
+  const GridBits all = fullLineCells(lines, board.filledBits());
+  const GridBits grid = fullGridLineCells(lines, board.filledBits());
+  for (Cell c : board.cells()) {
+    const bool onGrid = c.row == 0 || c.col == 6;
+    EXPECT_EQ(grid.test(GridBits::index(c.row, c.col)), onGrid) << c.row << "," << c.col;
+    EXPECT_EQ(all.test(GridBits::index(c.row, c.col)), onGrid || c.row == c.col) << c.row << "," << c.col;
+  }
 }
 
 struct WalkCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 
 #include <string>
@@ -152,6 +153,62 @@ TEST(InputTest, BackKeysAreEscapeAndThePlatformBack) {
   EXPECT_TRUE(Input::isBackKey(SDL_SCANCODE_AC_BACK));
   EXPECT_FALSE(Input::isBackKey(SDL_SCANCODE_BACKSPACE));
   EXPECT_FALSE(Input::isBackKey(SDL_SCANCODE_Q));
+}
+
+// An unplugged pad is news only when it was the last thing played with: then
+// what it held can go back. A key or a press after it made it old news.
+TEST(InputTest, PadGoneOnlyForThePadPlayedWithLast) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;  // "pad N", "key", "press", "unplug N"
+    bool gone;
+  };
+  const Case cases[] = {
+      {"the pad played with", {"pad 3", "unplug 3"}, true},
+      {"another pad", {"pad 3", "unplug 4"}, false},
+      {"a key after it", {"pad 3", "key", "unplug 3"}, false},
+      {"a press after it", {"pad 3", "press", "unplug 3"}, false},
+      {"the other pad after it", {"pad 3", "pad 4", "unplug 3"}, false},
+      {"played with again", {"pad 3", "key", "pad 3", "unplug 3"}, true},
+      {"never played with", {"unplug 3"}, false},
+      {"unplugged twice", {"pad 3", "unplug 3", "unplug 3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input in;
+    for (const std::string& step : c.script) {
+      const auto space = step.find(' ');
+      const int pad = space == std::string::npos ? -1 : std::stoi(step.substr(space + 1));
+      if (step.rfind("pad", 0) == 0) in.pushPadButton(SDL_CONTROLLER_BUTTON_A, pad);
+      if (step == "key") in.pushKey(SDL_SCANCODE_LEFT);
+      if (step == "press") in.pushPointerDown({1, 1});
+      if (step.rfind("unplug", 0) == 0) in.padRemoved(pad);
+    }
+    EXPECT_FALSE(in.padGone()) << "not before the frame";
+    in.beginFrame();
+    EXPECT_EQ(in.padGone(), c.gone);
+    in.beginFrame();
+    EXPECT_FALSE(in.padGone()) << "for one frame";
+  }
+}
+
+// Each pad's stick presses its arrow once when pushed over, however the
+// other pads' sticks move meanwhile; a pad plugged in again starts at rest.
+TEST(InputTest, EachPadsSticksKeepTheirOwnSide) {
+  Input in;
+  auto keysAfter = [&](auto&& push) {
+    push();
+    in.beginFrame();
+    return in.keys();
+  };
+  EXPECT_EQ(keysAfter([&] { in.pushPadStick(0, false, 30000, 1); }), (std::vector<int>{SDL_SCANCODE_RIGHT}));
+  EXPECT_TRUE(keysAfter([&] {
+                in.pushPadStick(0, false, 0, 2);
+                in.pushPadStick(0, false, 31000, 1);
+              }).empty());
+  EXPECT_EQ(keysAfter([&] { in.pushPadStick(0, true, -30000, 2); }), (std::vector<int>{SDL_SCANCODE_UP}));
+  in.padRemoved(1);
+  EXPECT_EQ(keysAfter([&] { in.pushPadStick(0, false, 30000, 1); }), (std::vector<int>{SDL_SCANCODE_RIGHT}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "persistence/game_data_manager.h"
 #include "persistence/mode_state.h"
 #include "persistence/pref_registry.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 namespace {
@@ -136,6 +137,20 @@ TEST(PrefRegistry, ListsEveryKeyOnceWithModeKeysPerMode) {
   EXPECT_EQ(findPrefKey("lastscoreclassic"), nullptr);
   EXPECT_EQ(findPrefKey("Rowboom")->intDefault, 2);
   EXPECT_EQ(findPrefKey("GameDataclassic")->type, PrefType::String);
+}
+
+// A switch the registry misses is a stored key nobody can account for, and a
+// default that differs from the reader's tells a tool the wrong state.
+TEST(PrefRegistry, ListsEveryPlaySwitchWithTheDefaultItsReaderUses) {
+  for (const char* key : {PlaySettings::kReduceMotion, PlaySettings::kKeyLegend, PlaySettings::kHighContrast,
+                          PlaySettings::kLargeGems}) {
+    SCOPED_TRACE(key);
+    const PrefKey* entry = findPrefKey(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, PrefType::Int);
+    EXPECT_EQ(entry->intDefault, PlaySettings::defaultOf(key) ? 1 : 0);
+    EXPECT_TRUE(entry->flushed);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ class GameWindow : public ::testing::Test {
   // The game in a window, from a fresh start; without arguments a game of classic at 360x640.
   void start(std::vector<std::string> args = {"--screen", "360x640", "--seed", "5", "--play", "classic"}) {
     args.insert(args.begin(), {VARNEL_BINARY, "--data-dir", dir.string()});
+    // The last run's log would tell of a window this run has not made yet.
+    std::error_code ec;
+    fs::remove(log, ec);
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -72,9 +75,8 @@ class GameWindow : public ::testing::Test {
   bool stop() {
     if (kill(pid, SIGTERM) != 0) return false;
     int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    pid_t done = 0;
+    eventually([&] { return (done = waitpid(pid, &status, WNOHANG)) != 0; });
     if (done == 0) return false;
     pid = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -82,25 +84,58 @@ class GameWindow : public ::testing::Test {
   std::string geometryOf(const std::string& window) {
     return run("xdotool getwindowgeometry " + window + " 2>/dev/null | grep Geometry | awk '{print $2}'");
   }
+  // Waits until `done` holds; false when the deadline passed first. The
+  // deadline is generous: under load the game is slow, not wrong.
+  template <class F>
+  static bool eventually(F done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
   // Waits until the window has that size; its last size otherwise.
   std::string waitForSize(const std::string& window, const std::string& size) {
     std::string now;
-    for (int i = 0; i < 50 && (now = geometryOf(window)) != size; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] { return (now = geometryOf(window)) == size; });
     return now;
   }
   // The window, once the game has made it and its renderer (which may
   // replace the first window SDL opened).
   std::string waitForWindow() {
-    for (int i = 0; i < 200 && logText().find("[info] Window ") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int i = 0; i < 100; ++i) {
+    std::string id;
+    eventually([&] { return logText().find("[info] Window ") != std::string::npos; });
+    eventually([&] {
       // This run's window: window tests may run side by side.
-      std::string id = run("xdotool search --all --pid " + std::to_string(pid) + " --name '^Varnel$' 2>/dev/null | tail -1");
-      if (!id.empty()) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+      id = run("xdotool search --all --pid " + std::to_string(pid) + " --name '^Varnel$' 2>/dev/null | tail -1");
+      return !id.empty();
+    });
+    return id;
+  }
+  // The last fullscreen switch the game logged: "Fullscreen", "Windowed" or "".
+  std::string lastSwitch() {
+    const std::string text = logText();
+    const auto full = text.rfind("[info] Fullscreen"), windowed = text.rfind("[info] Windowed");
+    if (full == std::string::npos && windowed == std::string::npos) return "";
+    if (windowed == std::string::npos || (full != std::string::npos && full > windowed)) return "Fullscreen";
+    return "Windowed";
+  }
+  // Presses the key until the game logs that switch. A key that reaches the
+  // window before the game takes keys is lost, so it is sent again, but only
+  // once the last one had a while to arrive; one that toggled too far is
+  // toggled back the same way.
+  bool pressUntilSwitched(const std::string& key, const std::string& expected) {
+    auto sent = std::chrono::steady_clock::time_point{};
+    return eventually([&] {
+      if (lastSwitch() == expected) return true;
+      if (std::chrono::steady_clock::now() - sent > std::chrono::seconds(3)) {
+        // Going fullscreen may have given the game a new window.
+        run("xdotool key --window " + waitForWindow() + " " + key);
+        sent = std::chrono::steady_clock::now();
+      }
+      return false;
+    });
   }
   // Average colour of a capture and how many distinct colours it has.
   SDL_Surface* capture(const std::string& window) {
@@ -193,16 +228,14 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   // No size given, none remembered: the game's shape within the 720x1280 screen.
   EXPECT_EQ(waitForSize(window, "648x1152"), "648x1152");
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   // The game's icon is the window's.
-  EXPECT_NE(run("xprop -len 16 -f _NET_WM_ICON 32c -id " + window + " _NET_WM_ICON 2>/dev/null").find("= 256, 256"),
-            std::string::npos);
+  EXPECT_TRUE(eventually([&] {
+    return run("xprop -len 16 -f _NET_WM_ICON 32c -id " + window + " _NET_WM_ICON 2>/dev/null").find("= 256, 256") !=
+           std::string::npos;
+  })) << "no icon";
   run("xdotool windowsize " + window + " 500 700");
   EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
-  run("xdotool key --window " + window + " F11");
-  for (int i = 0; i < 30 && logText().find("Fullscreen") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(logText().find("[info] Fullscreen"), std::string::npos) << logText();
+  EXPECT_TRUE(pressUntilSwitched("F11", "Fullscreen")) << logText();
   ASSERT_TRUE(stop()) << logText();
   auto settings = [&] {
     std::ifstream conf(dir / "window.conf");
@@ -219,17 +252,8 @@ TEST_F(GameWindow, FullscreenTogglesAndTheWindowComesBackAsItWas) {
   window = waitForWindow();
   ASSERT_FALSE(window.empty()) << logText();
   EXPECT_EQ(waitForSize(window, "500x700"), "500x700");
-  for (int i = 0; i < 30 && logText().find("Fullscreen") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(logText().find("[info] Fullscreen"), std::string::npos) << logText();
-  // Keys reach a window once it is up and drawing; going fullscreen may
-  // have given it a new one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  window = waitForWindow();
-  run("xdotool key --window " + window + " alt+Return");
-  for (int i = 0; i < 30 && logText().find("Windowed") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(logText().find("[info] Windowed"), std::string::npos) << logText();
+  EXPECT_TRUE(eventually([&] { return lastSwitch() == "Fullscreen"; })) << logText();
+  EXPECT_TRUE(pressUntilSwitched("alt+Return", "Windowed")) << logText();
   ASSERT_TRUE(stop());
   EXPECT_NE(settings().find("fullscreen=0"), std::string::npos) << settings();
 

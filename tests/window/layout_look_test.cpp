@@ -139,6 +139,33 @@ class LayoutLook : public testing_support::LookFixture {
     walk(main);
   }
 
+  // The main screen's cog overlaps no other button and none of the title's
+  // pictures; in a wide window it keeps to the top left corner (a cog's
+  // width from either edge at most).
+  void checkCogInACorner(const std::string& what, bool landscape) {
+    SCOPED_TRACE(what);
+    plat::Node* main = engine->scene().find("MainScreen");
+    ASSERT_TRUE(main);
+    plat::Node* cog = main->find("Top/SettingsButton");
+    ASSERT_TRUE(cog && cog->activeInHierarchy());
+    const plat::Rect box = screenRect(cog);
+    std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {
+      if (!n->activeInHierarchy()) return;
+      const bool title = n->name() == "Title" || n->name() == "TitleLogo" || n->name() == "Best";
+      if (n != cog && (title || n->getComponent<plat::Button>())) {
+        EXPECT_FALSE(overlap(box, screenRect(n))) << "the cog runs into " << n->name();
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) walk(n->child(i));
+    };
+    walk(main);
+    if (landscape) {
+      EXPECT_LE(box.x, box.w) << "near the left edge";
+      EXPECT_LE(box.y, box.h) << "near the top edge";
+      EXPECT_GE(box.x, 0);
+      EXPECT_GE(box.y, 0);
+    }
+  }
+
   void resize(const Size& s) { run("resize " + std::to_string(s.w) + " " + std::to_string(s.h)); }
   static std::string sizeName(const Size& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
   void bigGameScores() {
@@ -188,6 +215,7 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     main->txtBestScore->text = kTenDigits;
     run("frames 2");
     checkLabels("main_" + name);
+    checkCogInACorner("main_" + name, s.landscape);
     // The first tap signs in, the second opens the leaderboard.
     run("tap LeaderboardButton");
     run("frames 2");
