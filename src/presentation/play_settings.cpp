@@ -34,16 +34,20 @@ bool PlaySettings::on(plat::Scene& scene, const char* key) {
   return v == 1;
 }
 
+void PlaySettings::set(plat::Scene& scene, const char* key, bool value) {
+  plat::Engine* engine = scene.engine();
+  if (!engine) return;
+  engine->prefs().setInt(key, value ? 1 : 0);
+  engine->prefs().save();
+}
+
 void SettingSwitch::start() {
   if (auto* b = node().getComponent<plat::Button>()) {
     plat::Ref<SettingSwitch> self = ref<SettingSwitch>();
     b->addOnClick([self] {
       SettingSwitch* s = self.get();
-      plat::Engine* engine = s ? s->scene().engine() : nullptr;
-      if (!engine) return;
-      const bool now = !PlaySettings::on(s->scene(), s->key.c_str());
-      engine->prefs().setInt(s->key, now ? 1 : 0);
-      engine->prefs().save();
+      if (!s) return;
+      PlaySettings::set(s->scene(), s->key.c_str(), !PlaySettings::on(s->scene(), s->key.c_str()));
       s->show();
     });
   }

@@ -23,6 +23,8 @@ struct PlaySettings {
   static constexpr const char* kLargeGems = "LargeGems";
   // The switch's value; a missing or unreadable one is its default.
   static bool on(plat::Scene& scene, const char* key);
+  // Stores the switch at once (the one writer of these keys).
+  static void set(plat::Scene& scene, const char* key, bool value);
   static bool defaultOf(const std::string& key) { return key == kKeyLegend; }
 };
 

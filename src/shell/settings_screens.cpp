@@ -8,6 +8,7 @@
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/ui_text.h"
+#include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -17,15 +18,10 @@ namespace varnel {
 
 // SettingsScreen ------------------------------------------------------------
 
-bool SettingsScreen::reduceMotion(plat::Engine& engine) {
-  return engine.prefs().getInt(kReduceMotionKey, 0) == 1;
-}
-
 void SettingsScreen::start() { showLabel(); }
 
 std::string SettingsScreen::reduceMotionLabel() const {
-  plat::Engine* e = scene().engine();
-  return std::string("Reduce motion: ") + (e && reduceMotion(*e) ? "On" : "Off");
+  return std::string("Reduce motion: ") + (PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? "On" : "Off");
 }
 
 void SettingsScreen::showLabel() {
@@ -35,10 +31,7 @@ void SettingsScreen::showLabel() {
 void SettingsScreen::OnReduceMotionPressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
-  plat::Engine* e = scene().engine();
-  if (!e) return;
-  e->prefs().setInt(kReduceMotionKey, reduceMotion(*e) ? 0 : 1);
-  e->prefs().save();
+  PlaySettings::set(scene(), PlaySettings::kReduceMotion, !PlaySettings::on(scene(), PlaySettings::kReduceMotion));
   showLabel();
 }
 

@@ -18,10 +18,6 @@ namespace varnel {
 // reduce motion, high contrast and large gems, and the way to the statistics.
 class SettingsScreen : public plat::Component {
  public:
-  static constexpr const char* kReduceMotionKey = "ReduceMotion";
-  // True when the player asked for less motion ("ReduceMotion" is 1).
-  static bool reduceMotion(plat::Engine& engine);
-
   plat::Ref<plat::Text> txtReduceMotion;
 
   void OnReduceMotionPressed();

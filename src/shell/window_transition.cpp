@@ -5,7 +5,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui_image.h"
-#include "shell/settings_screens.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 
@@ -63,7 +63,7 @@ void WindowTransition::OnWindowAdded() {
   plat::Engine* e = scene().engine();
   if (!e) return;
   // With reduce motion the panel is simply there; the backdrop still fades.
-  if (doAnimateOnLoad && !SettingsScreen::reduceMotion(*e)) {
+  if (doAnimateOnLoad && !PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
     if (plat::Node* content = WindowContent.get())
       slide(e->tweens(), content, -kOffscreenX, content->localPosition(), TransitionDuration, plat::Ease::OutBack);
   }
@@ -73,7 +73,7 @@ void WindowTransition::OnWindowAdded() {
 void WindowTransition::OnWindowRemove() {
   plat::Engine* e = scene().engine();
   plat::Node* content = WindowContent.get();
-  const bool animate = doAnimateOnDestroy && content && !(e && SettingsScreen::reduceMotion(*e));
+  const bool animate = doAnimateOnDestroy && content && !PlaySettings::on(scene(), PlaySettings::kReduceMotion);
   if (!e || (!animate && !doFadeOutBacklayOnDestroy)) {
     OnRemoveTransitionComplete();
     return;
@@ -96,7 +96,7 @@ void WindowTransition::AnimateWindowOnLoad() {
   plat::Engine* e = scene().engine();
   if (!e) return;
   // With reduce motion the panel is simply there; the backdrop still fades.
-  if (doAnimateOnLoad && !SettingsScreen::reduceMotion(*e)) {
+  if (doAnimateOnLoad && !PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
     if (plat::Node* content = WindowContent.get())
       slide(e->tweens(), content, kOffscreenX, content->localPosition(), TransitionDuration, plat::Ease::OutBack);
   }
