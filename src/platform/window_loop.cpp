@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <exception>
+#include <thread>
 #include <sstream>
 
 #include "platform/audio.h"
@@ -14,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/services.h"
+#include "platform/sprite_cache.h"
 
 namespace plat {
 
@@ -153,9 +156,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   installSignalHandlers();
-  // Pads are optional: without the subsystem the keys and the mouse still play.
-  const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!pads) Log::warn(std::string("No game controllers: ") + SDL_GetError());
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect r;
@@ -184,7 +184,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  setWindowIcon(window, options.iconFile);
   // The place and size while the window is neither maximized nor fullscreen.
   WindowGeometry geometry;
   SDL_GetWindowPosition(window, &geometry.x, &geometry.y);
@@ -205,23 +204,58 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
   if (restored && restored->fullscreen) setFullscreen(true);
   SDL_SetWindowMinimumSize(window, 320, 320);
+  engine.setSystem(std::make_unique<DesktopSystemAccess>());
+  int outW = 0, outH = 0;
+  {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &outW, &outH);
+    engine.resize(w, h);
+    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
+  }
+
+  // The renderer takes a good part of the start to open (the graphics driver
+  // loads and sets itself up). Meanwhile a helper steps the first frame and
+  // reads or rasterizes the pictures it shows; nothing else runs then, and
+  // the frame is drawn once both are done.
+  const double freq = double(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  struct Ahead {
+    std::uint64_t signature = 0;
+    SpriteTextureCache::Batch pictures;
+    std::exception_ptr error;
+  } ahead;
+  std::thread helper([&] {
+    try {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      engine.step(std::min(0.1, double(now - last) / freq));
+      last = now;
+      ahead.signature = drawSignature(engine.scene(), engine.camera());
+      ahead.pictures = SpriteTextureCache::makeAhead(
+          engine.sprites(), options.spriteCacheDir,
+          Renderer::picturesOf(engine.scene(), engine.camera(), outW, outH, engine.sprites()));
+    } catch (...) {
+      ahead.error = std::current_exception();
+    }
+  });
   Renderer::Options ro;
   ro.fontsDir = engine.assets().path("fonts");
   ro.spriteCacheDir = options.spriteCacheDir;
   auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
+  helper.join();
+  if (ahead.error) std::rethrow_exception(ahead.error);
   if (!renderer) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  engine.setSystem(std::make_unique<DesktopSystemAccess>());
-  {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    engine.resize(w, h);
-    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
-  }
+  renderer->spriteCache().adopt(std::move(ahead.pictures));
+  bool steppedAhead = true;
 
+  // Pads are optional: without the subsystem the keys and the mouse still play.
+  // Opened after the first picture (see below); pads already plugged in then
+  // arrive as device events like any plugged in later.
+  bool pads = false;
   bool focused = true;
   // Frames whose picture would not change are not drawn again.
   std::uint64_t lastSignature = 0;
@@ -231,12 +265,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (focused) engine.notifyFocus(false);
     focused = false;
   };
-  Uint64 last = SDL_GetPerformanceCounter();
-  Uint64 lastChange = last;  // the last drawn change or input
-  const double freq = double(SDL_GetPerformanceFrequency());
-  while (!engine.quitRequested()) {
+  Uint64 lastChange = SDL_GetPerformanceCounter();  // the last drawn change or input
+  // The first frame is drawn even when its step asked to quit, as any frame is.
+  while (steppedAhead || !engine.quitRequested()) {
     SDL_Event ev;
     bool hadEvents = false;
+    bool resized = false;
     while (SDL_PollEvent(&ev)) {
       hadEvents = true;
       switch (ev.type) {
@@ -298,6 +332,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
               engine.resize(ev.window.data1, ev.window.data2);
+              resized = true;
               if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 geometry.width = ev.window.data1;
                 geometry.height = ev.window.data2;
@@ -345,8 +380,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     // A long stall (a dragged window, a debugger) counts as one short frame.
     const double dt = std::min(0.1, double(now - last) / freq);
     last = now;
-    engine.step(dt);
-    const std::uint64_t signature = drawSignature(engine.scene(), engine.camera());
+    // The first frame was stepped ahead, unless the window has changed since.
+    std::uint64_t signature = ahead.signature;
+    if (!steppedAhead || resized) {
+      engine.step(dt);
+      signature = drawSignature(engine.scene(), engine.camera());
+    }
+    steppedAhead = false;
     const bool drew = mustDraw || signature != lastSignature;
     if (drew) {
       renderer->draw(engine.scene(), engine.camera());
@@ -355,9 +395,14 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       mustDraw = false;
       if (!presented) {
         if (options.afterFirstPresent) options.afterFirstPresent();
-        // The sound device can take a tenth of a second to open: the first
-        // picture does not wait for it (music starts a frame later).
+        // What the first picture does not need waits for it: the sound
+        // device can take a tenth of a second to open (music starts a frame
+        // later), the icon is a picture rasterized at every start, and the
+        // controller subsystem scans the input devices.
         engine.setAudio(openMixerAudio(engine.assets()));
+        setWindowIcon(window, options.iconFile);
+        pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!pads) Log::warn(std::string("No game controllers: ") + SDL_GetError());
       }
       presented = true;
     }
