@@ -242,11 +242,12 @@ SDL_Texture* SpriteTextureCache::load(const SpriteInfo& info, int longSide) {
 
 SpriteTextureCache::Batch SpriteTextureCache::makeAhead(const SpriteRegistry& sprites,
                                                        const std::filesystem::path& diskDir,
-                                                       const std::vector<Want>& wanted) {
+                                                       const std::vector<Want>& wanted, const Batch* have) {
   Batch batch;
   for (const Want& want : wanted) {
     const SpriteInfo* info = sprites.find(want.name);
     if (!info || info->format != SpriteFormat::Svg) continue;
+    if (have && have->holds(*info, longSideFor(*info, want.pixelW, want.pixelH))) continue;
     std::ifstream in(info->file, std::ios::binary);
     if (!in) continue;  // the cache says so when it is drawn
     std::ostringstream text;
@@ -258,10 +259,13 @@ SpriteTextureCache::Batch SpriteTextureCache::makeAhead(const SpriteRegistry& sp
   return batch;
 }
 
+bool SpriteTextureCache::Batch::holds(const SpriteInfo& info, int longSide) const {
+  return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.info == &info && j.longSide == longSide; });
+}
+
 void SpriteTextureCache::Batch::add(const SpriteInfo& info, int longSide, std::shared_ptr<const std::string> svg,
                                     const std::filesystem::path& diskDir) {
-  for (const Job& j : jobs_)
-    if (j.info == &info && j.longSide == longSide) return;
+  if (holds(info, longSide)) return;
   const SvgSize px = svgPixels(info, longSide);
   std::filesystem::path cached = diskDir.empty() ? std::filesystem::path{} : diskFile(diskDir, *svg, px.w, px.h);
   // One picture text at one size is one disk file, made once.

@@ -50,8 +50,9 @@ class SpriteTextureCache {
   // pictures are read or rasterized while its renderer starts, and handed
   // to its cache with adopt().
   class Batch;
+  // Leaves out what `have` holds already.
   static Batch makeAhead(const SpriteRegistry& sprites, const std::filesystem::path& diskDir,
-                         const std::vector<Want>& wanted);
+                         const std::vector<Want>& wanted, const Batch* have = nullptr);
   // Textures of a batch's pictures that this cache lacks (on the renderer's thread).
   void adopt(Batch&& batch);
 
@@ -134,6 +135,7 @@ class SpriteTextureCache::Batch {
   Batch(Batch&&) = default;
   Batch& operator=(Batch&&) = default;
   size_t size() const { return jobs_.size(); }
+  bool holds(const SpriteInfo& info, int longSide) const;
 
  private:
   friend class SpriteTextureCache;

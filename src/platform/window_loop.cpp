@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <exception>
+#include <future>
+#include <optional>
 #include <thread>
 #include <sstream>
 
@@ -61,6 +63,93 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
+
+// The first frame made on a helper thread while SDL and the renderer open
+// (the graphics driver loads and sets itself up: a good part of the start).
+// With the window's size known ahead (asked for, or as it was last time),
+// the pictures the scene shows are read or rasterized from the very start,
+// touching nothing of the game; once the window is open (and only then) the
+// helper steps the first frame and makes the pictures that step added.
+// Until finish() the helper owns the engine.
+class FirstFrameAhead {
+ public:
+  FirstFrameAhead(Engine& engine, std::filesystem::path cacheDir) : engine_(engine), cacheDir_(std::move(cacheDir)) {}
+  ~FirstFrameAhead() {
+    if (thread_.joinable()) {
+      open(std::nullopt);
+      thread_.join();
+    }
+  }
+
+  // Pictures at this size before the window opens.
+  void guess(std::pair<int, int> size) {
+    guess_ = size;
+    engine_.resize(size.first, size.second);
+    thread_ = std::thread([this] { run(); });
+  }
+  // The window is open at size (output pixels out): step the first frame.
+  // Empty: it did not open, the game is not stepped.
+  void open(std::optional<std::pair<int, int>> size, std::pair<int, int> out = {}) {
+    if (opened_) return;
+    opened_ = true;
+    size_ = size ? *size : std::pair<int, int>{};
+    out_ = out;
+    if (!thread_.joinable()) {
+      if (size) thread_ = std::thread([this] { step(); });
+      return;
+    }
+    go_.set_value(size.has_value());
+  }
+  // Waits for the helper; the frame's signature. Rethrows what the helper threw.
+  std::uint64_t finish(SpriteTextureCache& cache) {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    if (guess_ == out_) cache.adopt(std::move(early_));
+    cache.adopt(std::move(late_));
+    return signature_;
+  }
+  // When the first frame was stepped: the second frame's time runs from there.
+  Uint64 steppedAt() const { return stepped_; }
+
+ private:
+  void run() {
+    try {
+      early_ = SpriteTextureCache::makeAhead(
+          engine_.sprites(), cacheDir_,
+          Renderer::picturesOf(engine_.scene(), engine_.camera(), guess_->first, guess_->second, engine_.sprites()));
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    if (go_.get_future().get() && !error_) step();
+  }
+  void step() {
+    try {
+      if (size_ != guess_) engine_.resize(size_.first, size_.second);
+      const Uint64 now = SDL_GetPerformanceCounter();
+      engine_.step(std::min(0.1, double(now - start_) / double(SDL_GetPerformanceFrequency())));
+      stepped_ = now;
+      signature_ = drawSignature(engine_.scene(), engine_.camera());
+      late_ = SpriteTextureCache::makeAhead(
+          engine_.sprites(), cacheDir_,
+          Renderer::picturesOf(engine_.scene(), engine_.camera(), out_.first, out_.second, engine_.sprites()),
+          guess_ == out_ ? &early_ : nullptr);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  Engine& engine_;
+  std::filesystem::path cacheDir_;
+  Uint64 start_ = SDL_GetPerformanceCounter(), stepped_ = start_;
+  std::optional<std::pair<int, int>> guess_;
+  std::pair<int, int> size_{}, out_{};
+  bool opened_ = false;
+  std::promise<bool> go_;
+  std::thread thread_;
+  std::exception_ptr error_;
+  SpriteTextureCache::Batch early_, late_;
+  std::uint64_t signature_ = 0;
+};
 
 }  // namespace
 
@@ -151,6 +240,12 @@ bool showErrorMessage(const std::string& title, const std::string& text) {
 
 int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  engine.setSystem(std::make_unique<DesktopSystemAccess>());
+  FirstFrameAhead ahead(engine, options.spriteCacheDir);
+  if (options.size)
+    ahead.guess(*options.size);
+  else if (options.restore && !options.restore->maximized && !options.restore->fullscreen)
+    ahead.guess({options.restore->width, options.restore->height});
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
@@ -204,53 +299,26 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
   if (restored && restored->fullscreen) setFullscreen(true);
   SDL_SetWindowMinimumSize(window, 320, 320);
-  engine.setSystem(std::make_unique<DesktopSystemAccess>());
-  int outW = 0, outH = 0;
   {
-    int w = 0, h = 0;
+    int w = 0, h = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GetWindowSizeInPixels(window, &outW, &outH);
-    engine.resize(w, h);
+    ahead.open(std::pair{w, h}, {outW, outH});
     Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
   }
-
-  // The renderer takes a good part of the start to open (the graphics driver
-  // loads and sets itself up). Meanwhile a helper steps the first frame and
-  // reads or rasterizes the pictures it shows; nothing else runs then, and
-  // the frame is drawn once both are done.
-  const double freq = double(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  struct Ahead {
-    std::uint64_t signature = 0;
-    SpriteTextureCache::Batch pictures;
-    std::exception_ptr error;
-  } ahead;
-  std::thread helper([&] {
-    try {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      engine.step(std::min(0.1, double(now - last) / freq));
-      last = now;
-      ahead.signature = drawSignature(engine.scene(), engine.camera());
-      ahead.pictures = SpriteTextureCache::makeAhead(
-          engine.sprites(), options.spriteCacheDir,
-          Renderer::picturesOf(engine.scene(), engine.camera(), outW, outH, engine.sprites()));
-    } catch (...) {
-      ahead.error = std::current_exception();
-    }
-  });
   Renderer::Options ro;
   ro.fontsDir = engine.assets().path("fonts");
   ro.spriteCacheDir = options.spriteCacheDir;
   auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
-  helper.join();
-  if (ahead.error) std::rethrow_exception(ahead.error);
   if (!renderer) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  renderer->spriteCache().adopt(std::move(ahead.pictures));
+  const std::uint64_t firstSignature = ahead.finish(renderer->spriteCache());
   bool steppedAhead = true;
+  const double freq = double(SDL_GetPerformanceFrequency());
+  Uint64 last = ahead.steppedAt();
 
   // Pads are optional: without the subsystem the keys and the mouse still play.
   // Opened after the first picture (see below); pads already plugged in then
@@ -381,7 +449,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     const double dt = std::min(0.1, double(now - last) / freq);
     last = now;
     // The first frame was stepped ahead, unless the window has changed since.
-    std::uint64_t signature = ahead.signature;
+    std::uint64_t signature = firstSignature;
     if (!steppedAhead || resized) {
       engine.step(dt);
       signature = drawSignature(engine.scene(), engine.camera());
