@@ -399,8 +399,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+              // The same size again (as the window's first event may say) changes nothing.
+              if (ev.window.data1 != engine.screen().width() || ev.window.data2 != engine.screen().height())
+                resized = true;
               engine.resize(ev.window.data1, ev.window.data2);
-              resized = true;
               if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 geometry.width = ev.window.data1;
                 geometry.height = ev.window.data2;
