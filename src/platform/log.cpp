@@ -9,7 +9,7 @@ namespace plat {
 
 namespace {
 struct LogState {
-  // Lines may come from a helper thread (the window's first frame is made
+  // Lines may come from a worker thread (the window's first frame is made
   // on one); a sink may itself log.
   std::recursive_mutex lock;
   std::map<int, Log::Sink> sinks;

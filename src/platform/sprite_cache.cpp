@@ -282,11 +282,11 @@ void SpriteTextureCache::Batch::make(bool keep) {
       jobs_[i].raster = makeRaster(*jobs_[i].svg, jobs_[i].px.w, jobs_[i].px.h, jobs_[i].cached, keep);
   };
 #ifndef __EMSCRIPTEN__
-  const size_t helpers =
+  const size_t workers =
       jobs_.size() < 2 ? 0 : std::min<size_t>({jobs_.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 7});
   std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  threads.reserve(workers);
+  for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
 #else
@@ -317,7 +317,7 @@ void SpriteTextureCache::prepare(const std::vector<Want>& wanted) {
     // Aliasing: the text lives in svgFiles_, as long as the batch.
     batch.add(*info, longSide, std::shared_ptr<const std::string>(std::shared_ptr<void>(), text), diskDir_);
   }
-  // One alone gains nothing from helpers: get() makes it.
+  // One alone gains nothing from workers: get() makes it.
   if (batch.size() < 2) return;
   batch.make(!diskFailed_);
   adopt(std::move(batch));

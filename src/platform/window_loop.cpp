@@ -64,13 +64,13 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
   SDL_FreeSurface(icon);
 }
 
-// The first frame made on a helper thread while SDL and the renderer open
+// The first frame made on a worker thread while SDL and the renderer open
 // (the graphics driver loads and sets itself up: a good part of the start).
 // With the window's size known ahead (asked for, or as it was last time),
 // the pictures the scene shows are read or rasterized from the very start,
 // touching nothing of the game; once the window is open (and only then) the
-// helper steps the first frame and makes the pictures that step added.
-// Until finish() the helper owns the engine.
+// worker steps the first frame and makes the pictures that step added.
+// Until finish() the worker owns the engine.
 class FirstFrameAhead {
  public:
   FirstFrameAhead(Engine& engine, std::filesystem::path cacheDir) : engine_(engine), cacheDir_(std::move(cacheDir)) {}
@@ -92,6 +92,8 @@ class FirstFrameAhead {
   void open(std::optional<std::pair<int, int>> size, std::pair<int, int> out = {}) {
     if (opened_) return;
     opened_ = true;
+    // The first frame's time runs from here, as a frame's from the one before.
+    start_ = SDL_GetPerformanceCounter();
     size_ = size ? *size : std::pair<int, int>{};
     out_ = out;
     if (!thread_.joinable()) {
@@ -100,7 +102,7 @@ class FirstFrameAhead {
     }
     go_.set_value(size.has_value());
   }
-  // Waits for the helper; the frame's signature. Rethrows what the helper threw.
+  // Waits for the worker; the frame's signature. Rethrows what the worker threw.
   std::uint64_t finish(SpriteTextureCache& cache) {
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
@@ -140,7 +142,7 @@ class FirstFrameAhead {
 
   Engine& engine_;
   std::filesystem::path cacheDir_;
-  Uint64 start_ = SDL_GetPerformanceCounter(), stepped_ = start_;
+  Uint64 start_ = 0, stepped_ = 0;
   std::optional<std::pair<int, int>> guess_;
   std::pair<int, int> size_{}, out_{};
   bool opened_ = false;

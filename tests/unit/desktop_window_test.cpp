@@ -140,7 +140,7 @@ TEST(LogLevels, DebugLinesReachSinksButNotStderrUnlessVerbose) {
   fs::remove_all(dir);
 }
 
-// The window's first frame is stepped on a helper thread while the renderer
+// The window's first frame is stepped on a worker thread while the renderer
 // opens on the main one: lines from both reach every sink whole, none lost.
 TEST(LogLevels, LinesFromSeveralThreadsAllArriveWhole) {
   LogCapture capture;

@@ -1,4 +1,4 @@
-// The window loop's first frame, which is stepped on a helper while the
+// The window loop's first frame, which is stepped on a worker thread while the
 // renderer opens: stepped once, at the size the window really got (not the
 // one guessed ahead), and shown even when that step asks to quit. Needs a
 // display (run under xvfb-run).
