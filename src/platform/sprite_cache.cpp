@@ -247,13 +247,13 @@ SpriteTextureCache::Batch SpriteTextureCache::makeAhead(const SpriteRegistry& sp
   for (const Want& want : wanted) {
     const SpriteInfo* info = sprites.find(want.name);
     if (!info || info->format != SpriteFormat::Svg) continue;
-    if (have && have->holds(*info, longSideFor(*info, want.pixelW, want.pixelH))) continue;
+    const int longSide = longSideFor(*info, want.pixelW, want.pixelH);
+    if ((have && have->holds(*info, longSide)) || batch.holds(*info, longSide)) continue;
     std::ifstream in(info->file, std::ios::binary);
     if (!in) continue;  // the cache says so when it is drawn
     std::ostringstream text;
     text << in.rdbuf();
-    batch.add(*info, longSideFor(*info, want.pixelW, want.pixelH), std::make_shared<const std::string>(text.str()),
-              diskDir);
+    batch.add(*info, longSide, std::make_shared<const std::string>(text.str()), diskDir);
   }
   batch.make(true);
   return batch;
