@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace plat {
 
 namespace {
 struct LogState {
+  // Lines may come from a worker thread (the window's first frame is made
+  // on one); a sink may itself log.
+  std::recursive_mutex lock;
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool toStderr = true;
@@ -36,6 +40,7 @@ void Log::error(std::string_view line) { write(LogLevel::Error, line); }
 
 void Log::write(LogLevel level, std::string_view line) {
   auto& s = state();
+  std::lock_guard guard(s.lock);
   std::string text(line);
   if (s.toStderr && (level != LogLevel::Debug || s.verbose)) std::fprintf(stderr, "%s %s\n", prefix(level), text.c_str());
   // Copy: a sink may remove itself while being called.
@@ -45,12 +50,16 @@ void Log::write(LogLevel level, std::string_view line) {
 
 int Log::addSink(Sink sink) {
   auto& s = state();
+  std::lock_guard guard(s.lock);
   int id = s.nextId++;
   s.sinks[id] = std::move(sink);
   return id;
 }
 
-void Log::removeSink(int id) { state().sinks.erase(id); }
+void Log::removeSink(int id) {
+  std::lock_guard guard(state().lock);
+  state().sinks.erase(id);
+}
 void Log::setStderr(bool on) { state().toStderr = on; }
 void Log::setVerbose(bool on) { state().verbose = on; }
 bool Log::verbose() { return state().verbose; }

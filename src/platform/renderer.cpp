@@ -463,6 +463,17 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   lastDrawn_.clear();
   for (const Item& it : items_) lastDrawn_.push_back({it.component, it.look});
 
+  // Pictures the frame draws for the first time are made together, side by
+  // side; the drawings that stayed as they were have theirs.
+  wants_.clear();
+  for (size_t i = same; i < items_.size(); ++i)
+    if (auto* image = componentCast<const Image>(items_[i].component)) {
+      SpriteTextureCache::Want want;
+      Rect r;
+      if (spriteWant(*image, *items_[i].node, items_[i].world, r, want)) wants_.push_back(want);
+    }
+  if (wants_.size() > 1) sprites_->prepare(wants_);
+
   frameKey_ = 1469598103934665603ull;
   for (float v : {float(outputWidth()), float(outputHeight()), float(camera.screenWidth()),
                   float(camera.screenHeight()), camera.orthoSize(), camera.position().x, camera.position().y,
@@ -557,22 +568,80 @@ void Renderer::buildLayer(size_t count) {
   layerKey_ = frameKey_;
 }
 
+namespace {
+
+// The picture an image draws and its size in pixels, and the rectangle it
+// fills; false when it draws no picture. sx, sy: output pixels per camera pixel.
+bool imageWant(const Image& image, const Node& node, const Affine& world, const Camera& camera, float sx, float sy,
+               const SpriteRegistry& sprites, Rect& r, SpriteTextureCache::Want& want) {
+  r = node.localRect();
+  if (image.drawColor().a <= 0 || r.w == 0 || r.h == 0) return false;
+  const std::string& sprite = image.shownSprite();
+  if (sprite.empty()) return false;
+  if (image.preserveAspect) {
+    const SpriteInfo* info = sprites.find(sprite);
+    r = fitAspect(r, info ? info->size : Vec2{});
+  }
+  auto along = [&](Vec2 dir) {
+    Vec2 v = world.applyVector(dir);
+    float ppu = camera.pixelsPerUnit();
+    return std::hypot(v.x * ppu * sx, v.y * ppu * sy);
+  };
+  want = {sprite, along({1, 0}) * std::fabs(r.w), along({0, 1}) * std::fabs(r.h)};
+  return true;
+}
+
+struct WantWalk {
+  const Camera& camera;
+  float sx, sy;
+  const SpriteRegistry& sprites;
+  std::vector<SpriteTextureCache::Want>& out;
+  // In the renderer's order, skipping what it skips.
+  void walk(const Node& node, const Affine& parentWorld) {
+    if (!node.activeSelf() || node.isDestroyed()) return;
+    Affine world = parentWorld * node.localMatrix();
+    for (const auto& c : node.components()) {
+      if (c->isDestroyed() || !c->enabled()) continue;
+      if (auto* image = componentCast<const Image>(c.get())) {
+        Rect r;
+        SpriteTextureCache::Want want;
+        if (imageWant(*image, node, world, camera, sx, sy, sprites, r, want)) out.push_back(want);
+      }
+    }
+    for (size_t i = 0; i < node.childCount(); ++i) walk(*node.child(i), world);
+  }
+};
+
+}  // namespace
+
+std::vector<SpriteTextureCache::Want> Renderer::picturesOf(const Scene& scene, const Camera& camera, int outputW,
+                                                            int outputH, const SpriteRegistry& sprites) {
+  std::vector<SpriteTextureCache::Want> out;
+  WantWalk walk{camera, float(outputW) / float(camera.screenWidth()), float(outputH) / float(camera.screenHeight()),
+                sprites, out};
+  const Node* root = scene.root();
+  Affine rootWorld = root->localMatrix();
+  for (size_t i = 0; i < root->childCount(); ++i) walk.walk(*root->child(i), rootWorld);
+  return out;
+}
+
+bool Renderer::spriteWant(const Image& image, const Node& node, const Affine& world, Rect& r,
+                          SpriteTextureCache::Want& want) const {
+  return imageWant(image, node, world, *cur_.camera, cur_.sx, cur_.sy, registry_, r, want);
+}
+
 void Renderer::drawImage(const Image& image, const Node& node, const Affine& world) {
   Color color = image.drawColor();
   if (color.a <= 0) return;
   Rect r = node.localRect();
   if (r.w == 0 || r.h == 0) return;
-  const std::string& sprite = image.shownSprite();
-  if (!sprite.empty() && image.preserveAspect) r = fitAspect(r, sprites_->naturalSize(sprite));
+  SpriteTextureCache::Want want;
+  const bool pictured = spriteWant(image, node, world, r, want);
   std::vector<Vec2> poly = image.fillPolygon(r);
   if (poly.size() < 3) return;
 
-  SDL_Texture* texture = nullptr;
-  if (!sprite.empty()) {
-    float pw = pixelsPerUnit(world, {1, 0}) * std::fabs(r.w);
-    float ph = pixelsPerUnit(world, {0, 1}) * std::fabs(r.h);
-    texture = sprites_->get(sprite, pw, ph);  // a missing one is logged once and drawn solid
-  }
+  // A missing picture is logged once and drawn solid.
+  SDL_Texture* texture = pictured ? sprites_->get(want.name, want.pixelW, want.pixelH) : nullptr;
   SDL_Color c = toSdl(color);
   // Upright whole rectangles take the renderer's rectangle path, which the
   // software renderer does far faster than triangles.

@@ -86,6 +86,11 @@ class Renderer {
   size_t layerDrawings() const { return layerItems_.size(); }
   // The graphics device lost its drawn textures: the layer is drawn again.
   void forgetLayer() { dropLayer(); }
+  // The pictures draw() would draw of the scene on an output of outputW x
+  // outputH pixels, at the sizes it would draw them (names point into the
+  // scene): what SpriteTextureCache::makeAhead takes. Needs no renderer.
+  static std::vector<SpriteTextureCache::Want> picturesOf(const Scene& scene, const Camera& camera, int outputW,
+                                                          int outputH, const SpriteRegistry& sprites);
   // Shows the frame in the window; nothing for offscreen targets.
   void present();
 
@@ -168,6 +173,10 @@ class Renderer {
   bool layerHolds() const;
   void buildLayer(size_t count);
   void dropLayer();
+  // The picture an image draws and its size in pixels, and the rectangle
+  // it fills; false when it draws no picture.
+  bool spriteWant(const Image& image, const Node& node, const Affine& world, Rect& r,
+                  SpriteTextureCache::Want& want) const;
   void drawImage(const Image& image, const Node& node, const Affine& world);
   void drawText(const Text& text, const Node& node, const Affine& world);
   void drawParticles(const ParticleSystem& ps, const Affine& world);
@@ -197,6 +206,7 @@ class Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<Item> items_;        // this frame's drawings, bottom first
+  std::vector<SpriteTextureCache::Want> wants_;  // this frame's new pictures
   std::vector<Drawn> lastDrawn_;   // the last frame's
   std::vector<size_t> steadyRuns_;  // per recent frame: drawings unchanged from the bottom
   SDL_Texture* layer_ = nullptr;

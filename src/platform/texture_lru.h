@@ -50,6 +50,9 @@ class TextureLru {
     return it->second.texture;
   }
 
+  // Leaves the order as it is.
+  bool contains(const TextureKeyView& key) const { return map_.find(key) != map_.end(); }
+
   // Takes ownership. The new entry itself is never evicted by its own insert.
   void insert(TextureKey key, SDL_Texture* texture, size_t bytes) {
     auto old = map_.find(key);

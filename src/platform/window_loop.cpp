@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <exception>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <sstream>
 
 #include "platform/audio.h"
@@ -16,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/services.h"
+#include "platform/sprite_cache.h"
 
 namespace plat {
 
@@ -60,6 +65,95 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
+
+// The first frame made on a worker thread while SDL and the renderer open
+// (the graphics driver loads and sets itself up: a good part of the start).
+// With the window's size known ahead (asked for, or as it was last time),
+// the pictures the scene shows are read or rasterized from the very start,
+// touching nothing of the game; once the window is open (and only then) the
+// worker steps the first frame and makes the pictures that step added.
+// Until finish() the worker owns the engine.
+class FirstFrameAhead {
+ public:
+  FirstFrameAhead(Engine& engine, std::filesystem::path cacheDir) : engine_(engine), cacheDir_(std::move(cacheDir)) {}
+  ~FirstFrameAhead() {
+    if (thread_.joinable()) {
+      open(std::nullopt);
+      thread_.join();
+    }
+  }
+
+  // Pictures at this size before the window opens.
+  void guess(std::pair<int, int> size) {
+    guess_ = size;
+    engine_.resize(size.first, size.second);
+    thread_ = std::thread([this] { run(); });
+  }
+  // The window is open at size (output pixels out): step the first frame.
+  // Empty: it did not open, the game is not stepped.
+  void open(std::optional<std::pair<int, int>> size, std::pair<int, int> out = {}) {
+    if (opened_) return;
+    opened_ = true;
+    // The first frame's time runs from here, as a frame's from the one before.
+    start_ = SDL_GetPerformanceCounter();
+    size_ = size ? *size : std::pair<int, int>{};
+    out_ = out;
+    if (!thread_.joinable()) {
+      if (size) thread_ = std::thread([this] { step(); });
+      return;
+    }
+    go_.set_value(size.has_value());
+  }
+  // Waits for the worker; the frame's signature. Rethrows what the worker threw.
+  std::uint64_t finish(SpriteTextureCache& cache) {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    if (guess_ == out_) cache.adopt(std::move(early_));
+    cache.adopt(std::move(late_));
+    return signature_;
+  }
+  // When the first frame was stepped: the second frame's time runs from there.
+  Uint64 steppedAt() const { return stepped_; }
+
+ private:
+  void run() {
+    try {
+      early_ = SpriteTextureCache::makeAhead(
+          engine_.sprites(), cacheDir_,
+          Renderer::picturesOf(engine_.scene(), engine_.camera(), guess_->first, guess_->second, engine_.sprites()));
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    if (go_.get_future().get() && !error_) step();
+  }
+  void step() {
+    try {
+      if (size_ != guess_) engine_.resize(size_.first, size_.second);
+      const Uint64 now = SDL_GetPerformanceCounter();
+      engine_.step(std::min(0.1, double(now - start_) / double(SDL_GetPerformanceFrequency())));
+      stepped_ = now;
+      signature_ = drawSignature(engine_.scene(), engine_.camera());
+      late_ = SpriteTextureCache::makeAhead(
+          engine_.sprites(), cacheDir_,
+          Renderer::picturesOf(engine_.scene(), engine_.camera(), out_.first, out_.second, engine_.sprites()),
+          guess_ == out_ ? &early_ : nullptr);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  Engine& engine_;
+  std::filesystem::path cacheDir_;
+  Uint64 start_ = 0, stepped_ = 0;
+  std::optional<std::pair<int, int>> guess_;
+  std::pair<int, int> size_{}, out_{};
+  bool opened_ = false;
+  std::promise<bool> go_;
+  std::thread thread_;
+  std::exception_ptr error_;
+  SpriteTextureCache::Batch early_, late_;
+  std::uint64_t signature_ = 0;
+};
 
 }  // namespace
 
@@ -150,16 +244,17 @@ bool showErrorMessage(const std::string& title, const std::string& text) {
 
 int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  engine.setSystem(std::make_unique<DesktopSystemAccess>());
+  FirstFrameAhead ahead(engine, options.spriteCacheDir);
+  if (options.size)
+    ahead.guess(*options.size);
+  else if (options.restore && !options.restore->maximized && !options.restore->fullscreen)
+    ahead.guess({options.restore->width, options.restore->height});
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
   installSignalHandlers();
-  // Pads are optional: without the subsystem the keys and the mouse still play.
-  // Plugged in or out while playing, they are opened as they come and
-  // closed as they go.
-  auto pads = std::make_unique<GamePads>();
-  pads->open();
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect r;
@@ -188,7 +283,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  setWindowIcon(window, options.iconFile);
   // The place and size while the window is neither maximized nor fullscreen.
   WindowGeometry geometry;
   SDL_GetWindowPosition(window, &geometry.x, &geometry.y);
@@ -209,6 +303,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
   if (restored && restored->fullscreen) setFullscreen(true);
   SDL_SetWindowMinimumSize(window, 320, 320);
+  {
+    int w = 0, h = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &outW, &outH);
+    ahead.open(std::pair{w, h}, {outW, outH});
+    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
+  }
   Renderer::Options ro;
   ro.fontsDir = engine.assets().path("fonts");
   ro.spriteCacheDir = options.spriteCacheDir;
@@ -218,14 +319,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  engine.setSystem(std::make_unique<DesktopSystemAccess>());
-  {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    engine.resize(w, h);
-    Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
-  }
+  const std::uint64_t firstSignature = ahead.finish(renderer->spriteCache());
+  bool steppedAhead = true;
+  const double freq = double(SDL_GetPerformanceFrequency());
+  Uint64 last = ahead.steppedAt();
 
+  // Pads are optional: without the subsystem the keys and the mouse still play.
+  // Plugged in or out while playing, they are opened as they come and closed
+  // as they go. The subsystem starts after the first picture (see below);
+  // pads already plugged in then arrive as device events like any later.
+  auto pads = std::make_unique<GamePads>();
   bool focused = true;
   // Frames whose picture would not change are not drawn again.
   std::uint64_t lastSignature = 0;
@@ -235,12 +338,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (focused) engine.notifyFocus(false);
     focused = false;
   };
-  Uint64 last = SDL_GetPerformanceCounter();
-  Uint64 lastChange = last;  // the last drawn change or input
-  const double freq = double(SDL_GetPerformanceFrequency());
-  while (!engine.quitRequested()) {
+  Uint64 lastChange = SDL_GetPerformanceCounter();  // the last drawn change or input
+  // The first frame is drawn even when its step asked to quit, as any frame is.
+  while (steppedAhead || !engine.quitRequested()) {
     SDL_Event ev;
     bool hadEvents = false;
+    bool resized = false;
     while (SDL_PollEvent(&ev)) {
       hadEvents = true;
       if (pads->handle(ev, engine.input())) continue;
@@ -282,6 +385,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+              // The same size again (as the window's first event may say) changes nothing.
+              if (ev.window.data1 != engine.screen().width() || ev.window.data2 != engine.screen().height())
+                resized = true;
               engine.resize(ev.window.data1, ev.window.data2);
               if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 geometry.width = ev.window.data1;
@@ -330,8 +436,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     // A long stall (a dragged window, a debugger) counts as one short frame.
     const double dt = std::min(0.1, double(now - last) / freq);
     last = now;
-    engine.step(dt);
-    const std::uint64_t signature = drawSignature(engine.scene(), engine.camera());
+    // The first frame was stepped ahead, unless the window has changed since.
+    std::uint64_t signature = firstSignature;
+    if (!steppedAhead || resized) {
+      engine.step(dt);
+      signature = drawSignature(engine.scene(), engine.camera());
+    }
+    steppedAhead = false;
     const bool drew = mustDraw || signature != lastSignature;
     if (drew) {
       renderer->draw(engine.scene(), engine.camera());
@@ -340,9 +451,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       mustDraw = false;
       if (!presented) {
         if (options.afterFirstPresent) options.afterFirstPresent();
-        // The sound device can take a tenth of a second to open: the first
-        // picture does not wait for it (music starts a frame later).
+        // What the first picture does not need waits for it: the sound
+        // device can take a tenth of a second to open (music starts a frame
+        // later), the icon is a picture rasterized at every start, and the
+        // controller subsystem scans the input devices.
         engine.setAudio(openMixerAudio(engine.assets()));
+        setWindowIcon(window, options.iconFile);
+        pads->open();
       }
       presented = true;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/assets.h"
@@ -137,6 +138,34 @@ TEST(LogLevels, DebugLinesReachSinksButNotStderrUnlessVerbose) {
   EXPECT_EQ(loud, "[debug] a cell cleared\n[info] saved\n[warning] odd\n");
   EXPECT_EQ(capture.lines().size(), 6u);
   fs::remove_all(dir);
+}
+
+// The window's first frame is stepped on a worker thread while the renderer
+// opens on the main one: lines from both reach every sink whole, none lost.
+TEST(LogLevels, LinesFromSeveralThreadsAllArriveWhole) {
+  LogCapture capture;
+  constexpr int kThreads = 4, kLines = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) Log::debug("thread " + std::to_string(t) + " line " + std::to_string(i));
+    });
+  {
+    LogCapture late;  // a sink added and removed while lines come
+    Log::debug("main");
+  }
+  for (std::thread& t : threads) t.join();
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), size_t(kThreads * kLines + 1));
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string stem = "thread " + std::to_string(t) + " line ";
+    int next = 0;
+    for (const std::string& l : lines)
+      if (l.rfind(stem, 0) == 0) {
+        EXPECT_EQ(l, stem + std::to_string(next++));
+      }
+    EXPECT_EQ(next, kLines);
+  }
 }
 
 }  // namespace

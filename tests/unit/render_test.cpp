@@ -379,6 +379,49 @@ TEST_F(RenderTest, RastersKeptOnDiskComeBackAsTheSamePixels) {
   EXPECT_NE(pixels(), uncached);
 }
 
+// The pictures a frame is worked out to need ahead of its renderer (the
+// window's first frame) are the very ones it draws: handed to a renderer,
+// they leave its draw nothing to read or rasterize, and the picture is the
+// one a renderer that made them itself draws. What the frame does not draw
+// (a see-through image, an inactive object, a solid) is not made.
+TEST_F(RenderTest, PicturesMadeAheadAreTheOnesTheFrameDraws) {
+  quad({-50, 50}, {60, 60}, {1, 1, 1, 1}, nullptr, "Quarters");
+  Image* kept = quad({50, 50}, {80, 30}, {1, 1, 1, 1}, nullptr, "Wide");
+  kept->preserveAspect = true;
+  quad({-50, -50}, {40, 40}, {1, 1, 1, 1}, nullptr, "Quarters")->node().setLocalScale({1.7f, 1.7f, 1});
+  quad({50, -50}, {50, 50}, {1, 1, 1, 1}, nullptr, "Wide")->node().setLocalRotationZ(30);
+  quad({0, 0}, {20, 20}, {1, 1, 1, 0}, nullptr, "Wide");  // see-through
+  Node* hidden = &quad({0, 0}, {120, 120}, {1, 1, 1, 1}, nullptr, "Quarters")->node();
+  hidden->setActive(false);
+  quad({0, 80}, {30, 10}, {0, 1, 0, 1});  // a solid
+  quad({0, -80}, {30, 10}, {1, 1, 1, 1}, nullptr, "QuartersPng");  // a bitmap, loaded as drawn
+
+  draw();  // made as drawn
+  const std::string madeAsDrawn(static_cast<const char*>(frame->pixels), size_t(frame->pitch) * size_t(frame->h));
+  const size_t textures = renderer->spriteCache().count();
+  ASSERT_EQ(textures, 5u);
+
+  Renderer::Options options;
+  options.spriteCacheDir = dir / "cache";
+  for (const char* start : {"first start", "rasters on the disk"}) {
+    SCOPED_TRACE(start);
+    const auto wanted = Renderer::picturesOf(scene, camera, kSize, kSize, sprites);
+    EXPECT_EQ(wanted.size(), 5u);
+    auto batch = SpriteTextureCache::makeAhead(sprites, options.spriteCacheDir, wanted);
+    renderer = Renderer::offscreen(kSize, kSize, sprites, options);
+    ASSERT_TRUE(renderer);
+    renderer->spriteCache().adopt(std::move(batch));
+    const int made = renderer->spriteCache().rasterized() + renderer->spriteCache().readFromDisk();
+    EXPECT_EQ(made, 4);  // the vector pictures; the bitmap is left to the draw
+    draw();
+    EXPECT_EQ(renderer->spriteCache().rasterized() + renderer->spriteCache().readFromDisk(), made);
+    EXPECT_EQ(renderer->spriteCache().count(), textures);
+    EXPECT_EQ(std::string(static_cast<const char*>(frame->pixels), size_t(frame->pitch) * size_t(frame->h)),
+              madeAsDrawn);
+  }
+  EXPECT_EQ(renderer->spriteCache().readFromDisk(), 4);
+}
+
 // Every shipped picture, at sizes its rasterizer rounds, comes back from the
 // disk on the next start: none is rasterized twice.
 TEST_F(RenderTest, EveryShippedPictureIsReadBackFromTheDisk) {
