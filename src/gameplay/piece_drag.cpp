@@ -247,27 +247,40 @@ std::optional<Cell> GamePlay::landingAnchor() const {
     return under;
   // Forgiving: the nearest fitting anchor whose cell (a disc one cell pitch
   // across) lies less than half a cell from where the anchor is drawn. A drop
-  // aimed at the centre of a cell that does not fit stays a miss.
-  float pitch = 0;
-  if (!board->BlockList.empty() && board->BlockList.front().block) {
-    const plat::Vec3 first = board->BlockList.front().block->node().worldCentre();
-    for (const BlockData& d : board->BlockList)
-      if (const plat::Image* img = d.block.get()) {
-        const plat::Vec3 c = img->node().worldCentre();
-        const float distance = std::hypot(c.x - first.x, c.y - first.y);
-        if (distance > 1e-4f && (pitch == 0 || distance < pitch)) pitch = distance;
+  // aimed at the centre of a cell that does not fit stays a miss. The cells'
+  // centres are taken once: a world position walks the whole parent chain.
+  struct Spot {
+    const BlockData* data;
+    plat::Vec3 centre;
+  };
+  std::vector<Spot> spots;
+  spots.reserve(board->BlockList.size());
+  const plat::Node* parent = nullptr;
+  plat::Node::Frame parentFrame;
+  for (const BlockData& d : board->BlockList)
+    if (const plat::Image* img = d.block.get()) {
+      const plat::Node& cell = img->node();
+      if (cell.parent() != parent || !parent) {
+        parent = cell.parent();
+        parentFrame = parent ? parent->frame() : plat::Node::Frame{};
       }
+      spots.push_back({&d, cell.worldCentreIn(parentFrame)});
+    }
+  if (spots.empty() || spots.front().data != &board->BlockList.front()) return std::nullopt;
+  float pitch = 0;
+  const plat::Vec3 first = spots.front().centre;
+  for (const Spot& s : spots) {
+    const float distance = std::hypot(s.centre.x - first.x, s.centre.y - first.y);
+    if (distance > 1e-4f && (pitch == 0 || distance < pitch)) pitch = distance;
   }
+  if (pitch <= 0) return std::nullopt;
   std::optional<Cell> best;
   float bestDistance = 0;
-  for (const BlockData& d : board->BlockList) {
-    const plat::Image* img = d.block.get();
-    if (!img || pitch <= 0) continue;
-    const plat::Node& cell = img->node();
-    if (auto* hit = cell.getComponent<plat::Collider2D>(); !hit || !hit->enabled()) continue;
-    const plat::Vec3 c = cell.worldCentre();
-    const float distance = std::hypot(p.x - c.x, p.y - c.y);
+  for (const Spot& s : spots) {
+    const float distance = std::hypot(p.x - s.centre.x, p.y - s.centre.y);
     if (distance >= 0.999f * pitch) continue;
+    const BlockData& d = *s.data;
+    if (auto* hit = d.block->node().getComponent<plat::Collider2D>(); !hit || !hit->enabled()) continue;
     if (!canPlace(state_.board, *shape, d.rowId, d.columnId)) continue;
     if (!best || distance < bestDistance) {
       best = Cell{d.rowId, d.columnId};

@@ -126,7 +126,8 @@ bool GameDataManager::SaveAfterMove(bool flush) { return store(false, flush); }
 
 plat::XmlDocument GameDataManager::documentOf(const GameState& state, const GameSetup& setup) {
   plat::XmlDocument doc = gamedoc::fresh();
-  for (Cell c : state.board.cells()) gamedoc::writeCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
+  // A fresh document has no cells yet: each is appended once.
+  for (Cell c : state.board.cells()) gamedoc::appendCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
   gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
   gamedoc::setBestBefore(doc, setup.bestBefore);
   std::string names[3];

@@ -44,7 +44,13 @@ XmlElement writeCell(XmlDocument& doc, int row, int col, int id) {
     image.setAttribute("id", std::to_string(id));
     return e;
   }
-  e = root.appendChild("block");
+  return appendCell(doc, row, col, id);
+}
+
+XmlElement appendCell(XmlDocument& doc, int row, int col, int id) {
+  XmlElement root = doc.root();
+  if (!root) return {};
+  XmlElement e = root.appendChild("block");
   e.setAttribute("row", std::to_string(row));
   e.setAttribute("col", std::to_string(col));
   e.appendChild("image").setAttribute("id", std::to_string(id));

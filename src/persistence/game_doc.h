@@ -16,6 +16,10 @@ plat::XmlDocument fresh();
 // Sets the gem id of the cell's block element, appending the element when
 // the cell has none yet. Never removes an element.
 plat::XmlElement writeCell(plat::XmlDocument& doc, int row, int col, int id);
+// Appends the cell's block element without looking for one: for a document
+// being written whole, cell by cell, where a search per cell would make a
+// board's writing quadratic.
+plat::XmlElement appendCell(plat::XmlDocument& doc, int row, int col, int id);
 // The block element of (row, col), matched by attribute text, or invalid.
 plat::XmlElement findCell(const plat::XmlDocument& doc, int row, int col);
 

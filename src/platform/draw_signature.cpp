@@ -50,24 +50,23 @@ bool hashLook(const Component& c, Hasher& h) {
   return true;
 }
 
-void hashPlace(const Node& node, const Affine& m, Hasher& h) {
+void hashPlace(const Affine& m, Rect r, Hasher& h) {
   h.f(m.a), h.f(m.b), h.f(m.c), h.f(m.d), h.f(m.tx), h.f(m.ty);
-  Rect r = node.localRect();
   h.f(r.x), h.f(r.y), h.f(r.w), h.f(r.h);
 }
 
 // The world matrix comes down from the parent, as the renderer draws.
-void visit(const Node& node, const Affine& parentWorld, Hasher& h) {
+void visit(const Node& node, const Node::Frame& parent, Hasher& h) {
   if (!node.activeSelf() || node.isDestroyed()) return;
-  const Affine m = parentWorld * node.localMatrix();
+  const Node::Frame frame = node.frameIn(parent);
   bool drawsSomething = false;
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
     drawsSomething = hashLook(*c, h) || drawsSomething;
   }
-  if (drawsSomething) hashPlace(node, m, h);
+  if (drawsSomething) hashPlace(frame.world, frame.localRect(), h);
   h.i(long(node.childCount()));
-  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), m, h);
+  for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), frame, h);
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void visit(const Node& node, const Affine& parentWorld, Hasher& h) {
 std::uint64_t drawnLook(const Component& c, const Node& node, const Affine& world) {
   Hasher h;
   if (!hashLook(c, h)) return 0;
-  hashPlace(node, world, h);
+  hashPlace(world, node.localRect(), h);
   return h.h | 1;  // never 0
 }
 
@@ -83,7 +82,7 @@ std::uint64_t drawSignature(const Scene& scene, const Camera& camera) {
   Hasher h;
   h.i(camera.screenWidth()), h.i(camera.screenHeight()), h.f(camera.orthoSize());
   h.f(camera.position().x), h.f(camera.position().y);
-  visit(*scene.root(), Affine{}, h);
+  visit(*scene.root(), Node::Frame{}, h);
   return h.h;
 }
 

@@ -25,9 +25,10 @@ bool isTouchTarget(const Node& n) {
   return false;
 }
 
-bool rectContains(const Node& n, const Affine& world, Vec3 point) {
-  if (!n.hasRect()) return false;
-  Rect r = n.localRect();
+bool rectContains(const Node::Frame& frame, Vec3 point) {
+  if (!frame.rect) return false;
+  const Affine& world = frame.world;
+  Rect r = frame.localRect();
   if (!(r.w > 0 && r.h > 0)) return false;
   // A collapsed transform covers no area.
   if (std::fabs(world.a * world.d - world.b * world.c) < 1e-12f) return false;
@@ -36,11 +37,12 @@ bool rectContains(const Node& n, const Affine& world, Vec3 point) {
 }
 
 // Draw order is depth-first tree order, so the last hit is the topmost.
-void raycastTree(Node* n, const Affine& parentWorld, Vec3 point, Node*& best) {
+// The frame (world matrix and layout size) comes down the walk.
+void raycastTree(Node* n, const Node::Frame& parent, Vec3 point, Node*& best) {
   if (!n->activeSelf() || n->isDestroyed()) return;
-  Affine world = parentWorld * n->localMatrix();
-  if (isTouchTarget(*n) && rectContains(*n, world, point)) best = n;
-  for (size_t i = 0; i < n->childCount(); ++i) raycastTree(n->child(i), world, point, best);
+  const Node::Frame frame = n->frameIn(parent);
+  if (isTouchTarget(*n) && rectContains(frame, point)) best = n;
+  for (size_t i = 0; i < n->childCount(); ++i) raycastTree(n->child(i), frame, point, best);
 }
 
 template <class H>
@@ -88,7 +90,7 @@ Node* EventSystem::raycast(Scene& scene, const Camera& camera, Vec2 px) const {
   Vec3 point = camera.screenToWorld(px);
   Node* best = nullptr;
   Node* root = scene.root();
-  for (size_t i = 0; i < root->childCount(); ++i) raycastTree(root->child(i), Affine{}, point, best);
+  for (size_t i = 0; i < root->childCount(); ++i) raycastTree(root->child(i), Node::Frame{}, point, best);
   return best;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/node.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -191,10 +192,53 @@ void Node::setLocalPosition(Vec3 p) {
 
 Affine Node::localMatrix() const { return Affine::trs(localPosition(), rotationZ_, localScale_); }
 
-Affine Node::worldMatrix() const {
-  Affine m = localMatrix();
-  for (const Node* n = parent_; n; n = n->parent_) m = n->localMatrix() * m;
-  return m;
+Rect Node::Frame::localRect() const {
+  if (!rect) return {};
+  return {-rect->pivot.x * size.x, -rect->pivot.y * size.y, size.x, size.y};
+}
+
+Node::Frame Node::frameIn(const Frame& parent) const {
+  // The same arithmetic as rectSize(), localRect() and localPosition(), with
+  // the parent's size handed in rather than asked up the chain again.
+  Frame f;
+  Vec3 position = localPos_;
+  if (const RectLayout* r = rect_.get()) {
+    const Vec2 ps = parent.rect ? parent.size : Vec2{0, 0};
+    f.size = {ps.x * (r->anchorMax.x - r->anchorMin.x) + r->sizeDelta.x,
+              ps.y * (r->anchorMax.y - r->anchorMin.y) + r->sizeDelta.y};
+    Rect pr;
+    if (parent.rect) pr = {-parent.rect->pivot.x * ps.x, -parent.rect->pivot.y * ps.y, ps.x, ps.y};
+    const float minX = pr.x + r->anchorMin.x * pr.w, maxX = pr.x + r->anchorMax.x * pr.w;
+    const float minY = pr.y + r->anchorMin.y * pr.h, maxY = pr.y + r->anchorMax.y * pr.h;
+    const Vec2 ref{minX + (maxX - minX) * r->pivot.x, minY + (maxY - minY) * r->pivot.y};
+    position = {ref.x + r->anchoredPosition.x, ref.y + r->anchoredPosition.y, localPos_.z};
+  }
+  f.rect = rect_.get();
+  f.world = parent.world * Affine::trs(position, rotationZ_, localScale_);
+  return f;
+}
+
+Affine Node::worldMatrix() const { return frame().world; }
+
+Node::Frame Node::frame() const {
+  // Root first, each level's size from its parent's: one walk of the chain
+  // (asking each level for its own matrix would size every parent again).
+  constexpr int kInline = 24;
+  const Node* inlineChain[kInline];
+  std::vector<const Node*> deepChain;
+  int depth = 0;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (depth < kInline) inlineChain[depth] = n;
+    ++depth;
+  }
+  const Node** chain = inlineChain;
+  if (depth > kInline) {
+    for (const Node* n = this; n; n = n->parent_) deepChain.push_back(n);
+    chain = deepChain.data();
+  }
+  Frame f;
+  for (int i = depth - 1; i >= 0; --i) f = chain[i]->frameIn(f);
+  return f;
 }
 
 Vec3 Node::worldPosition() const {
@@ -221,10 +265,13 @@ void Node::attachComponent(std::shared_ptr<Component> c) {
 
 namespace plat {
 
-Vec3 Node::worldCentre() const {
-  if (!hasRect()) return worldPosition();
-  Rect r = localRect();
-  return worldMatrix().apply(Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
+Vec3 Node::worldCentre() const { return worldCentreIn(parent_ ? parent_->frame() : Frame{}); }
+
+Vec3 Node::worldCentreIn(const Frame& parent) const {
+  const Frame f = frameIn(parent);
+  if (!rect_) return {f.world.tx, f.world.ty, f.world.tz};
+  const Rect r = f.localRect();
+  return f.world.apply(Vec3{r.x + r.w / 2, r.y + r.h / 2, 0});
 }
 
 }  // namespace plat

@@ -68,7 +68,25 @@ class Node : public std::enable_shared_from_this<Node> {
   float localRotationZ() const { return rotationZ_; }
   void setLocalRotationZ(float degrees) { rotationZ_ = degrees; }
   Affine localMatrix() const;
+  // World matrices compose from the top down (parent's world times the
+  // local matrix), as the renderer and the pointer's raycast compose them
+  // walking the tree, so a position asked of a node is the one drawn.
   Affine worldMatrix() const;
+  // What a child's transform needs of its parent, for walks of the tree
+  // that carry it down instead of asking each node's chain again.
+  struct Frame {
+    Affine world;
+    Vec2 size{0, 0};                  // the layout rectangle's size
+    const RectLayout* rect = nullptr;  // none: a plain transform (or the top)
+    // The node's localRect(), from the size carried here.
+    Rect localRect() const;
+  };
+  // This node's frame under its parent's (the top's parent frame is Frame{}).
+  Frame frameIn(const Frame& parent) const;
+  // This node's frame, from the top.
+  Frame frame() const;
+  // worldCentre() given the parent's frame: for many children of one parent.
+  Vec3 worldCentreIn(const Frame& parent) const;
   Vec3 worldPosition() const;
   // Centre of the layout rectangle in world units (the position without one).
   Vec3 worldCentre() const;

@@ -11,14 +11,6 @@ namespace plat {
 
 namespace {
 
-std::vector<Vec2> toWorld(const Node& n, const std::vector<Vec2>& local) {
-  Affine m = n.worldMatrix();
-  std::vector<Vec2> out;
-  out.reserve(local.size());
-  for (Vec2 p : local) out.push_back(m.apply({p.x, p.y, 0}).xy());
-  return out;
-}
-
 float cross(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
 
 // Inside or on the edge of a convex outline of either winding.
@@ -128,32 +120,62 @@ void BoxCollider2D::fitToRect() {
   offset = r.center();
 }
 
-std::vector<Vec2> BoxCollider2D::worldPolygon() const {
-  if (!(size.x > 0 && size.y > 0)) return {};
-  float hx = size.x / 2, hy = size.y / 2;
-  return toWorld(node(), {{offset.x - hx, offset.y - hy},
-                          {offset.x + hx, offset.y - hy},
-                          {offset.x + hx, offset.y + hy},
-                          {offset.x - hx, offset.y + hy}});
+std::vector<Vec2> Collider2D::worldPolygon() const { return worldPolygon(node().worldMatrix()); }
+
+std::vector<Vec2> Collider2D::worldPolygon(const Affine& world) const {
+  std::vector<Vec2> poly = localPolygon();
+  for (Vec2& p : poly) p = world.apply({p.x, p.y, 0}).xy();
+  return poly;
 }
 
-std::vector<Vec2> PolygonCollider2D::worldPolygon() const {
+std::vector<Vec2> BoxCollider2D::localPolygon() const {
+  if (!(size.x > 0 && size.y > 0)) return {};
+  float hx = size.x / 2, hy = size.y / 2;
+  return {{offset.x - hx, offset.y - hy},
+          {offset.x + hx, offset.y - hy},
+          {offset.x + hx, offset.y + hy},
+          {offset.x - hx, offset.y + hy}};
+}
+
+std::vector<Vec2> PolygonCollider2D::localPolygon() const {
   if (points.size() < 3) return {};
   std::vector<Vec2> local;
   local.reserve(points.size());
   for (Vec2 p : points) local.push_back(p + offset);
-  return toWorld(node(), local);
+  return local;
 }
 
+namespace {
+
+// The first collider in tree order whose outline holds the point, the world
+// matrices carried down the walk (each node's asked alone would walk its
+// whole parent chain again).
+Collider2D* firstHolding(Node* n, const Node::Frame& parent, Vec2 world) {
+  if (!n->activeSelf() || n->isDestroyed()) return nullptr;
+  // Most objects are leaves without a hit area: they need no matrix.
+  bool holdsColliders = false;
+  for (auto& c : n->components())
+    if (componentCast<Collider2D>(c.get())) holdsColliders = true;
+  if (!holdsColliders && n->childCount() == 0) return nullptr;
+  const Node::Frame frame = n->frameIn(parent);
+  if (holdsColliders)
+    for (auto& c : n->components())
+      if (auto* col = componentCast<Collider2D>(c.get()); col && !col->isDestroyed() && col->isActiveAndEnabled())
+        if (convexContains(col->worldPolygon(frame.world), world)) return col;
+  for (size_t i = 0; i < n->childCount(); ++i)
+    if (Collider2D* found = firstHolding(n->child(i), frame, world)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
 Collider2D* Physics2D::overlapPoint(Scene& scene, Vec2 world) {
-  Collider2D* found = nullptr;
   Node* root = scene.root();
-  for (size_t i = 0; i < root->childCount() && !found; ++i)
-    visitColliders(root->child(i), [&](Collider2D* c) {
-      if (c->overlapPoint(world)) found = c;
-      return found != nullptr;
-    });
-  return found;
+  // The root's own transform counts for its children, as everywhere else.
+  const Node::Frame top = root->frameIn(Node::Frame{});
+  for (size_t i = 0; i < root->childCount(); ++i)
+    if (Collider2D* found = firstHolding(root->child(i), top, world)) return found;
+  return nullptr;
 }
 
 std::vector<Collider2D*> Physics2D::colliders(Scene& scene) {

@@ -4,6 +4,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ref.h"
+#include "platform/transform2d.h"
 
 namespace plat {
 
@@ -20,8 +21,12 @@ class Collider2D : public Component {
   // Reports contacts instead of blocking; see Physics2D::step.
   bool isTrigger = false;
 
+  // The outline in the object's own units; empty when it has none.
+  virtual std::vector<Vec2> localPolygon() const = 0;
   // The outline in world units; empty when the area has no outline.
-  virtual std::vector<Vec2> worldPolygon() const = 0;
+  std::vector<Vec2> worldPolygon() const;
+  // The same, given the object's world matrix (a walk of the tree has it).
+  std::vector<Vec2> worldPolygon(const Affine& world) const;
   bool overlapPoint(Vec2 world) const;
   // Shared area or touching edges. Outlines are taken as convex.
   bool overlaps(const Collider2D& other) const;
@@ -32,14 +37,14 @@ class BoxCollider2D : public Collider2D {
   Vec2 size{1, 1};
   // Covers the object's layout rectangle.
   void fitToRect();
-  std::vector<Vec2> worldPolygon() const override;
+  std::vector<Vec2> localPolygon() const override;
 };
 
 // A convex outline, for example a hexagonal cell.
 class PolygonCollider2D : public Collider2D {
  public:
   std::vector<Vec2> points;
-  std::vector<Vec2> worldPolygon() const override;
+  std::vector<Vec2> localPolygon() const override;
 };
 
 // Makes the colliders on its object and below it one moving body. Nothing

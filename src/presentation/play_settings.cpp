@@ -122,8 +122,15 @@ void lookOver(plat::Node& n, bool dark, bool contrast, bool large) {
 }  // namespace
 
 void CellLook::update() {
-  lookOver(node(), currentThemeIsDark(), PlaySettings::on(scene(), PlaySettings::kHighContrast),
-           PlaySettings::on(scene(), PlaySettings::kLargeGems));
+  const bool dark = currentThemeIsDark();
+  const bool contrast = PlaySettings::on(scene(), PlaySettings::kHighContrast);
+  const bool large = PlaySettings::on(scene(), PlaySettings::kLargeGems);
+  const BlockManager* board = BlockManager::instance();
+  const bool plain = !contrast && !large && !(board && board->moving());
+  if (plain && plain_ && dark == plainDark_) return;
+  lookOver(node(), dark, contrast, large);
+  plain_ = plain;
+  plainDark_ = dark;
 }
 
 }  // namespace varnel

@@ -74,6 +74,13 @@ class CellLook : public plat::Component {
 
  protected:
   void update() override;
+
+ private:
+  // The last look walked was the plain one (both switches off, nothing
+  // moving) in this theme: every cell shows it, and new cells and pieces
+  // are made that way, so the walk can rest until something changes.
+  bool plain_ = false;
+  bool plainDark_ = false;
 };
 
 }  // namespace varnel

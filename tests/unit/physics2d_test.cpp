@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,50 @@ TEST_F(Physics2DTest, OverlapPointFindsTheFirstActiveColliderInTreeOrder) {
   EXPECT_EQ(Physics2D::overlapPoint(scene, {0, 0}), last);
   EXPECT_EQ(Physics2D::overlapPoint(scene, {5, 5}), nullptr);
   EXPECT_EQ(Physics2D::colliders(scene).size(), 1u);
+}
+
+// The scene's point query carries the world matrices down the tree; it must
+// find what asking each collider for its own outline finds, in nested, moved,
+// turned, scaled and laid-out objects.
+TEST_F(Physics2DTest, OverlapPointAgreesWithEachCollidersOwnOutline) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> span(-20, 20), unit(0, 1);
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 60; ++i) {
+    Node* parent = nodes.empty() || rng() % 3 == 0 ? nullptr : nodes[rng() % nodes.size()];
+    Node* n = scene.createNode("n" + std::to_string(i), parent);
+    if (rng() % 2) {
+      n->rect().sizeDelta = {1 + 10 * unit(rng), 1 + 10 * unit(rng)};
+      n->rect().anchorMin = {unit(rng), unit(rng)};
+      n->rect().anchorMax = n->rect().anchorMin;
+      n->rect().pivot = {unit(rng), unit(rng)};
+      n->setAnchoredPosition({span(rng), span(rng)});
+    } else {
+      n->setLocalPosition({span(rng), span(rng), 0});
+    }
+    n->setLocalRotationZ(span(rng) * 9);
+    n->setLocalScale({0.5f + unit(rng), 0.5f + unit(rng), 1});
+    if (rng() % 2) {
+      n->addComponent<BoxCollider2D>()->size = {1 + 6 * unit(rng), 1 + 6 * unit(rng)};
+    } else {
+      n->addComponent<PolygonCollider2D>()->points = hexagon(1 + 3 * unit(rng));
+    }
+    nodes.push_back(n);
+  }
+  const std::vector<Collider2D*> all = Physics2D::colliders(scene);
+  int hits = 0;
+  for (int probe = 0; probe < 2000; ++probe) {
+    const Vec2 p{span(rng) * 2, span(rng) * 2};
+    Collider2D* expected = nullptr;
+    for (Collider2D* c : all)
+      if (c->overlapPoint(p)) {
+        expected = c;
+        break;
+      }
+    ASSERT_EQ(Physics2D::overlapPoint(scene, p), expected) << "at " << p.x << ", " << p.y;
+    hits += expected != nullptr;
+  }
+  EXPECT_GT(hits, 100) << "the probes must land on colliders";
 }
 
 TEST_F(Physics2DTest, FitToRectCoversTheLayoutRectangle) {

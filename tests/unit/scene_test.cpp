@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -141,6 +145,46 @@ TEST_F(SceneTest, LayoutRectFollowsAnchorsPivotAndParentSize) {
   // Resizing the parent moves an anchored child with its anchor.
   screen->rect().sizeDelta = {800, 1280};
   EXPECT_FLOAT_EQ(board->localPosition().x, -380 + 340);
+}
+
+// A node's world matrix is the one the renderer and the pointer's raycast
+// compose walking down the tree (parent's world times each level's local
+// matrix), bit for bit, for chains with and without layout rectangles and
+// past the walk's inline depth; a frame carried down the tree gives it too.
+TEST(NodeWorldMatrix, IsTheMatrixTheTreeWalkComposes) {
+  std::mt19937 rng(20261224);
+  std::uniform_real_distribution<float> unit(0, 1), span(-300, 300);
+  for (int tree = 0; tree < 40; ++tree) {
+    Scene scene;
+    Node* n = scene.createNode("root");
+    const int depth = 1 + int(rng() % 40);
+    for (int level = 0; level < depth; ++level) {
+      if (rng() % 4 != 0) {
+        RectLayout& r = n->rect();
+        r.anchorMin = {unit(rng), unit(rng)};
+        r.anchorMax = {r.anchorMin.x + unit(rng) * (1 - r.anchorMin.x), r.anchorMin.y + unit(rng) * (1 - r.anchorMin.y)};
+        r.pivot = {unit(rng), unit(rng)};
+        r.sizeDelta = {span(rng), span(rng)};
+        r.anchoredPosition = {span(rng), span(rng)};
+      } else {
+        n->setLocalPosition({span(rng), span(rng), unit(rng)});
+      }
+      n->setLocalScale({0.5f + unit(rng), 0.5f + unit(rng), 1});
+      n->setLocalRotationZ(rng() % 3 == 0 ? span(rng) : 0);
+      n = scene.createNode("child", n);
+    }
+    std::vector<const Node*> chain;
+    for (const Node* p = n; p; p = p->parent()) chain.insert(chain.begin(), p);
+    Affine expected;
+    Node::Frame frame;
+    for (const Node* p : chain) {
+      expected = expected * p->localMatrix();
+      frame = p->frameIn(frame);
+    }
+    const Affine got = n->worldMatrix();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof(Affine)), 0) << "tree " << tree << ", depth " << depth;
+    EXPECT_EQ(std::memcmp(&frame.world, &expected, sizeof(Affine)), 0) << "tree " << tree;
+  }
 }
 
 }  // namespace
