@@ -9,6 +9,7 @@
 #include "persistence/constants.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "persistence/resume.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -40,26 +41,6 @@ std::string screenFor(GameMode mode) {
     case GameMode::classic: break;
   }
   return "GamePlay";
-}
-
-// The score of a stored document, when it is one a player can go on with.
-bool resumable(const plat::XmlDocument& doc) {
-  auto score = gamedoc::score(doc);
-  return score.value_or(0) >= 1 && doc.root().firstChild("block");
-}
-
-bool isGameDocument(const plat::XmlDocument& doc) { return doc.root() && doc.root().name() == "resources"; }
-
-// Documents without the board size (older saves) tell it by their cells.
-std::optional<bool> storedBoardIsLarge(const plat::XmlDocument& doc) {
-  const std::string board = gamedoc::fixed(doc, "currentMode").attribute("board");
-  if (board == "10") return true;
-  if (board == "8") return false;
-  for (plat::XmlElement e : doc.root().children("block")) {
-    const int r = parseIntText(e.attribute("row")).value_or(0), c = parseIntText(e.attribute("col")).value_or(0);
-    if (r >= 8 || c >= 8) return true;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -161,45 +142,9 @@ void GameDataManager::writeState(const GameState& state, const GameSetup& setup)
 
 std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& text, const GameSetup& setup,
                                                             const GameState& current) const {
-  auto parsed = plat::XmlDocument::parse(text);
-  BlockManager* board = BlockManager::instance();
-  if (!parsed.ok || !board || !snapshotFits(parsed.document, *board)) {
-    plat::Log::error("The move to undo is not one of this game; nothing is undone");
-    return std::nullopt;
-  }
-  const plat::XmlDocument& doc = parsed.document;
-  GameState st;
-  st.board = setup.emptyBoard;
-  st.rng = GameRng(current.rng.state() ^ 0x9e3779b97f4a7c15ULL);
-  for (plat::XmlElement e : doc.root().children("block")) {
-    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-    const int gem = parseIntText(e.firstChild("image").attribute("id")).value_or(0);
-    if (r && c && gem >= 1 && gem <= 6) st.board.setGem(*r, *c, gem);
-  }
-  st.score = gamedoc::score(doc).value_or(0);
-  for (int s = 0; s < 3; ++s) {
-    const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
-    if (kind < 0) continue;
-    const int drawn = st.rng.below(6);
-    st.tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s).value_or(drawn)};
-  }
-  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
-  if (setup.boom) {
-    if (modeElement.hasAttribute("boom")) {
-      BoomStateRead read = readBoomState(modeElement.attribute("boom"));
-      for (const std::string& p : read.problems) plat::Log::error("Undo snapshot bombs: " + p + "; left out");
-      st.placements = std::max(0, read.state.countPlaceBlock);
-      for (const BombRecord& b : read.state.bombs)
-        if (auto cell = parseCellName(b.name); cell && st.board.isFilled(cell->row, cell->col) && b.counter >= 1)
-          st.bombs.push_back({{cell->row, cell->col}, b.counter});
-    } else {
-      // Older snapshots keep the bombs whose cells are still filled.
-      for (const Bomb& b : current.bombs)
-        if (st.board.isFilled(b.cell.row, b.cell.col)) st.bombs.push_back(b);
-      st.placements = current.placements;
-    }
-  }
-  return st;
+  SnapshotRead read = varnel::stateFromSnapshot(text, setup, current, int(GamePlay::GamePlayMode));
+  for (const std::string& line : read.errors) plat::Log::error(line);
+  return std::move(read.state);
 }
 
 bool GameDataManager::store(bool logDocument, bool flush) {
@@ -289,12 +234,7 @@ bool GameDataManager::CheckForLastStatus() {
   GameDoc = std::move(parsed.document);
   GameDoc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
 
-  const std::string scoreText = gamedoc::fixed(GameDoc, "currentScore").attribute("score");
-  if (!gamedoc::score(GameDoc))
-    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is not a number; a fresh game starts");
-  else if (!parseIntText(scoreText))
-    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is out of range; read as " +
-                     std::to_string(*gamedoc::score(GameDoc)));
+  for (const std::string& line : storedScoreErrors(GameDoc, key)) plat::Log::error(line);
   if (!resumable(GameDoc)) {
     ResetGameData();
     return false;
@@ -304,21 +244,11 @@ bool GameDataManager::CheckForLastStatus() {
   const GameMode chosenMode = GamePlay::GamePlayMode;
   const bool chosenBoard = MainScreen::isboardFill;
   PlayFromLastStatus = true;
-  const std::string modeText = gamedoc::fixed(GameDoc, "currentMode").attribute("modeId");
-  if (auto id = parseIntText(modeText)) {
-    // Each mode's game is stored under its own key: a document naming
-    // another mode is read as the key's, never opened in the other's game.
-    if (*id != int(GamePlay::GamePlayMode)) {
-      plat::Log::error("Stored game " + key + " names mode '" + modeText + "'; read as " +
-                       modeName(GamePlay::GamePlayMode));
-      gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
-      prefs.setString(key, GameDoc.toText());
-      prefs.save();
-    }
-  } else if (!modeText.empty()) {
-    plat::Log::error("Stored game " + key + ": mode '" + modeText + "' is not a number; resumed in " +
-                     modeName(GamePlay::GamePlayMode));
-    gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
+  // Each mode's game is stored under its own key: a document naming
+  // another mode is read as the key's, never opened in the other's game.
+  const ModeClaim claim = claimForMode(GameDoc, int(GamePlay::GamePlayMode), key, modeName(GamePlay::GamePlayMode));
+  for (const std::string& line : claim.errors) plat::Log::error(line);
+  if (claim.rewritten) {
     prefs.setString(key, GameDoc.toText());
     prefs.save();
   }
@@ -366,17 +296,10 @@ void GameDataManager::restoreModeState(const BlockManager& board) {
 
   if (GamePlay::GamePlayMode == GameMode::boom) {
     const std::string key = companionKey(Constants::boomModeKey, large);
-    const std::string text = prefs.getString(key, "");
-    BoomStateRead read = readBoomState(text);
-    std::erase_if(read.state.bombs, [&](const BombRecord& b) {
-      auto cell = parseCellName(b.name);
-      if (cell && board.findBlock(cell->row, cell->col)) return false;
-      read.problems.push_back("bomb on " + b.name + " is not on this board");
-      return true;
-    });
-    if (!read.intact()) {
-      for (const std::string& p : read.problems) plat::Log::error("Stored " + key + ": " + p + "; left out");
-      prefs.setString(key, formatBoomState(read.state));
+    StoredBoom read = readStoredBoom(prefs.getString(key, ""), key, board.model());
+    for (const std::string& line : read.errors) plat::Log::error(line);
+    if (read.rewrite) {
+      prefs.setString(key, *read.rewrite);
       prefs.save();
     }
     if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true)) boom->restoreBoomState(read.state);
@@ -384,12 +307,10 @@ void GameDataManager::restoreModeState(const BlockManager& board) {
   }
   if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true)) {
     const std::string key = companionKey(Constants::timeModeKey, large);
-    const std::string text = prefs.getString(key, "");
-    if (text.empty()) return;
-    if (auto fill = readTimeFill(text)) {
-      timer->restoreTimeFill(*fill);
-    } else {
-      plat::Log::error("Stored " + key + " '" + text + "' is not a fill from 0 to 1; the bar starts empty");
+    const StoredTimeFill read = readStoredTimeFill(prefs.getString(key, ""), key);
+    for (const std::string& line : read.errors) plat::Log::error(line);
+    if (read.fill) timer->restoreTimeFill(*read.fill);
+    if (read.clear) {
       prefs.setString(key, "");
       prefs.save();
     }
@@ -439,18 +360,7 @@ void GameDataManager::restoreSnapshotModeState(const plat::XmlDocument& snapshot
 }
 
 bool GameDataManager::snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const {
-  if (!isGameDocument(snapshot)) return false;
-  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
-  auto id = parseIntText(modeElement.attribute("modeId"));
-  if (!id || *id != int(GamePlay::GamePlayMode)) return false;
-  const std::string size = modeElement.attribute("board");
-  if (board.isHex() != size.empty()) return false;
-  if (!board.isHex() && size != std::to_string(board.TotalRows)) return false;
-  for (plat::XmlElement e : snapshot.root().children("block")) {
-    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-    if (r && c && !board.findBlock(*r, *c)) return false;
-  }
-  return true;
+  return varnel::snapshotFits(snapshot, board.model(), int(GamePlay::GamePlayMode));
 }
 
 void GameDataManager::storeRepaired() {
