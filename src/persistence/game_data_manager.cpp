@@ -76,7 +76,7 @@ void GameDataManager::createBombElement(int row, int col, int number) { gamedoc:
 
 void GameDataManager::removeBombNode(int row, int col) { gamedoc::removeBomb(GameDoc, row, col); }
 
-std::string GameDataManager::gameDataKey(GameMode mode) { return "GameData" + modeName(mode); }
+std::string GameDataManager::gameDataKey(GameMode mode) { return storedGameKey(mode); }
 
 bool GameDataManager::saveAllowedOn(std::string_view topScreen) {
   return std::any_of(std::begin(kSaveScreens), std::end(kSaveScreens), [&](const char* n) { return topScreen == n; });
@@ -189,7 +189,7 @@ bool GameDataManager::store(bool logDocument, bool flush) {
   currentMoveData = text;
   if (logDocument) plat::Log::debug(text);
   prefs.setString(gameDataKey(mode), text);
-  prefs.setString("lastMoveData", lastMoveData);
+  prefs.setString(kLastMoveKey, lastMoveData);
   if (flush) prefs.save();
   return true;
 }
@@ -201,7 +201,7 @@ void GameDataManager::ResetGameData() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
   engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
-  engine->prefs().deleteKey("lastMoveData");
+  engine->prefs().deleteKey(kLastMoveKey);
   // A finished or abandoned game must not come back after a crash.
   engine->prefs().save();
 }
@@ -275,11 +275,11 @@ bool GameDataManager::CheckForLastStatus() {
   if (mode == GameMode::hexa) screen->setName("GamePlay");
   screen->setActive(true);
 
-  lastMoveData = prefs.getString("lastMoveData", "");
+  lastMoveData = prefs.getString(kLastMoveKey, "");
   if (!lastMoveData.empty() && !plat::XmlDocument::parse(lastMoveData).ok) {
     plat::Log::error("Stored lastMoveData cannot be read; there is no move to undo");
     lastMoveData.clear();
-    prefs.deleteKey("lastMoveData");
+    prefs.deleteKey(kLastMoveKey);
     prefs.save();
   }
   currentMoveData = GameDoc.toText();

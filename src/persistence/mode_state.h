@@ -58,6 +58,9 @@ std::optional<CellName> parseCellName(std::string_view name);
 // The time bar's fill, 0 to 1; nothing for other text.
 std::optional<float> readTimeFill(std::string_view text);
 
+// The stems of the two companion keys.
+inline constexpr const char* kBoomModeStem = "DataBoomMode";
+inline constexpr const char* kTimeModeStem = "DataTimeMode";
 // "DataBoomMode_8", "DataTimeMode_10": stem, '_' and the board size.
 std::string companionKey(const char* stem, bool largeBoard);
 

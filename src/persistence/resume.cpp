@@ -279,23 +279,32 @@ SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, 
   return out;
 }
 
-ResumedGame resumeGame(const StoredGame& stored, const std::function<GameSetup(bool large)>& setupFor,
+std::string storedGameKey(GameMode mode) {
+  std::string key{"GameData"};
+  key += modeName(mode);
+  return key;
+}
+
+ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
                        std::uint64_t seed) {
   ResumedGame out;
-  if (stored.document.empty()) return out;
-  auto parsed = plat::XmlDocument::parse(stored.document);
+  const std::string key = storedGameKey(mode);
+  const std::string text = stored(key);
+  if (text.empty()) return out;
+  auto parsed = plat::XmlDocument::parse(text);
   if (!parsed.ok || !isGameDocument(parsed.document)) {
-    out.errors.push_back("Stored game cannot be read; a fresh game starts");
+    std::string line{"Stored game "};
+    line += key;
+    line += " cannot be read; a fresh game starts";
+    out.errors.push_back(std::move(line));
     return out;
   }
   out.document = std::move(parsed.document);
   plat::XmlDocument& doc = out.document;
-  const std::string key{"GameData"};
   append(out.errors, storedScoreErrors(doc, key));
   if (!resumable(doc)) return out;
-  append(out.errors, claimForMode(doc, stored.modeId, key, std::to_string(stored.modeId)).errors);
-  const bool hexa = stored.modeId == 3;
-  out.large = !hexa && storedBoardIsLarge(doc).value_or(false);
+  append(out.errors, claimForMode(doc, int(mode), key, modeName(mode)).errors);
+  out.large = mode != GameMode::hexa && storedBoardIsLarge(doc).value_or(false);
   const GameSetup setup = setupFor(out.large);
 
   StoredCells cells = readStoredCells(doc, setup.emptyBoard);
@@ -306,12 +315,14 @@ ResumedGame resumeGame(const StoredGame& stored, const std::function<GameSetup(b
   st.score = std::clamp(gamedoc::score(doc).value_or(0), 0, kMaxScore);
   std::vector<BombRecord> bombRecords;
   if (setup.boom) {
-    StoredBoom boom = readStoredBoom(stored.boom, "DataBoomMode", setup.emptyBoard);
+    const std::string boomKey = companionKey(kBoomModeStem, out.large);
+    StoredBoom boom = readStoredBoom(stored(boomKey), boomKey, setup.emptyBoard);
     append(out.errors, boom.errors);
     st.placements = std::max(0, boom.state.countPlaceBlock);
     bombRecords = std::move(boom.state.bombs);
-  } else if (stored.modeId == 9) {
-    StoredTimeFill fill = readStoredTimeFill(stored.timeFill, "DataTimeMode");
+  } else if (mode == GameMode::time) {
+    const std::string timeKey = companionKey(kTimeModeStem, out.large);
+    StoredTimeFill fill = readStoredTimeFill(stored(timeKey), timeKey);
     append(out.errors, fill.errors);
     st.timeFill = fill.fill.value_or(0);
   }
@@ -322,10 +333,11 @@ ResumedGame resumeGame(const StoredGame& stored, const std::function<GameSetup(b
     st.bombs = std::move(bombs.bombs);
   }
   dealTray(setup, st);
-  if (!stored.lastMove.empty() && !plat::XmlDocument::parse(stored.lastMove).ok) {
+  const std::string lastMove = stored(kLastMoveKey);
+  if (!lastMove.empty() && !plat::XmlDocument::parse(lastMove).ok) {
     out.errors.push_back("Stored lastMoveData cannot be read; there is no move to undo");
-  } else if (!stored.lastMove.empty()) {
-    SnapshotRead before = stateFromSnapshot(stored.lastMove, setup, st, stored.modeId);
+  } else if (!lastMove.empty()) {
+    SnapshotRead before = stateFromSnapshot(lastMove, setup, st, int(mode));
     append(out.errors, before.errors);
     if (before.state) {
       before.state->undo.reset();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gameplay/game_mode.h"
 #include "gameplay/game_state.h"
 #include "persistence/mode_state.h"
 #include "platform/xml.h"
@@ -16,6 +17,11 @@ namespace varnel {
 // the stored texts, no engine and no components, so the fuzzers and tests
 // call them alone. Each returns what it read and the error lines it found;
 // the caller logs them and writes back what it says was repaired.
+
+// The stored game of a mode, "GameDataclassic", ...; the move snapshot of
+// whichever game was played last.
+std::string storedGameKey(GameMode mode);
+inline constexpr const char* kLastMoveKey = "lastMoveData";
 
 // A document with the "resources" root.
 bool isGameDocument(const plat::XmlDocument& doc);
@@ -96,24 +102,19 @@ struct SnapshotRead {
 SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current,
                                int modeId);
 
-// The whole resume, in the order the game does it: the stored game of the
-// mode `modeId` (each mode has its own key) with its companion texts and
-// the undo snapshot, read onto the setup its board size asks for.
-struct StoredGame {
-  std::string document;  // "GameData<mode>"
-  std::string boom;      // "DataBoomMode_<size>"
-  std::string timeFill;  // "DataTimeMode_<size>"
-  std::string lastMove;  // "lastMoveData"
-  int modeId = 0;
-};
+// The whole resume, in the order the game does it: the stored game of
+// `mode` (each mode has its own key) with its mode's companion text for the
+// board it was played on and the undo snapshot, read onto the setup that
+// board asks for. `stored` gives the text stored under a key ("" for none).
+using StoredTexts = std::function<std::string(const std::string& key)>;
 struct ResumedGame {
   // Nothing when the stored game cannot be gone on with (a fresh game starts).
   std::optional<GameState> state;
-  bool large = false;              // the board it was played on (square modes)
-  plat::XmlDocument document;      // as repaired
+  bool large = false;          // the board it was played on (square modes)
+  plat::XmlDocument document;  // as repaired
   std::vector<std::string> errors;
 };
-ResumedGame resumeGame(const StoredGame& stored, const std::function<GameSetup(bool large)>& setupFor,
+ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
                        std::uint64_t seed);
 
 }  // namespace varnel

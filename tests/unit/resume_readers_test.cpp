@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -299,9 +300,12 @@ TEST(StoredDocument, ResumableBoardSizeAndScoreErrors) {
 
 // ---- The whole resume ----------------------------------------------------------
 
+using Store = std::map<std::string, std::string>;
+
 struct ResumeCase {
   const char* label;
-  StoredGame stored;
+  GameMode mode;
+  Store store;
   bool resumes;
   bool large;
   int score;
@@ -317,8 +321,12 @@ class WholeResume : public ::testing::TestWithParam<ResumeCase> {};
 
 TEST_P(WholeResume, GivesTheGameTheStoredTextsHold) {
   const ResumeCase& c = GetParam();
-  const int mode = c.stored.modeId;
-  const ResumedGame r = resumeGame(c.stored, [mode](bool large) { return setupOf(mode, large); }, 42);
+  const int mode = int(c.mode);
+  const StoredTexts stored = [&](const std::string& key) {
+    auto it = c.store.find(key);
+    return it == c.store.end() ? std::string() : it->second;
+  };
+  const ResumedGame r = resumeGame(c.mode, stored, [mode](bool large) { return setupOf(mode, large); }, 42);
   if (*c.error) {
     EXPECT_TRUE(mentions(r.errors, c.error)) << (r.errors.empty() ? "no error" : r.errors[0]);
   }
@@ -342,61 +350,76 @@ TEST_P(WholeResume, GivesTheGameTheStoredTextsHold) {
 }
 
 const std::string kCells = cell(0, 0, "1") + cell(0, 1, "2") + cell(5, 5, "3");
+const std::string kClassicKey = "GameDataclassic";
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, WholeResume,
     ::testing::Values(
-        ResumeCase{"a good classic game", {document("12", "modeId=\"0\" board=\"8\"", kCells), "", "", "", kClassic},
-                   true, false, 12, 3, {}, 0, false, ""},
-        ResumeCase{"a cut document", {document("12", "modeId=\"0\"", kCells).substr(0, 120), "", "", "", kClassic},
-                   false, false, 0, 0, {}, 0, false, "cannot be read"},
-        ResumeCase{"no document", {"", "", "", "", kClassic}, false, false, 0, 0, {}, 0, false, ""},
-        ResumeCase{"not a game document", {"<pieces/>", "", "", "", kClassic}, false, false, 0, 0, {}, 0, false,
-                   "cannot be read"},
-        ResumeCase{"a score of 0", {document("0", "modeId=\"0\"", kCells), "", "", "", kClassic}, false, false, 0,
-                   0, {}, 0, false, ""},
-        ResumeCase{"a huge score stops at the largest int",
-                   {document("99999999999", "modeId=\"0\"", kCells), "", "", "", kClassic}, true, false, 2147483647, 3,
-                   {}, 0, false, "out of range"},
-        ResumeCase{"another mode's modeId is read as the key's",
-                   {document("7", "modeId=\"6\" board=\"8\"", kCells), "", "", "", kClassic}, true, false, 7, 3, {}, 0,
-                   false, "names mode '6'"},
-        ResumeCase{"a 10x10 game", {document("7", "modeId=\"0\" board=\"10\"", kCells + cell(9, 9, "4")), "", "", "",
-                                    kClassic},
-                   true, true, 7, 4, {}, 0, false, ""},
-        ResumeCase{"the wrong size: 10x10 cells on a board said to be 8",
-                   {document("7", "modeId=\"0\" board=\"8\"", kCells + cell(9, 9, "4")), "", "", "", kClassic}, true,
+        ResumeCase{"a good classic game", GameMode::classic,
+                   {{kClassicKey, document("12", "modeId=\"0\" board=\"8\"", kCells)}}, true, false, 12, 3, {}, 0,
+                   false, ""},
+        ResumeCase{"a cut document", GameMode::classic,
+                   {{kClassicKey, document("12", "modeId=\"0\"", kCells).substr(0, 120)}}, false, false, 0, 0, {}, 0,
+                   false, "GameDataclassic cannot be read"},
+        ResumeCase{"no document", GameMode::classic, {}, false, false, 0, 0, {}, 0, false, ""},
+        ResumeCase{"only another mode's game", GameMode::classic,
+                   {{"GameDataboom", document("12", "modeId=\"6\"", kCells)}}, false, false, 0, 0, {}, 0, false, ""},
+        ResumeCase{"not a game document", GameMode::classic, {{kClassicKey, "<pieces/>"}}, false, false, 0, 0, {}, 0,
+                   false, "cannot be read"},
+        ResumeCase{"a score of 0", GameMode::classic, {{kClassicKey, document("0", "modeId=\"0\"", kCells)}}, false,
+                   false, 0, 0, {}, 0, false, ""},
+        ResumeCase{"a huge score stops at the largest int", GameMode::classic,
+                   {{kClassicKey, document("99999999999", "modeId=\"0\"", kCells)}}, true, false, 2147483647, 3, {}, 0,
+                   false, "out of range"},
+        ResumeCase{"another mode's modeId is read as the key's", GameMode::classic,
+                   {{kClassicKey, document("7", "modeId=\"6\" board=\"8\"", kCells)}}, true, false, 7, 3, {}, 0,
+                   false, "names mode '6'; read as classic"},
+        ResumeCase{"a 10x10 game", GameMode::classic,
+                   {{kClassicKey, document("7", "modeId=\"0\" board=\"10\"", kCells + cell(9, 9, "4"))}}, true, true,
+                   7, 4, {}, 0, false, ""},
+        ResumeCase{"the wrong size: 10x10 cells on a board said to be 8", GameMode::classic,
+                   {{kClassicKey, document("7", "modeId=\"0\" board=\"8\"", kCells + cell(9, 9, "4"))}}, true,
                    false, 7, 3, {}, 0, false, "not cells of this board"},
-        ResumeCase{"boom: bombs off the board, doubled, on empty cells and with no counter",
-                   {document("9", "modeId=\"6\" board=\"8\"", kCells),
-                    "3*5*0*0*4*Block_0_0*0*0*6*Block_0_0*0*0*2*Block_12_3*0*0*7*Block_4_4*0*0*0*Block_0_1", "", "",
-                    kBoom},
-                   true, false, 9, 3, {"0,0:4"}, 0, false, "not on a filled cell"},
-        ResumeCase{"boom: a text cut short keeps no bomb",
-                   {document("9", "modeId=\"6\" board=\"8\"", kCells), "3*2*0*0*4*Block_0_0", "", "", kBoom}, true,
-                   false, 9, 3, {}, 0, false, "fields where"},
-        ResumeCase{"time: the stored fill", {document("9", "modeId=\"9\" board=\"8\"", kCells), "", "0.25", "", kTime},
-                   true, false, 9, 3, {}, 0.25f, false, ""},
-        ResumeCase{"time: a fill past 1 starts the bar empty",
-                   {document("9", "modeId=\"9\" board=\"8\"", kCells), "", "1e9", "", kTime}, true, false, 9, 3, {}, 0,
-                   false, "is not a fill"},
-        ResumeCase{"an empty tray is dealt",
-                   {document("9", "modeId=\"0\" board=\"8\"", kCells, ""), "", "", "", kClassic}, true, false, 9, 3, {},
-                   0, false, ""},
-        ResumeCase{"the undo snapshot of this game",
-                   {document("9", "modeId=\"0\" board=\"8\"", kCells),
-                    "", "", document("6", "modeId=\"0\" board=\"8\"", cell(0, 0, "1")), kClassic},
+        ResumeCase{"boom: bombs off the board, doubled, on empty cells and with no counter", GameMode::boom,
+                   {{"GameDataboom", document("9", "modeId=\"6\" board=\"8\"", kCells)},
+                    {"DataBoomMode_8",
+                     "3*5*0*0*4*Block_0_0*0*0*6*Block_0_0*0*0*2*Block_12_3*0*0*7*Block_4_4*0*0*0*Block_0_1"}},
+                   true, false, 9, 3, {"0,0:4"}, 0, false, "DataBoomMode_8: bomb on Block_12_3"},
+        ResumeCase{"boom: the other board's text is not read", GameMode::boom,
+                   {{"GameDataboom", document("9", "modeId=\"6\" board=\"8\"", kCells)},
+                    {"DataBoomMode_10", "3*1*0*0*4*Block_0_0"}},
+                   true, false, 9, 3, {}, 0, false, ""},
+        ResumeCase{"boom: a text cut short keeps no bomb", GameMode::boom,
+                   {{"GameDataboom", document("9", "modeId=\"6\" board=\"8\"", kCells)},
+                    {"DataBoomMode_8", "3*2*0*0*4*Block_0_0"}},
+                   true, false, 9, 3, {}, 0, false, "fields where"},
+        ResumeCase{"time: the stored fill", GameMode::time,
+                   {{"GameDatatime", document("9", "modeId=\"9\" board=\"10\"", kCells)}, {"DataTimeMode_10", "0.25"}},
+                   true, true, 9, 3, {}, 0.25f, false, ""},
+        ResumeCase{"time: a fill past 1 starts the bar empty", GameMode::time,
+                   {{"GameDatatime", document("9", "modeId=\"9\" board=\"8\"", kCells)}, {"DataTimeMode_8", "1e9"}},
+                   true, false, 9, 3, {}, 0, false, "DataTimeMode_8 '1e9' is not a fill"},
+        ResumeCase{"an empty tray is dealt", GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells, "")}}, true, false, 9, 3, {}, 0,
+                   false, ""},
+        ResumeCase{"the undo snapshot of this game", GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells)},
+                    {"lastMoveData", document("6", "modeId=\"0\" board=\"8\"", cell(0, 0, "1"))}},
                    true, false, 9, 3, {}, 0, true, ""},
-        ResumeCase{"an undo snapshot of the other board",
-                   {document("9", "modeId=\"0\" board=\"8\"", kCells),
-                    "", "", document("6", "modeId=\"0\" board=\"10\"", cell(0, 0, "1")), kClassic},
+        ResumeCase{"an undo snapshot that does not parse", GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells)}, {"lastMoveData", "<res"}},
+                   true, false, 9, 3, {}, 0, false, "lastMoveData cannot be read"},
+        ResumeCase{"an undo snapshot of the other board", GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells)},
+                    {"lastMoveData", document("6", "modeId=\"0\" board=\"10\"", cell(0, 0, "1"))}},
                    true, false, 9, 3, {}, 0, false, "not one of this game"},
-        ResumeCase{"an undo snapshot of another mode",
-                   {document("9", "modeId=\"0\" board=\"8\"", kCells),
-                    "", "", document("6", "modeId=\"9\" board=\"8\"", cell(0, 0, "1")), kClassic},
+        ResumeCase{"an undo snapshot of another mode", GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells)},
+                    {"lastMoveData", document("6", "modeId=\"9\" board=\"8\"", cell(0, 0, "1"))}},
                    true, false, 9, 3, {}, 0, false, "not one of this game"},
-        ResumeCase{"hexa", {document("9", "modeId=\"3\"", cell(0, 2, "1") + cell(4, 4, "2")), "", "", "", kHexa},
-                   true, false, 9, 2, {}, 0, false, ""}),
+        ResumeCase{"hexa", GameMode::hexa,
+                   {{"GameDatahexa", document("9", "modeId=\"3\"", cell(0, 2, "1") + cell(4, 4, "2"))}}, true, false,
+                   9, 2, {}, 0, false, ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The snapshot's bombs are those on its filled cells; without a boom text
