@@ -175,6 +175,30 @@ VARNEL_FUZZ_ENTRY {
     require(cells.board == st.board, "the repaired document holds another board");
   }
 
+  // Stored again as the game stores it, the game comes back as itself.
+  {
+    std::map<std::string, std::string> again;
+    again[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+    if (setup.boom) again[companionKey(kBoomModeStem, resumed.large)] = formatBoomState(boomStateOf(st));
+    if (mode == GameMode::time) again[companionKey(kTimeModeStem, resumed.large)] = formatNumber(st.timeFill);
+    if (st.undo) again[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
+    const ResumedGame twice = resumeGame(
+        mode, [&](const std::string& key) { return again.count(key) ? again[key] : std::string(); },
+        [mode](bool large) { return setupFor(mode, large); }, 1);
+    require(twice.state.has_value(), "a stored resumed game does not resume");
+    require(twice.errors.empty(), "a stored resumed game reads with errors");
+    const GameState& back = *twice.state;
+    require(twice.large == resumed.large, "a stored resumed game comes back on another board");
+    require(back.board == st.board && back.tray == st.tray && back.score == st.score, "a stored resumed game changes");
+    require(back.bombs == st.bombs && back.placements == st.placements, "a stored resumed game's bombs change");
+    require(back.timeFill >= st.timeFill - 1e-6f && back.timeFill <= st.timeFill + 1e-6f, "the time fill changes");
+    require(back.canUndo() == st.canUndo(), "a stored undo point is lost");
+    if (st.undo)
+      require(back.undo->board == st.undo->board && back.undo->score == st.undo->score &&
+                  back.undo->tray == st.undo->tray && back.undo->bombs == st.undo->bombs,
+              "a stored undo point changes");
+  }
+
   // An undo of the resumed game gives its snapshot back.
   if (st.canUndo()) {
     const StepResult back = undo(setup, st);

@@ -106,32 +106,7 @@ bool GameDataManager::SaveData() { return store(true); }
 bool GameDataManager::SaveAfterMove(bool flush) { return store(false, flush); }
 
 plat::XmlDocument GameDataManager::documentOf(const GameState& state, const GameSetup& setup) {
-  plat::XmlDocument doc = gamedoc::fresh();
-  for (Cell c : state.board.cells()) gamedoc::writeCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
-  gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
-  std::string names[3];
-  for (int s = 0; s < 3; ++s)
-    if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name + "(Clone)";
-  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
-  // A resumed tray keeps its colours.
-  for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
-  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
-  const GameMode mode = GamePlay::GamePlayMode;
-  modeElement.setAttribute("modeId", std::to_string(int(mode)));
-  if (mode == GameMode::hexa || state.board.isHex())
-    modeElement.removeAttribute("board");
-  else
-    modeElement.setAttribute("board", state.board.rows() >= 10 ? "10" : "8");
-  if (setup.boom) {
-    // The bombs belong to the move as much as the cells do: an undo puts
-    // them back with the cells they sit on.
-    BoomState boom;
-    boom.countPlaceBlock = state.placements;
-    for (const Bomb& b : state.bombs)
-      boom.bombs.push_back({0, 0, b.counter, "Block_" + std::to_string(b.cell.row) + "_" + std::to_string(b.cell.col)});
-    modeElement.setAttribute("boom", formatBoomState(boom));
-  }
-  return doc;
+  return storedDocument(state, setup, GamePlay::GamePlayMode);
 }
 
 void GameDataManager::writeState(const GameState& state, const GameSetup& setup) {

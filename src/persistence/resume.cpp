@@ -285,6 +285,38 @@ std::string storedGameKey(GameMode mode) {
   return key;
 }
 
+BoomState boomStateOf(const GameState& state) {
+  BoomState boom;
+  boom.countPlaceBlock = state.placements;
+  for (const Bomb& b : state.bombs) boom.bombs.push_back({0, 0, b.counter, cellName(b.cell.row, b.cell.col)});
+  return boom;
+}
+
+plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup, GameMode mode) {
+  plat::XmlDocument doc = gamedoc::fresh();
+  for (Cell c : state.board.cells()) gamedoc::writeCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
+  gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
+  std::string names[3];
+  for (int s = 0; s < 3; ++s)
+    if (const Shape* shape = shapeIn(setup, state, s)) {
+      names[s] = shape->name;
+      names[s] += "(Clone)";
+    }
+  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
+  // A resumed tray keeps its colours.
+  for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  modeElement.setAttribute("modeId", std::to_string(int(mode)));
+  if (mode == GameMode::hexa || state.board.isHex())
+    modeElement.removeAttribute("board");
+  else
+    modeElement.setAttribute("board", state.board.rows() >= 10 ? "10" : "8");
+  // The bombs belong to the move as much as the cells do: an undo puts
+  // them back with the cells they sit on.
+  if (setup.boom) modeElement.setAttribute("boom", formatBoomState(boomStateOf(state)));
+  return doc;
+}
+
 ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
                        std::uint64_t seed) {
   ResumedGame out;

@@ -102,6 +102,12 @@ struct SnapshotRead {
 SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current,
                                int modeId);
 
+// The other way: the document of a game state in the format every build
+// reads (cells, score, tray names and colours, mode, board size, and in
+// boom the bombs), and the boom text of its bombs.
+plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup, GameMode mode);
+BoomState boomStateOf(const GameState& state);
+
 // The whole resume, in the order the game does it: the stored game of
 // `mode` (each mode has its own key) with its mode's companion text for the
 // board it was played on and the undo snapshot, read onto the setup that

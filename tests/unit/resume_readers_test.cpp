@@ -14,6 +14,8 @@
 #include "board/shape.h"
 #include "persistence/game_doc.h"
 #include "persistence/resume.h"
+#include "gameplay/rules.h"
+#include "persistence/mode_state.h"
 
 namespace varnel {
 namespace {
@@ -421,6 +423,66 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"GameDatahexa", document("9", "modeId=\"3\"", cell(0, 2, "1") + cell(4, 4, "2"))}}, true, false,
                    9, 2, {}, 0, false, ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Seeded games played on the rule core, stored after every drop as the game
+// stores them and resumed: the same game comes back, and its undo point.
+class StoredRoundTrip : public ::testing::TestWithParam<std::pair<GameMode, bool>> {};
+
+TEST_P(StoredRoundTrip, EveryStoredPositionResumesAsTheSameGame) {
+  const auto [mode, large] = GetParam();
+  const GameSetup setup = setupOf(int(mode), large);
+  bool sawBombs = false, sawUndo = false;
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    GameState st = newGame(setup, seed);
+    GameRng pick(seed * 7919);
+    for (int move = 0; move < 60 && !st.over; ++move) {
+      std::vector<std::pair<int, Cell>> fits;
+      for (int s = 0; s < 3; ++s)
+        if (const Shape* shape = shapeIn(setup, st, s))
+          for (Cell c : st.board.cells())
+            if (canPlace(st.board, *shape, c.row, c.col)) fits.push_back({s, c});
+      if (fits.empty()) break;
+      const auto [slot, at] = fits[size_t(pick.below(int(fits.size())))];
+      st = drop(setup, st, slot, at.row, at.col).state;
+      if (st.over) break;
+      if (mode == GameMode::time) st.timeFill = float(pick.below(101)) / 100.0f;
+      Store store;
+      store[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+      if (setup.boom) store[companionKey(kBoomModeStem, large)] = formatBoomState(boomStateOf(st));
+      if (mode == GameMode::time) store[companionKey(kTimeModeStem, large)] = formatNumber(st.timeFill);
+      if (st.undo) store[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
+      const StoredTexts stored = [&](const std::string& key) { return store.count(key) ? store[key] : std::string(); };
+      const ResumedGame r = resumeGame(mode, stored, [&](bool l) { return setupOf(int(mode), l); }, seed);
+      ASSERT_TRUE(r.state) << "seed " << seed << " move " << move;
+      EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+      EXPECT_EQ(r.large, large);
+      const GameState& back = *r.state;
+      sawBombs = sawBombs || !back.bombs.empty();
+      sawUndo = sawUndo || back.canUndo();
+      EXPECT_EQ(back.board, st.board) << "seed " << seed << " move " << move;
+      EXPECT_EQ(back.tray, st.tray) << "seed " << seed << " move " << move;
+      EXPECT_EQ(back.score, st.score);
+      EXPECT_EQ(back.bombs, st.bombs);
+      EXPECT_EQ(back.placements, st.placements);
+      EXPECT_FLOAT_EQ(back.timeFill, st.timeFill);
+      ASSERT_EQ(back.canUndo(), st.canUndo());
+      EXPECT_EQ(back.undo->board, st.undo->board);
+      EXPECT_EQ(back.undo->score, st.undo->score);
+      EXPECT_EQ(back.undo->bombs, st.undo->bombs);
+      if (::testing::Test::HasFailure()) return;
+      // Play goes on from the resumed game.
+      st = back;
+    }
+  }
+  EXPECT_TRUE(sawUndo);
+  EXPECT_EQ(sawBombs, setup.boom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoredRoundTrip,
+                         ::testing::Values(std::pair{GameMode::classic, false}, std::pair{GameMode::classic, true},
+                                           std::pair{GameMode::hexa, false}, std::pair{GameMode::boom, false},
+                                           std::pair{GameMode::boom, true}, std::pair{GameMode::time, true}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The snapshot's bombs are those on its filled cells; without a boom text
 // it keeps the current game's bombs whose cells it has filled.
