@@ -10,6 +10,7 @@
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "persistence/resume.h"
 #include "platform/ease.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -90,34 +91,31 @@ void BlockManager::InitializeBlocks() {
   auto* data = GameDataManager::instance();
   const bool resume = data && data->PlayFromLastStatus;
   restored_ = resume;
-  int repaired = 0;
+  std::optional<StoredCells> stored;
+  if (resume) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < TotalRows; ++i)
+      for (int j = 0; j < TotalColumns; ++j)
+        if (cellImage(i, j)) cells.push_back({i, j});
+    stored = readStoredCells(data->GameDoc, BoardModel::fromCells(TotalRows, TotalColumns, cells, hex_));
+    for (const std::string& line : stored->errors) plat::Log::error(line);
+  }
   for (int i = 0; i < TotalRows; ++i) {
     for (int j = 0; j < TotalColumns; ++j) {
       plat::Image* img = cellImage(i, j);
       if (!img) continue;
       img->color = blockColor;
       const int id = i * TotalColumns + j;
-      if (resume) {
-        plat::XmlElement e = gamedoc::findCell(data->GameDoc, i, j);
-        if (e) {
-          const std::string idText = e.firstChild("image").attribute("id");
-          auto parsed = parseIntText(idText);
-          int gem = parsed.value_or(0);
-          if (!parsed || gem < 0 || gem > 6) {
-            plat::Log::error("Stored cell " + cellName(i, j) + " has gem id '" + idText + "'; taken as empty");
-            gem = 0;
-            data->createBlockElement(i, j, 0);
-            ++repaired;
-          }
-          if (gem >= 1) {
-            img->color = plat::Color::white();
-            img->sprite = GemSprites[gem - 1];
-            BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
-          } else {
-            img->color = plat::Color{1, 1, 1, 0};
-            img->sprite.clear();
-            BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
-          }
+      if (stored) {
+        const int gem = stored->storedAt(i, j);
+        if (gem >= 1) {
+          img->color = plat::Color::white();
+          img->sprite = GemSprites[gem - 1];
+          BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
+        } else if (gem == 0) {
+          img->color = plat::Color{1, 1, 1, 0};
+          img->sprite.clear();
+          BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
         } else {
           BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
         }
@@ -128,22 +126,7 @@ void BlockManager::InitializeBlocks() {
       }
     }
   }
-  if (resume) {
-    int offBoard = 0;
-    for (plat::XmlElement e : data->GameDoc.root().children("block")) {
-      auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-      if (!r || !c) {
-        // Names no cell at all: dropped, so it is not read again.
-        plat::Log::error("Stored cell at row '" + e.attribute("row") + "', column '" + e.attribute("col") +
-                         "' cannot be read; left out");
-        data->GameDoc.root().removeChild(e);
-        ++repaired;
-      } else if (!findBlock(*r, *c)) {
-        ++offBoard;
-      }
-    }
-    if (offBoard > 0)
-      plat::Log::error(std::to_string(offBoard) + " stored cells are not cells of this board; ignored");
+  if (stored) {
     if (auto* gp = GamePlay::instance()) {
       auto score = gamedoc::score(data->GameDoc);
       gp->Score = score.value_or(0);
@@ -152,7 +135,7 @@ void BlockManager::InitializeBlocks() {
     data->restoreModeState(*this);
     // The stored copy stays until the next save replaces it; only what
     // could not be read is put right in it now.
-    if (repaired > 0) data->storeRepaired();
+    if (stored->repaired > 0) data->storeRepaired();
   } else if (data) {
     data->stampGame();
     data->currentMoveData = data->GameDoc.toText();

@@ -11,6 +11,7 @@
 #include "modes/timer_mode.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
+#include "persistence/resume.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -77,33 +78,14 @@ void GamePlay::beginGame(bool resumed) {
       for (const BlockData& d : board->BlockList)
         if (d.isFilled) state_.board.fill(d.rowId, d.columnId, gemIdFromSpriteName(d.sprite));
     state_.score = std::clamp(Score, 0, kMaxScore);
-    for (int s = 0; s < 3; ++s) {
-      const std::string stored = data ? gamedoc::trayName(data->GameDoc, s) : "";
-      const int kind = findShapeByName(setup_.catalogue, stored);
-      if (kind < 0) continue;
-      // Colours stored beside the names come back; older saves get new ones.
-      const int drawn = state_.rng.below(6);
-      state_.tray[size_t(s)] = {kind, data ? gamedoc::trayColour(data->GameDoc, s).value_or(drawn) : drawn};
-    }
+    if (data) state_.tray = storedTray(data->GameDoc, setup_, state_.rng);
     if (BoomMode* boom = boomMode.get()) {
       state_.placements = std::max(0, boom->restoredPlacements());
       state_.bombs = boom->restoredBombs(state_.board);
     }
     if (auto* timer = node().getComponentInChildren<TimerMode>(true)) state_.timeFill = timer->GetFillAmount();
-    // A stored tray that is empty (or boom's, which always holds three) is dealt.
-    if (setup_.dealing && (state_.pieces() == 0 || setup_.boom)) {
-      std::array<TraySlot, 3> packed{};
-      int k = 0;
-      for (const TraySlot& t : state_.tray)
-        if (!t.empty()) packed[size_t(k++)] = t;
-      state_.tray = packed;
-      for (TraySlot& t : state_.tray)
-        if (t.empty()) {
-          t.kind = drawFromPool(setup_.pool, [&](int n) { return state_.rng.below(n); });
-          if (t.kind < 0 && !setup_.catalogue.empty()) t.kind = 0;
-          t.colour = state_.rng.below(6);
-        }
-    }
+    // The stored tray gets what it needs, as after a drop.
+    dealTray(setup_, state_);
     // The best this game set out to beat came with it; without one (an
     // older build's save) the best now is taken, so only passing it counts.
     bool damaged = false;

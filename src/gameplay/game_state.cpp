@@ -91,53 +91,6 @@ TraySlot dealOne(const GameSetup& setup, GameRng& rng) {
   return t;
 }
 
-// The refill after a drop, as the setup's mode says. `from[s]` tells which
-// old slot the piece now in slot s came from (-1: new or none).
-void refill(const GameSetup& setup, GameState& st, MoveEvents& ev, std::array<int, 3>& from) {
-  from = {0, 1, 2};
-  for (int s = 0; s < 3; ++s)
-    if (st.tray[size_t(s)].empty()) from[size_t(s)] = -1;
-  if (!setup.dealing) return;
-  auto compact = [&] {
-    std::array<TraySlot, 3> packed{};
-    std::array<int, 3> packedFrom{-1, -1, -1};
-    int k = 0;
-    for (int s = 0; s < 3; ++s)
-      if (!st.tray[size_t(s)].empty()) {
-        packed[size_t(k)] = st.tray[size_t(s)];
-        packedFrom[size_t(k)] = s;
-        ++k;
-      }
-    st.tray = packed;
-    from = packedFrom;
-  };
-  auto dealEmpty = [&] {
-    for (int s = 0; s < 3; ++s)
-      if (st.tray[size_t(s)].empty()) {
-        st.tray[size_t(s)] = dealOne(setup, st.rng);
-        ev.dealt[size_t(s)] = true;
-      }
-  };
-  const int pieces = st.pieces();
-  switch (setup.refill) {
-    case Refill::AllEmpty:
-      if (pieces == 0) dealEmpty();
-      break;
-    case Refill::AnyUse:
-      if (pieces == 0) {
-        dealEmpty();
-      } else if (pieces == 2) {
-        compact();
-        dealEmpty();
-      }
-      break;
-    case Refill::Always:
-      compact();
-      dealEmpty();
-      break;
-  }
-}
-
 void forgetBombCell(GameState& st, Cell c) { std::erase(st.bombCells, c); }
 
 // Empties a cell the way a booster, a bang or the second chance does: its
@@ -218,6 +171,53 @@ GameState newGame(const GameSetup& setup, std::uint64_t seed) {
   return st;
 }
 
+TrayDeal dealTray(const GameSetup& setup, GameState& st) {
+  TrayDeal deal;
+  std::array<int, 3>& from = deal.from;
+  for (int s = 0; s < 3; ++s)
+    if (st.tray[size_t(s)].empty()) from[size_t(s)] = -1;
+  if (!setup.dealing) return deal;
+  auto compact = [&] {
+    std::array<TraySlot, 3> packed{};
+    std::array<int, 3> packedFrom{-1, -1, -1};
+    int k = 0;
+    for (int s = 0; s < 3; ++s)
+      if (!st.tray[size_t(s)].empty()) {
+        packed[size_t(k)] = st.tray[size_t(s)];
+        packedFrom[size_t(k)] = s;
+        ++k;
+      }
+    st.tray = packed;
+    from = packedFrom;
+  };
+  auto dealEmpty = [&] {
+    for (int s = 0; s < 3; ++s)
+      if (st.tray[size_t(s)].empty()) {
+        st.tray[size_t(s)] = dealOne(setup, st.rng);
+        deal.dealt[size_t(s)] = true;
+      }
+  };
+  const int pieces = st.pieces();
+  switch (setup.refill) {
+    case Refill::AllEmpty:
+      if (pieces == 0) dealEmpty();
+      break;
+    case Refill::AnyUse:
+      if (pieces == 0) {
+        dealEmpty();
+      } else if (pieces == 2) {
+        compact();
+        dealEmpty();
+      }
+      break;
+    case Refill::Always:
+      compact();
+      dealEmpty();
+      break;
+  }
+  return deal;
+}
+
 StepResult drop(const GameSetup& setup, const GameState& state, int slot, int row, int col) {
   const Shape* shape = shapeIn(setup, state, slot);
   if (state.over || !shape || !canPlace(state.board, *shape, row, col)) return refused(state);
@@ -259,7 +259,9 @@ StepResult drop(const GameSetup& setup, const GameState& state, int slot, int ro
     }
   }
 
-  refill(setup, st, ev, ev.trayFrom);
+  const TrayDeal deal = dealTray(setup, st);
+  ev.dealt = deal.dealt;
+  ev.trayFrom = deal.from;
   settleVerdict(setup, st, ev);
   return r;
 }

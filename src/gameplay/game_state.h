@@ -140,6 +140,16 @@ int addPoints(int score, int points);
 // A new game: empty board, a fresh tray (unless the setup deals none).
 GameState newGame(const GameSetup& setup, std::uint64_t seed);
 
+// Deals what the tray needs, as the setup's refill rule says: after a drop
+// and on a resumed game alike. Every slot is empty: three new pieces; with
+// AnyUse, two pieces close up to the left and one comes; Always closes up
+// and fills every empty slot. A setup that deals nothing leaves the tray.
+struct TrayDeal {
+  std::array<bool, 3> dealt{};      // slots that got a new piece
+  std::array<int, 3> from{0, 1, 2};  // the slot each piece was in (-1: new or none)
+};
+TrayDeal dealTray(const GameSetup& setup, GameState& state);
+
 // The steps. A refused move returns the state unchanged and
 // events.accepted false.
 StepResult drop(const GameSetup& setup, const GameState& state, int slot, int row, int col);

@@ -7,6 +7,7 @@
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
+#include "persistence/resume.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -148,21 +149,12 @@ void BoomMode::showBombs() {
 }
 
 std::vector<Bomb> BoomMode::restoredBombs(const BoardModel& board) const {
-  std::vector<Bomb> out;
+  std::vector<BombRecord> records;
   for (const auto& b : booms)
-    if (BoomDetail* d = b.get()) {
-      auto cell = parseCellName(d->node().name());
-      if (!cell || !board.hasCell(cell->row, cell->col)) continue;
-      // A bomb sits on a filled cell, one to a cell, with a counter of 1 or more.
-      const Cell at{cell->row, cell->col};
-      if (!board.isFilled(at.row, at.col) || d->maxBoomCount < 1 ||
-          std::any_of(out.begin(), out.end(), [&](const Bomb& b) { return b.cell == at; })) {
-        plat::Log::error("Stored bomb on " + d->node().name() + " is not on a filled cell of its own; left out");
-        continue;
-      }
-      out.push_back({at, d->maxBoomCount});
-    }
-  return out;
+    if (BoomDetail* d = b.get()) records.push_back({0, 0, d->maxBoomCount, d->node().name()});
+  RestoredBombs read = varnel::restoredBombs(records, board);
+  for (const std::string& line : read.errors) plat::Log::error(line);
+  return std::move(read.bombs);
 }
 
 plat::Node* BoomMode::makeBomb() {

@@ -1,12 +1,13 @@
 #pragma once
+#include "persistence/mode_state.h"
 
 namespace varnel {
 
 // Key stems and identifiers shared by several components.
 struct Constants {
   static constexpr const char* gameModeKey = "GameMode";
-  static constexpr const char* boomModeKey = "DataBoomMode";
-  static constexpr const char* timeModeKey = "DataTimeMode";
+  static constexpr const char* boomModeKey = kBoomModeStem;
+  static constexpr const char* timeModeKey = kTimeModeStem;
   static constexpr const char* boosterBoomKey = "Boom";
   static constexpr const char* boosterVideoKey = "Video";
   static constexpr const char* boosterClearColumnKey = "Column";

@@ -9,6 +9,7 @@
 #include "persistence/constants.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "persistence/resume.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -40,26 +41,6 @@ std::string screenFor(GameMode mode) {
     case GameMode::classic: break;
   }
   return "GamePlay";
-}
-
-// The score of a stored document, when it is one a player can go on with.
-bool resumable(const plat::XmlDocument& doc) {
-  auto score = gamedoc::score(doc);
-  return score.value_or(0) >= 1 && doc.root().firstChild("block");
-}
-
-bool isGameDocument(const plat::XmlDocument& doc) { return doc.root() && doc.root().name() == "resources"; }
-
-// Documents without the board size (older saves) tell it by their cells.
-std::optional<bool> storedBoardIsLarge(const plat::XmlDocument& doc) {
-  const std::string board = gamedoc::fixed(doc, "currentMode").attribute("board");
-  if (board == "10") return true;
-  if (board == "8") return false;
-  for (plat::XmlElement e : doc.root().children("block")) {
-    const int r = parseIntText(e.attribute("row")).value_or(0), c = parseIntText(e.attribute("col")).value_or(0);
-    if (r >= 8 || c >= 8) return true;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -95,7 +76,7 @@ void GameDataManager::createBombElement(int row, int col, int number) { gamedoc:
 
 void GameDataManager::removeBombNode(int row, int col) { gamedoc::removeBomb(GameDoc, row, col); }
 
-std::string GameDataManager::gameDataKey(GameMode mode) { return "GameData" + modeName(mode); }
+std::string GameDataManager::gameDataKey(GameMode mode) { return storedGameKey(mode); }
 
 bool GameDataManager::saveAllowedOn(std::string_view topScreen) {
   return std::any_of(std::begin(kSaveScreens), std::end(kSaveScreens), [&](const char* n) { return topScreen == n; });
@@ -125,34 +106,7 @@ bool GameDataManager::SaveData() { return store(true); }
 bool GameDataManager::SaveAfterMove(bool flush) { return store(false, flush); }
 
 plat::XmlDocument GameDataManager::documentOf(const GameState& state, const GameSetup& setup) {
-  plat::XmlDocument doc = gamedoc::fresh();
-  // A fresh document has no cells yet: each is appended once.
-  for (Cell c : state.board.cells()) gamedoc::appendCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
-  gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
-  gamedoc::setBestBefore(doc, setup.bestBefore);
-  std::string names[3];
-  for (int s = 0; s < 3; ++s)
-    if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name + "(Clone)";
-  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
-  // A resumed tray keeps its colours.
-  for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
-  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
-  const GameMode mode = GamePlay::GamePlayMode;
-  modeElement.setAttribute("modeId", std::to_string(int(mode)));
-  if (mode == GameMode::hexa || state.board.isHex())
-    modeElement.removeAttribute("board");
-  else
-    modeElement.setAttribute("board", state.board.rows() >= 10 ? "10" : "8");
-  if (setup.boom) {
-    // The bombs belong to the move as much as the cells do: an undo puts
-    // them back with the cells they sit on.
-    BoomState boom;
-    boom.countPlaceBlock = state.placements;
-    for (const Bomb& b : state.bombs)
-      boom.bombs.push_back({0, 0, b.counter, "Block_" + std::to_string(b.cell.row) + "_" + std::to_string(b.cell.col)});
-    modeElement.setAttribute("boom", formatBoomState(boom));
-  }
-  return doc;
+  return storedDocument(state, setup, GamePlay::GamePlayMode);
 }
 
 void GameDataManager::writeState(const GameState& state, const GameSetup& setup) {
@@ -163,45 +117,9 @@ void GameDataManager::writeState(const GameState& state, const GameSetup& setup)
 
 std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& text, const GameSetup& setup,
                                                             const GameState& current) const {
-  auto parsed = plat::XmlDocument::parse(text);
-  BlockManager* board = BlockManager::instance();
-  if (!parsed.ok || !board || !snapshotFits(parsed.document, *board)) {
-    plat::Log::error("The move to undo is not one of this game; nothing is undone");
-    return std::nullopt;
-  }
-  const plat::XmlDocument& doc = parsed.document;
-  GameState st;
-  st.board = setup.emptyBoard;
-  st.rng = GameRng(current.rng.state() ^ 0x9e3779b97f4a7c15ULL);
-  for (plat::XmlElement e : doc.root().children("block")) {
-    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-    const int gem = parseIntText(e.firstChild("image").attribute("id")).value_or(0);
-    if (r && c && gem >= 1 && gem <= 6) st.board.setGem(*r, *c, gem);
-  }
-  st.score = gamedoc::score(doc).value_or(0);
-  for (int s = 0; s < 3; ++s) {
-    const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
-    if (kind < 0) continue;
-    const int drawn = st.rng.below(6);
-    st.tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s).value_or(drawn)};
-  }
-  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
-  if (setup.boom) {
-    if (modeElement.hasAttribute("boom")) {
-      BoomStateRead read = readBoomState(modeElement.attribute("boom"));
-      for (const std::string& p : read.problems) plat::Log::error("Undo snapshot bombs: " + p + "; left out");
-      st.placements = std::max(0, read.state.countPlaceBlock);
-      for (const BombRecord& b : read.state.bombs)
-        if (auto cell = parseCellName(b.name); cell && st.board.isFilled(cell->row, cell->col) && b.counter >= 1)
-          st.bombs.push_back({{cell->row, cell->col}, b.counter});
-    } else {
-      // Older snapshots keep the bombs whose cells are still filled.
-      for (const Bomb& b : current.bombs)
-        if (st.board.isFilled(b.cell.row, b.cell.col)) st.bombs.push_back(b);
-      st.placements = current.placements;
-    }
-  }
-  return st;
+  SnapshotRead read = varnel::stateFromSnapshot(text, setup, current, int(GamePlay::GamePlayMode));
+  for (const std::string& line : read.errors) plat::Log::error(line);
+  return std::move(read.state);
 }
 
 bool GameDataManager::store(bool logDocument, bool flush) {
@@ -246,7 +164,7 @@ bool GameDataManager::store(bool logDocument, bool flush) {
   currentMoveData = text;
   if (logDocument) plat::Log::debug(text);
   prefs.setString(gameDataKey(mode), text);
-  prefs.setString("lastMoveData", lastMoveData);
+  prefs.setString(kLastMoveKey, lastMoveData);
   if (flush) prefs.save();
   return true;
 }
@@ -258,7 +176,7 @@ void GameDataManager::ResetGameData() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
   engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
-  engine->prefs().deleteKey("lastMoveData");
+  engine->prefs().deleteKey(kLastMoveKey);
   // A finished or abandoned game must not come back after a crash.
   engine->prefs().save();
 }
@@ -291,12 +209,7 @@ bool GameDataManager::CheckForLastStatus() {
   GameDoc = std::move(parsed.document);
   GameDoc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
 
-  const std::string scoreText = gamedoc::fixed(GameDoc, "currentScore").attribute("score");
-  if (!gamedoc::score(GameDoc))
-    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is not a number; a fresh game starts");
-  else if (!parseIntText(scoreText))
-    plat::Log::error("Stored game " + key + ": score '" + scoreText + "' is out of range; read as " +
-                     std::to_string(*gamedoc::score(GameDoc)));
+  for (const std::string& line : storedScoreErrors(GameDoc, key)) plat::Log::error(line);
   if (!resumable(GameDoc)) {
     ResetGameData();
     return false;
@@ -306,21 +219,11 @@ bool GameDataManager::CheckForLastStatus() {
   const GameMode chosenMode = GamePlay::GamePlayMode;
   const bool chosenBoard = MainScreen::isboardFill;
   PlayFromLastStatus = true;
-  const std::string modeText = gamedoc::fixed(GameDoc, "currentMode").attribute("modeId");
-  if (auto id = parseIntText(modeText)) {
-    // Each mode's game is stored under its own key: a document naming
-    // another mode is read as the key's, never opened in the other's game.
-    if (*id != int(GamePlay::GamePlayMode)) {
-      plat::Log::error("Stored game " + key + " names mode '" + modeText + "'; read as " +
-                       modeName(GamePlay::GamePlayMode));
-      gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
-      prefs.setString(key, GameDoc.toText());
-      prefs.save();
-    }
-  } else if (!modeText.empty()) {
-    plat::Log::error("Stored game " + key + ": mode '" + modeText + "' is not a number; resumed in " +
-                     modeName(GamePlay::GamePlayMode));
-    gamedoc::fixed(GameDoc, "currentMode").setAttribute("modeId", std::to_string(int(GamePlay::GamePlayMode)));
+  // Each mode's game is stored under its own key: a document naming
+  // another mode is read as the key's, never opened in the other's game.
+  const ModeClaim claim = claimForMode(GameDoc, int(GamePlay::GamePlayMode), key, modeName(GamePlay::GamePlayMode));
+  for (const std::string& line : claim.errors) plat::Log::error(line);
+  if (claim.rewritten) {
     prefs.setString(key, GameDoc.toText());
     prefs.save();
   }
@@ -347,11 +250,11 @@ bool GameDataManager::CheckForLastStatus() {
   if (mode == GameMode::hexa) screen->setName("GamePlay");
   screen->setActive(true);
 
-  lastMoveData = prefs.getString("lastMoveData", "");
+  lastMoveData = prefs.getString(kLastMoveKey, "");
   if (!lastMoveData.empty() && !plat::XmlDocument::parse(lastMoveData).ok) {
     plat::Log::error("Stored lastMoveData cannot be read; there is no move to undo");
     lastMoveData.clear();
-    prefs.deleteKey("lastMoveData");
+    prefs.deleteKey(kLastMoveKey);
     prefs.save();
   }
   currentMoveData = GameDoc.toText();
@@ -368,17 +271,10 @@ void GameDataManager::restoreModeState(const BlockManager& board) {
 
   if (GamePlay::GamePlayMode == GameMode::boom) {
     const std::string key = companionKey(Constants::boomModeKey, large);
-    const std::string text = prefs.getString(key, "");
-    BoomStateRead read = readBoomState(text);
-    std::erase_if(read.state.bombs, [&](const BombRecord& b) {
-      auto cell = parseCellName(b.name);
-      if (cell && board.findBlock(cell->row, cell->col)) return false;
-      read.problems.push_back("bomb on " + b.name + " is not on this board");
-      return true;
-    });
-    if (!read.intact()) {
-      for (const std::string& p : read.problems) plat::Log::error("Stored " + key + ": " + p + "; left out");
-      prefs.setString(key, formatBoomState(read.state));
+    StoredBoom read = readStoredBoom(prefs.getString(key, ""), key, board.model());
+    for (const std::string& line : read.errors) plat::Log::error(line);
+    if (read.rewrite) {
+      prefs.setString(key, *read.rewrite);
       prefs.save();
     }
     if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true)) boom->restoreBoomState(read.state);
@@ -386,12 +282,10 @@ void GameDataManager::restoreModeState(const BlockManager& board) {
   }
   if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true)) {
     const std::string key = companionKey(Constants::timeModeKey, large);
-    const std::string text = prefs.getString(key, "");
-    if (text.empty()) return;
-    if (auto fill = readTimeFill(text)) {
-      timer->restoreTimeFill(*fill);
-    } else {
-      plat::Log::error("Stored " + key + " '" + text + "' is not a fill from 0 to 1; the bar starts empty");
+    const StoredTimeFill read = readStoredTimeFill(prefs.getString(key, ""), key);
+    for (const std::string& line : read.errors) plat::Log::error(line);
+    if (read.fill) timer->restoreTimeFill(*read.fill);
+    if (read.clear) {
       prefs.setString(key, "");
       prefs.save();
     }
@@ -441,18 +335,7 @@ void GameDataManager::restoreSnapshotModeState(const plat::XmlDocument& snapshot
 }
 
 bool GameDataManager::snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const {
-  if (!isGameDocument(snapshot)) return false;
-  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
-  auto id = parseIntText(modeElement.attribute("modeId"));
-  if (!id || *id != int(GamePlay::GamePlayMode)) return false;
-  const std::string size = modeElement.attribute("board");
-  if (board.isHex() != size.empty()) return false;
-  if (!board.isHex() && size != std::to_string(board.TotalRows)) return false;
-  for (plat::XmlElement e : snapshot.root().children("block")) {
-    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
-    if (r && c && !board.findBlock(*r, *c)) return false;
-  }
-  return true;
+  return varnel::snapshotFits(snapshot, board.model(), int(GamePlay::GamePlayMode));
 }
 
 void GameDataManager::storeRepaired() {

@@ -41,7 +41,13 @@ std::string quote(std::string_view text) {
 std::string formatNumber(float value) {
   if (!std::isfinite(value)) return "0";
   std::string text = plat::floatToText(value, 7);
-  return text.empty() ? "0" : text;
+  if (text.empty()) return "0";
+  // Just above a power of two and below a power of ten (1e28) a float is
+  // coarser than seven digits: the text read back would write another text.
+  // Nine digits give the float itself back.
+  if (auto back = plat::floatFromText(text); back && std::isfinite(*back) && plat::floatToText(*back, 7) != text)
+    return plat::floatToText(value, 9);
+  return text;
 }
 
 std::optional<float> parseNumber(std::string_view text) {

@@ -10,7 +10,9 @@ namespace varnel {
 // document, as two short texts in the preference store, one per board size.
 
 // Floats as decimal text with up to seven significant digits, the same in
-// every locale ("-1.25", "0.5", "-2").
+// every locale ("-1.25", "0.5", "-2"); nine for the rare float whose seven
+// digits would read back as a float written otherwise, so a text read and
+// written again is the same text.
 std::string formatNumber(float value);
 // The whole text as a finite float; nothing otherwise.
 std::optional<float> parseNumber(std::string_view text);
@@ -58,6 +60,9 @@ std::optional<CellName> parseCellName(std::string_view name);
 // The time bar's fill, 0 to 1; nothing for other text.
 std::optional<float> readTimeFill(std::string_view text);
 
+// The stems of the two companion keys.
+inline constexpr const char* kBoomModeStem = "DataBoomMode";
+inline constexpr const char* kTimeModeStem = "DataTimeMode";
 // "DataBoomMode_8", "DataTimeMode_10": stem, '_' and the board size.
 std::string companionKey(const char* stem, bool largeBoard);
 

@@ -2,6 +2,7 @@
 
 #include "gameplay/game_mode.h"
 #include "persistence/constants.h"
+#include "persistence/resume.h"
 #include "platform/services.h"
 #include "presentation/play_settings.h"
 
@@ -43,7 +44,7 @@ std::vector<PrefKey> build() {
   r.push_back(stringKey("firstOpenedDate", "", "date manager, first start", true));
   r.push_back(stringKey("lastOpenedDate", std::nullopt, "date manager at every start", true));
   for (GameMode m : kModes) r.push_back(stringKey("GameData" + modeName(m), "", "saved game", true, true));
-  r.push_back(stringKey("lastMoveData", "", "saved game", true, true));
+  r.push_back(stringKey(kLastMoveKey, "", "saved game", true, true));
   for (const char* stem : {Constants::boomModeKey, Constants::timeModeKey})
     for (const char* size : {"_8", "_10"}) r.push_back(stringKey(std::string(stem) + size, "", "saved game", true));
   r.push_back(intKey(PlaySettings::kReduceMotion, 0, "settings screen", true));

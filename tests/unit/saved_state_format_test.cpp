@@ -30,6 +30,23 @@ TEST(NumberFormat, WritesUpToSevenSignificantDigitsAndReadsThemBack) {
   }
 }
 
+// Near 1e28 a float is coarser than seven digits: "1e+28" reads back as
+// 9.99999944e27, which seven digits write as "9.999999e+27".
+TEST(NumberFormat, ATextReadBackWritesTheSameText) {
+  for (const char* text : {"10000000214748364700000000006", "1e28", "9.999999e27", "1.0000001e28", "1e10",
+                           "9999999999", "8.589935e9", "0.9999999", "123.4567"}) {
+    auto value = parseNumber(text);
+    ASSERT_TRUE(value) << text;
+    const std::string written = formatNumber(*value);
+    auto back = parseNumber(written);
+    ASSERT_TRUE(back) << written;
+    EXPECT_EQ(formatNumber(*back), written) << text;
+  }
+  // Ordinary values keep their seven digits.
+  EXPECT_EQ(formatNumber(1e10f), "1e+10");
+  EXPECT_EQ(formatNumber(0.9999999f), "0.9999999");
+}
+
 TEST(NumberFormat, RejectsTextThatIsNotOneFiniteNumber) {
   for (const char* text : {"", "abc", "1.5x", " 1", "1,5", "inf", "nan", "1e99"})
     EXPECT_FALSE(parseNumber(text)) << "'" << text << "'";

@@ -1,0 +1,385 @@
+#include "persistence/resume.h"
+
+#include <algorithm>
+
+#include "board/xml_input.h"
+#include "persistence/game_doc.h"
+
+namespace varnel {
+
+namespace {
+
+std::string cellName(int r, int c) {
+  std::string name{"Block_"};
+  name += std::to_string(r);
+  name += '_';
+  name += std::to_string(c);
+  return name;
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+bool isGameDocument(const plat::XmlDocument& doc) { return doc.root() && doc.root().name() == "resources"; }
+
+bool resumable(const plat::XmlDocument& doc) {
+  auto score = gamedoc::score(doc);
+  return score.value_or(0) >= 1 && doc.root().firstChild("block");
+}
+
+ModeClaim claimForMode(plat::XmlDocument& doc, int modeId, const std::string& key, const std::string& modeLabel) {
+  ModeClaim claim;
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  const std::string modeText = modeElement.attribute("modeId");
+  if (auto id = parseIntText(modeText)) {
+    if (*id == modeId) return claim;
+    std::string line{"Stored game "};
+    line += key;
+    line += " names mode '";
+    line += modeText;
+    line += "'; read as ";
+    line += modeLabel;
+    claim.errors.push_back(std::move(line));
+  } else if (!modeText.empty()) {
+    std::string line{"Stored game "};
+    line += key;
+    line += ": mode '";
+    line += modeText;
+    line += "' is not a number; resumed in ";
+    line += modeLabel;
+    claim.errors.push_back(std::move(line));
+  } else {
+    return claim;
+  }
+  modeElement.setAttribute("modeId", std::to_string(modeId));
+  claim.rewritten = true;
+  return claim;
+}
+
+std::vector<std::string> storedScoreErrors(const plat::XmlDocument& doc, const std::string& key) {
+  std::vector<std::string> errors;
+  const std::string scoreText = gamedoc::fixed(doc, "currentScore").attribute("score");
+  const auto score = gamedoc::score(doc);
+  std::string line{"Stored game "};
+  line += key;
+  line += ": score '";
+  line += scoreText;
+  if (!score) {
+    line += "' is not a number; a fresh game starts";
+    errors.push_back(std::move(line));
+  } else if (!parseIntText(scoreText)) {
+    line += "' is out of range; read as ";
+    line += std::to_string(*score);
+    errors.push_back(std::move(line));
+  }
+  return errors;
+}
+
+std::optional<bool> storedBoardIsLarge(const plat::XmlDocument& doc) {
+  const std::string board = gamedoc::fixed(doc, "currentMode").attribute("board");
+  if (board == "10") return true;
+  if (board == "8") return false;
+  for (plat::XmlElement e : doc.root().children("block")) {
+    const int r = parseIntText(e.attribute("row")).value_or(0), c = parseIntText(e.attribute("col")).value_or(0);
+    if (r >= 8 || c >= 8) return true;
+  }
+  return std::nullopt;
+}
+
+int StoredCells::storedAt(int row, int col) const {
+  if (row < 0 || col < 0 || row >= board.rows() || col >= board.cols()) return -1;
+  return stored[size_t(row * board.cols() + col)];
+}
+
+StoredCells readStoredCells(plat::XmlDocument& doc, const BoardModel& emptyBoard) {
+  StoredCells out;
+  out.board = emptyBoard;
+  const int rows = emptyBoard.rows(), cols = emptyBoard.cols();
+  out.stored.assign(size_t(std::max(0, rows * cols)), -1);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      if (!emptyBoard.hasCell(i, j)) continue;
+      plat::XmlElement e = gamedoc::findCell(doc, i, j);
+      if (!e) continue;
+      const std::string idText = e.firstChild("image").attribute("id");
+      auto parsed = parseIntText(idText);
+      int gem = parsed.value_or(0);
+      if (!parsed || gem < 0 || gem > 6) {
+        std::string line{"Stored cell "};
+        line += cellName(i, j);
+        line += " has gem id '";
+        line += idText;
+        line += "'; taken as empty";
+        out.errors.push_back(std::move(line));
+        gem = 0;
+        gamedoc::writeCell(doc, i, j, 0);
+        ++out.repaired;
+      }
+      out.stored[size_t(i * cols + j)] = gem;
+      if (gem >= 1) out.board.fill(i, j, gem);
+    }
+  int offBoard = 0;
+  for (plat::XmlElement e : doc.root().children("block")) {
+    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+    if (!r || !c) {
+      // Names no cell at all: dropped, so it is not read again.
+      std::string line{"Stored cell at row '"};
+      line += e.attribute("row");
+      line += "', column '";
+      line += e.attribute("col");
+      line += "' cannot be read; left out";
+      out.errors.push_back(std::move(line));
+      doc.root().removeChild(e);
+      ++out.repaired;
+    } else if (!emptyBoard.hasCell(*r, *c)) {
+      ++offBoard;
+    }
+  }
+  if (offBoard > 0) {
+    std::string line = std::to_string(offBoard);
+    line += " stored cells are not cells of this board; ignored";
+    out.errors.push_back(std::move(line));
+  }
+  return out;
+}
+
+StoredBoom readStoredBoom(std::string_view text, const std::string& key, const BoardModel& board) {
+  StoredBoom out;
+  BoomStateRead read = readBoomState(text);
+  std::erase_if(read.state.bombs, [&](const BombRecord& b) {
+    auto cell = parseCellName(b.name);
+    if (cell && board.hasCell(cell->row, cell->col)) return false;
+    std::string p{"bomb on "};
+    p += b.name;
+    p += " is not on this board";
+    read.problems.push_back(std::move(p));
+    return true;
+  });
+  if (!read.intact()) {
+    for (const std::string& p : read.problems) {
+      std::string line{"Stored "};
+      line += key;
+      line += ": ";
+      line += p;
+      line += "; left out";
+      out.errors.push_back(std::move(line));
+    }
+    out.rewrite = formatBoomState(read.state);
+  }
+  out.state = std::move(read.state);
+  return out;
+}
+
+RestoredBombs restoredBombs(const std::vector<BombRecord>& records, const BoardModel& board) {
+  RestoredBombs out;
+  for (const BombRecord& r : records) {
+    auto cell = parseCellName(r.name);
+    if (!cell || !board.hasCell(cell->row, cell->col)) continue;
+    const Cell at{cell->row, cell->col};
+    if (!board.isFilled(at.row, at.col) || r.counter < 1 ||
+        std::any_of(out.bombs.begin(), out.bombs.end(), [&](const Bomb& b) { return b.cell == at; })) {
+      std::string line{"Stored bomb on "};
+      line += r.name;
+      line += " is not on a filled cell of its own; left out";
+      out.errors.push_back(std::move(line));
+      continue;
+    }
+    out.bombs.push_back({at, r.counter});
+  }
+  return out;
+}
+
+StoredTimeFill readStoredTimeFill(std::string_view text, const std::string& key) {
+  StoredTimeFill out;
+  if (text.empty()) return out;
+  out.fill = readTimeFill(text);
+  if (!out.fill) {
+    std::string line{"Stored "};
+    line += key;
+    line += " '";
+    line += text;
+    line += "' is not a fill from 0 to 1; the bar starts empty";
+    out.errors.push_back(std::move(line));
+    out.clear = true;
+  }
+  return out;
+}
+
+std::array<TraySlot, 3> storedTray(const plat::XmlDocument& doc, const GameSetup& setup, GameRng& rng) {
+  std::array<TraySlot, 3> tray{};
+  for (int s = 0; s < 3; ++s) {
+    const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
+    if (kind < 0) continue;
+    // Colours stored beside the names come back; older saves get new ones.
+    const int drawn = rng.below(6);
+    tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s).value_or(drawn)};
+  }
+  return tray;
+}
+
+bool snapshotFits(const plat::XmlDocument& snapshot, const BoardModel& board, int modeId) {
+  if (!isGameDocument(snapshot)) return false;
+  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
+  auto id = parseIntText(modeElement.attribute("modeId"));
+  if (!id || *id != modeId) return false;
+  const std::string size = modeElement.attribute("board");
+  if (board.isHex() != size.empty()) return false;
+  if (!board.isHex() && size != std::to_string(board.rows())) return false;
+  for (plat::XmlElement e : snapshot.root().children("block")) {
+    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+    if (r && c && !board.hasCell(*r, *c)) return false;
+  }
+  return true;
+}
+
+SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current,
+                               int modeId) {
+  SnapshotRead out;
+  auto parsed = plat::XmlDocument::parse(text);
+  if (!parsed.ok || !snapshotFits(parsed.document, setup.emptyBoard, modeId)) {
+    out.errors.push_back("The move to undo is not one of this game; nothing is undone");
+    return out;
+  }
+  const plat::XmlDocument& doc = parsed.document;
+  GameState st;
+  st.board = setup.emptyBoard;
+  st.rng = GameRng(current.rng.state() ^ 0x9e3779b97f4a7c15ULL);
+  for (plat::XmlElement e : doc.root().children("block")) {
+    auto r = parseIntText(e.attribute("row")), c = parseIntText(e.attribute("col"));
+    const int gem = parseIntText(e.firstChild("image").attribute("id")).value_or(0);
+    if (r && c && gem >= 1 && gem <= 6) st.board.setGem(*r, *c, gem);
+  }
+  st.score = gamedoc::score(doc).value_or(0);
+  st.tray = storedTray(doc, setup, st.rng);
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  if (setup.boom) {
+    if (modeElement.hasAttribute("boom")) {
+      BoomStateRead read = readBoomState(modeElement.attribute("boom"));
+      for (const std::string& p : read.problems) {
+        std::string line{"Undo snapshot bombs: "};
+        line += p;
+        line += "; left out";
+        out.errors.push_back(std::move(line));
+      }
+      st.placements = std::max(0, read.state.countPlaceBlock);
+      for (const BombRecord& b : read.state.bombs)
+        if (auto cell = parseCellName(b.name); cell && st.board.isFilled(cell->row, cell->col) && b.counter >= 1)
+          st.bombs.push_back({{cell->row, cell->col}, b.counter});
+    } else {
+      // Older snapshots keep the bombs whose cells are still filled.
+      for (const Bomb& b : current.bombs)
+        if (st.board.isFilled(b.cell.row, b.cell.col)) st.bombs.push_back(b);
+      st.placements = current.placements;
+    }
+  }
+  out.state = std::move(st);
+  return out;
+}
+
+std::string storedGameKey(GameMode mode) {
+  std::string key{"GameData"};
+  key += modeName(mode);
+  return key;
+}
+
+BoomState boomStateOf(const GameState& state) {
+  BoomState boom;
+  boom.countPlaceBlock = state.placements;
+  for (const Bomb& b : state.bombs) boom.bombs.push_back({0, 0, b.counter, cellName(b.cell.row, b.cell.col)});
+  return boom;
+}
+
+plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup, GameMode mode) {
+  plat::XmlDocument doc = gamedoc::fresh();
+  // A fresh document has no cells yet: each is appended once.
+  for (Cell c : state.board.cells()) gamedoc::appendCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
+  gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
+  gamedoc::setBestBefore(doc, setup.bestBefore);
+  std::string names[3];
+  for (int s = 0; s < 3; ++s)
+    if (const Shape* shape = shapeIn(setup, state, s)) {
+      names[s] = shape->name;
+      names[s] += "(Clone)";
+    }
+  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
+  // A resumed tray keeps its colours.
+  for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  modeElement.setAttribute("modeId", std::to_string(int(mode)));
+  if (mode == GameMode::hexa || state.board.isHex())
+    modeElement.removeAttribute("board");
+  else
+    modeElement.setAttribute("board", state.board.rows() >= 10 ? "10" : "8");
+  // The bombs belong to the move as much as the cells do: an undo puts
+  // them back with the cells they sit on.
+  if (setup.boom) modeElement.setAttribute("boom", formatBoomState(boomStateOf(state)));
+  return doc;
+}
+
+ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
+                       std::uint64_t seed) {
+  ResumedGame out;
+  const std::string key = storedGameKey(mode);
+  const std::string text = stored(key);
+  if (text.empty()) return out;
+  auto parsed = plat::XmlDocument::parse(text);
+  if (!parsed.ok || !isGameDocument(parsed.document)) {
+    std::string line{"Stored game "};
+    line += key;
+    line += " cannot be read; a fresh game starts";
+    out.errors.push_back(std::move(line));
+    return out;
+  }
+  out.document = std::move(parsed.document);
+  plat::XmlDocument& doc = out.document;
+  append(out.errors, storedScoreErrors(doc, key));
+  if (!resumable(doc)) return out;
+  append(out.errors, claimForMode(doc, int(mode), key, modeName(mode)).errors);
+  out.large = mode != GameMode::hexa && storedBoardIsLarge(doc).value_or(false);
+  const GameSetup setup = setupFor(out.large);
+
+  StoredCells cells = readStoredCells(doc, setup.emptyBoard);
+  append(out.errors, cells.errors);
+  GameState st;
+  st.board = cells.board;
+  st.rng = GameRng(seed);
+  st.score = std::clamp(gamedoc::score(doc).value_or(0), 0, kMaxScore);
+  std::vector<BombRecord> bombRecords;
+  if (setup.boom) {
+    const std::string boomKey = companionKey(kBoomModeStem, out.large);
+    StoredBoom boom = readStoredBoom(stored(boomKey), boomKey, setup.emptyBoard);
+    append(out.errors, boom.errors);
+    st.placements = std::max(0, boom.state.countPlaceBlock);
+    bombRecords = std::move(boom.state.bombs);
+  } else if (mode == GameMode::time) {
+    const std::string timeKey = companionKey(kTimeModeStem, out.large);
+    StoredTimeFill fill = readStoredTimeFill(stored(timeKey), timeKey);
+    append(out.errors, fill.errors);
+    st.timeFill = fill.fill.value_or(0);
+  }
+  st.tray = storedTray(doc, setup, st.rng);
+  if (setup.boom) {
+    RestoredBombs bombs = restoredBombs(bombRecords, st.board);
+    append(out.errors, bombs.errors);
+    st.bombs = std::move(bombs.bombs);
+  }
+  dealTray(setup, st);
+  const std::string lastMove = stored(kLastMoveKey);
+  if (!lastMove.empty() && !plat::XmlDocument::parse(lastMove).ok) {
+    out.errors.push_back("Stored lastMoveData cannot be read; there is no move to undo");
+  } else if (!lastMove.empty()) {
+    SnapshotRead before = stateFromSnapshot(lastMove, setup, st, int(mode));
+    append(out.errors, before.errors);
+    if (before.state) {
+      before.state->undo.reset();
+      st.undo = std::make_shared<GameState>(std::move(*before.state));
+    }
+  }
+  out.state = std::move(st);
+  return out;
+}
+
+}  // namespace varnel
