@@ -153,6 +153,9 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   for (const Line& line : ev.lines) held.insert(held.end(), line.cells.begin(), line.cells.end());
   for (const auto& e : ev.emptied) held.push_back(e.first);
   const int before = state_.score;
+  // Each line's spark is on its way from now: the move stored below has it.
+  if (GamePlayMode == GameMode::time && !ev.lines.empty())
+    if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->sparksComing(int(ev.lines.size()));
   commit(r, held);
   lastDrop_ = {slot, {row, col}, revision_};
   showScorePopup(ev, state_.score - before);
@@ -631,7 +634,10 @@ void GamePlay::ResetGame() {
     boom->ClearAllBoom();
     boom->Reset();
   }
-  if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->Reset();
+  if (auto* timer = node().getComponentInChildren<TimerMode>(true)) {
+    timer->Reset();
+    timer->forgetSparks();
+  }
   // Trails of the game that was left bring nothing to the new one.
   std::vector<plat::Node*> todo{&node()};
   while (!todo.empty()) {

@@ -193,6 +193,8 @@ bool GamePlay::undoMove() {
   const LastDrop drop = lastDrop_.revision == revision_ ? lastDrop_ : LastDrop{};
   lastDrop_ = {};
   ++gameRound_;  // what the undone move still had to show is not shown
+  // Its sparks not yet sent never come; those flying still land.
+  if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->forgetSparks();
   pendingMoves_ = 0;
   BlockManager* board = BlockManager::instance();
   if (board) board->releaseAll();

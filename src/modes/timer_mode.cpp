@@ -45,6 +45,7 @@ plat::Sequence TimerMode::HideBoom() {
 }
 
 void TimerMode::SetTime(int block) {
+  sparksComing_ = std::max(0, sparksComing_ - std::max(block, 0));
   SetFillAmount(fill() + float(block) * fillDestroyBlock);
   elapsedTime = 0;
   downTimeFill = false;
@@ -53,6 +54,13 @@ void TimerMode::SetTime(int block) {
   if (plat::Image* img = timeFillImage.get()) img->color = colorGetFill;
   if (fill() >= kHighlightFrom)
     if (plat::Node* n = effect.get()) n->setActive(true);
+}
+
+void TimerMode::sparksComing(int n) { sparksComing_ += std::max(n, 0); }
+
+float TimerMode::timeFill() const {
+  const float f = std::min(1.0f, fill() + float(sparksComing_) * fillDestroyBlock);
+  return f > 1.0f - kFullSlack ? 1.0f : f;
 }
 
 void TimerMode::Reset() {

@@ -32,14 +32,22 @@ class TimerMode : public plat::Component, public TimeFillHolder {
   void SetFillAmount(float fillAmount);
   // The value; a full bar shows its burst for 2 s first.
   float GetFillAmount();
-  // Adds `block` gains, restarts the idle wait and wakes the bar.
+  // Adds `block` gains, restarts the idle wait and wakes the bar; they are
+  // sparks that were coming, if any were.
   void SetTime(int block);
   void Reset();
+  // A move's cleared lines send `n` sparks that land a moment later: the
+  // stored fill counts them from the move on, so a game left (or killed)
+  // before they land keeps them.
+  void sparksComing(int n);
+  // The sparks coming belong to a game that was left or a move undone.
+  void forgetSparks() { sparksComing_ = 0; }
 
   // The value without effects.
   float fill() const;
 
-  float timeFill() const override { return fill(); }
+  // What is stored: the bar with the sparks still on their way.
+  float timeFill() const override;
   void restoreTimeFill(float fill) override;
 
  protected:
@@ -49,6 +57,7 @@ class TimerMode : public plat::Component, public TimeFillHolder {
  private:
   plat::Sequence HideBoom();
   bool woken_ = false;
+  int sparksComing_ = 0;
 };
 
 }  // namespace varnel

@@ -10,6 +10,7 @@
 
 #include "game_fixture.h"
 #include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
 #include "platform/camera.h"
 #include "platform/prefs.h"
@@ -174,6 +175,35 @@ TEST_F(OverlappingMoves, ACrashRightAfterADropKeepsTheWholeMove) {
     EXPECT_EQ(back.at("score"), played.at("score"));
     EXPECT_EQ(gridOf(back), gridOf(played));
     EXPECT_EQ(back.at("best"), played.at("score"));
+  }
+}
+
+// Time mode: a cleared line's spark reaches the bar a moment after the
+// move; a crash before it lands must not take it from the resumed game.
+TEST_F(OverlappingMoves, ACrashBeforeTheSparksLandKeepsTheirFill) {
+  struct Case {
+    const char* what;
+    int framesAfter;
+  };
+  for (const Case c : {Case{"the same frame", 0}, Case{"mid sweep", 6}, Case{"sparks flying", 40}, Case{"landed", 150}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    dir.clear();
+    launch("time");
+    // Rows 6 and 7 full but for column 0: a vertical bar there clears both.
+    for (int r : {6, 7})
+      for (int col = 1; col < 8; ++col) fill(r, col, 2);
+    putPiece(0, "BarV2");
+    auto* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
+    ASSERT_NE(timer, nullptr);
+    const float gain = 2 * timer->fillDestroyBlock;
+    quickPlace(0, 6, 0);  // the anchor is the bar's top cell: rows 6 and 7
+    if (c.framesAfter > 0) run("frames " + std::to_string(c.framesAfter));
+    ASSERT_EQ(gridOf(dump()).at(7), "........") << "the move cleared its lines";
+    launch("time");
+    const json back = dump();
+    EXPECT_EQ(gridOf(back).at(7), "........");
+    EXPECT_NEAR(back.at("timer").at("fill").get<double>(), gain, 0.02) << "both sparks are in the resumed bar";
   }
 }
 
