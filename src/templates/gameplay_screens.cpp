@@ -246,24 +246,30 @@ plat::Node* buildClearRow(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
+// The pause panel reaches lower than its first rows need, so that its last
+// row (the two small switches) sits inside it; the buttons keep their places
+// on the screen. Tall and wide layouts.
+constexpr float kPauseLowerTall = 20;
+constexpr float kPauseLower = 30;
+
 void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* panel = ui::stretch(s, content, "GamePause");
   panel->addComponent<PausePanel>();
   plat::Node* dim = ui::stretch(s, panel, "Backdrop");
   ui::image(dim, "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, panel, "Panel", {560, 760}, {0, 40});
+  plat::Node* box = ui::box(s, panel, "Panel", {560, 800}, {0, 40 - kPauseLowerTall});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290})->node());
-  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150}, "Continue",
+  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290 + kPauseLowerTall})->node());
+  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150 + kPauseLowerTall}, "Continue",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20 + kPauseLowerTall}, "Restart",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110 + kPauseLowerTall}, "Home",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
   // The three switches and the rate button share a row.
-  switchButtons(s, box, {-64, -255});
-  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255}, [root] { gp(root)->OnRateButtonPressed(); },
+  switchButtons(s, box, {-64, -255 + kPauseLowerTall});
+  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
                  plat::Color{0.90f, 0.58f, 0.16f, 1});
   // The switches for players who need them, under the others.
   const struct {
@@ -274,7 +280,7 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
                   {"KeyLegendButton", PlaySettings::kKeyLegend, "Keys"}};
   for (int i = 0; i < 2; ++i) {
     plat::Button* b = ui::button(s, box, settings[i].name, "button_pill_blue", {180, 50},
-                                 {-100 + 200.0f * float(i), -342}, " ", nullptr);
+                                 {-100 + 200.0f * float(i), -342 + kPauseLowerTall}, " ", nullptr);
     auto* sw = b->node().addComponent<SettingSwitch>();
     sw->key = settings[i].key;
     sw->label = settings[i].label;
@@ -324,13 +330,16 @@ void gameplayInLandscape(plat::Node* content) {
     place(content, ("NextBlocks/objcontainer" + std::to_string(i + 1)).c_str(), {0, (1 - i) * 225.0f + 50});
   // The pause panel grows opening (its scale is animated), so it is laid
   // out wide and low instead of drawn smaller.
-  place(content, "GamePause/Panel", {0, 0}, plat::Vec2{900, 560});
-  place(content, "GamePause/Panel/Title", {0, 200});
-  place(content, "GamePause/Panel/ContinueButton", {0, 80});
-  place(content, "GamePause/Panel/RestartButton", {-210, -40});
-  place(content, "GamePause/Panel/HomeButton", {210, -40});
-  place(content, "GamePause/Panel/Switches", {-64, -175});
-  place(content, "GamePause/Panel/RateButton", {192, -175});
+  // Its bottom row, the two small switches, under the others and inside it.
+  place(content, "GamePause/Panel", {0, -kPauseLower}, plat::Vec2{900, 620});
+  place(content, "GamePause/Panel/Title", {0, 200 + kPauseLower});
+  place(content, "GamePause/Panel/ContinueButton", {0, 80 + kPauseLower});
+  place(content, "GamePause/Panel/RestartButton", {-210, -40 + kPauseLower});
+  place(content, "GamePause/Panel/HomeButton", {210, -40 + kPauseLower});
+  place(content, "GamePause/Panel/Switches", {-64, -175 + kPauseLower});
+  place(content, "GamePause/Panel/RateButton", {192, -175 + kPauseLower});
+  place(content, "GamePause/Panel/ReduceMotionButton", {-100, -262 + kPauseLower});
+  place(content, "GamePause/Panel/KeyLegendButton", {100, -262 + kPauseLower});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -532,8 +541,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
     if (plat::Node* home = panel->findChild("HomeButton")) {
-      home->setAnchoredPosition({0, 20});
-      plat::placeInLandscape(home, {0, -40});
+      home->setAnchoredPosition({0, 20 + kPauseLowerTall});
+      plat::placeInLandscape(home, {0, -40 + kPauseLower});
     }
   }
   // Boosters would break the steps' patterns: the guided game has none.
