@@ -202,12 +202,15 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* offer = ui::stretch(s, content, "BoosterOffer");
   offer->setActive(false);
   ui::image(ui::stretch(s, offer, "Backdrop"), "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, offer, "Panel", {560, 420}, {0, 40});
+  // Tall enough for a margin under the close button; its top and what it
+  // holds stay where they were.
+  constexpr float kLower = 15;
+  plat::Node* box = ui::box(s, offer, "Panel", {560, 420 + 2 * kLower}, {0, 40 - kLower});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130})->ref<plat::Text>();
+  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
   themed::title(&bm->txtOfferTitle->node());
-  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10}, "Watch video",
+  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video",
                                  [root] {
                                    if (!InputManager::gate()) return;
                                    playSfx(root->scene(), "SFX_ButtonClick");
@@ -215,9 +218,9 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
                                    b->OnBoosterShowAdsPressed(b->BoosterType());
                                  })
                           ->ref<plat::Button>();
-  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75}, ui::palette().muted)->ref<plat::Text>();
+  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&bm->txtOfferNotice->node());
-  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150}, "Close",
+  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, "Close",
              gated(root, &BoosterManager::OnCloseOfferPressed));
   bm->popUpOffer = offer->ref();
 

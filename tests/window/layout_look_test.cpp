@@ -175,11 +175,14 @@ class LayoutLook : public testing_support::LookFixture {
     const plat::Rect r = screenRect(panel);
     return {r.x + r.w * 8 / 600, r.y + r.h * 4 / 700, r.w * 584 / 600, r.h * 680 / 700};
   }
-  // Every button shown on a panel lies on its body.
-  void checkButtonsOnPanel(const std::string& what, const plat::Node* panel) {
+  // Every button shown on a panel lies on its body, `margin` reference units
+  // (scaled as the canvas is) or more from its edges.
+  void checkButtonsOnPanel(const std::string& what, const plat::Node* panel, float margin) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(panel && panel->activeInHierarchy());
-    const plat::Rect body = panelBody(panel);
+    const float m = margin * engine->scene().find("Canvas")->getComponent<plat::Canvas>()->scaleFactor();
+    plat::Rect body = panelBody(panel);
+    body = {body.x + m, body.y + m, body.w - 2 * m, body.h - 2 * m};
     int seen = 0;
     std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {
       if (!n->activeInHierarchy()) return;
@@ -189,7 +192,7 @@ class LayoutLook : public testing_support::LookFixture {
         EXPECT_TRUE(b.x >= body.x - 1 && b.y >= body.y - 1 && b.x + b.w <= body.x + body.w + 1 &&
                     b.y + b.h <= body.y + body.h + 1)
             << n->name() << " at " << b.x << "," << b.y << " " << b.w << "x" << b.h << " leaves the panel's body "
-            << body.x << "," << body.y << " " << body.w << "x" << body.h;
+            << body.x << "," << body.y << " " << body.w << "x" << body.h << " (margin taken off)";
       }
       for (size_t i = 0; i < n->childCount(); ++i) walk(n->child(i));
     };
@@ -365,22 +368,42 @@ TEST_F(LayoutLook, TheLayoutFollowsTheWindowBackAndForth) {
   }));
 }
 
-// The pause panel holds all of its buttons, the small switches of its last
-// row too, in tall, wide and odd windows, in a game and in the guided one.
-TEST_F(LayoutLook, ThePausePanelHoldsEveryButton) {
+// The pause panel and the booster's video offer hold all of their buttons
+// with a margin, the small switches of the pause panel's last row too, in
+// tall, wide and odd windows, in a game and in the guided one.
+TEST_F(LayoutLook, DialogPanelsHoldTheirButtons) {
+  constexpr float kMargin = 16;
   const Size sizes[] = {{720, 1280, false}, {1280, 720, true}, {1024, 768, true}, {480, 960, false}};
   for (bool guided : {false, true}) {
     boot(Boot{"classic", 8, 7, guided});
     withCamera();
+    const auto content = [] { return GameController::instance()->WindowStack.back()->find("GamePlay-Content"); };
     for (const Size& s : sizes) {
       resize(s);
       run("tap PauseButton");
       run("wait 0.8");
       const std::string name = std::string(guided ? "guided_" : "classic_") + sizeName(s);
       ASSERT_TRUE(dump()["paused"].get<bool>()) << name;
-      checkButtonsOnPanel(name, GameController::instance()->WindowStack.back()->find("GamePlay-Content/GamePause/Panel"));
+      checkButtonsOnPanel(name, content()->find("GamePause/Panel"), kMargin);
       run("key back");
       run("wait 0.8");
+    }
+    if (!guided) {
+      // Two bombs spent, the third tap offers a video.
+      for (int i = 0; i < 2; ++i) {
+        fill(3, 3);
+        run("tap btnBoom");
+        run("wait 0.6");
+        run("tap Block_3_3");
+        run("wait 1.5");
+      }
+      run("tap btnBoom");
+      run("wait 0.8");
+      for (const Size& s : sizes) {
+        resize(s);
+        run("frames 2");
+        checkButtonsOnPanel("offer_" + sizeName(s), content()->find("BoosterOffer/Panel"), kMargin);
+      }
     }
     TearDown();
   }
