@@ -106,7 +106,8 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
                                plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
-  closeButton(s, panel, root, -380);
+  // Halfway between the chart and the panel's edge, clear of both.
+  closeButton(s, panel, root, -360);
   return root;
 }
 

@@ -409,6 +409,65 @@ TEST_F(LayoutLook, DialogPanelsHoldTheirButtons) {
   }
 }
 
+// The main screen's dialogs, the second chance and the game over screen
+// hold their buttons on their panels too (the close cross sits on the
+// corner, as a badge, and is left out).
+TEST_F(LayoutLook, EveryDialogHoldsItsButtons) {
+  constexpr float kMargin = 16;
+  const Size sizes[] = {{720, 1280, false}, {1280, 720, true}, {1024, 768, true}, {480, 960, false}};
+  const auto check = [&](const std::string& what, const char* cross = nullptr) {
+    plat::Node* panel = GameController::instance()->WindowStack.back()->findChild("Panel");
+    ASSERT_TRUE(panel) << what;
+    plat::Node* badge = cross ? panel->findChild(cross) : nullptr;
+    ASSERT_TRUE(!cross || badge) << cross;
+    if (badge) badge->setActive(false);
+    checkButtonsOnPanel(what, panel, kMargin);
+    if (badge) badge->setActive(true);
+  };
+  for (const Size& s : sizes) {
+    bootMainScreen();
+    withCamera();
+    resize(s);
+    const std::string name = sizeName(s);
+    run("tap SettingsButton");
+    run("wait 0.8");
+    check("settings_" + name);
+    run("tap StatisticsButton");
+    run("wait 0.8");
+    check("statistics_" + name);
+    run("key back");
+    run("wait 0.8");
+    run("key back");
+    run("wait 0.8");
+    run("key back");  // the quit question
+    run("wait 0.8");
+    check("quit_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("Board-Confirm", true));
+    run("wait 0.8");
+    check("board_confirm_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("SecondChance", true));
+    run("wait 0.8");
+    check("second_chance_" + name);
+    TearDown();
+    boot("classic", 8);
+    withCamera();
+    resize(s);
+    run("key back");  // leave the game?
+    run("wait 0.8");
+    check("leave_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("GameOver", true));
+    run("wait 0.8");
+    check("gameover_" + name, "CloseButton");
+    TearDown();
+  }
+}
+
 // In both themes the labels of the dialogs stand out from their panels: the
 // game over screen with a new best, the pause panel, the main screen's
 // dialogs.
