@@ -409,9 +409,9 @@ TEST_F(LayoutLook, DialogPanelsHoldTheirButtons) {
   }
 }
 
-// The main screen's dialogs, the second chance and the game over screen
-// hold their buttons on their panels too (the close cross sits on the
-// corner, as a badge, and is left out).
+// The main screen's dialogs, the second chance, the rate prompt and the
+// game over screen hold their buttons on their panels too (the close cross
+// sits on the corner, as a badge, and is left out).
 TEST_F(LayoutLook, EveryDialogHoldsItsButtons) {
   constexpr float kMargin = 16;
   const Size sizes[] = {{720, 1280, false}, {1280, 720, true}, {1024, 768, true}, {480, 960, false}};
@@ -452,6 +452,9 @@ TEST_F(LayoutLook, EveryDialogHoldsItsButtons) {
     ASSERT_TRUE(GameController::instance()->SpawnUIScreen("SecondChance", true));
     run("wait 0.8");
     check("second_chance_" + name);
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("RateUs", true));
+    run("wait 0.8");
+    check("rate_" + name);
     TearDown();
     boot("classic", 8);
     withCamera();
