@@ -38,7 +38,7 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnReduceMotionPressed();
   }, plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", "Reduce motion: Off", 34, {440, 90}, {0, 2})->ref<plat::Text>();
+      ui::text(s, &motion->node(), "Label", "Reduce motion off", 96 * 0.42f, {460, 96}, {0, 2})->ref<plat::Text>();
   // The look switches act on the game's cells at once.
   const struct {
     const char* name;
