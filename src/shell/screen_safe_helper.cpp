@@ -29,9 +29,9 @@ float ScreenSafeHelper::divisor() const {
   return d > 0 ? d : 1.0f;
 }
 
-plat::Vec2 ScreenSafeHelper::GetTallScreenSafe(float screenHeight, float safeHeight) {
+plat::Vec2 ScreenSafeHelper::GetTallScreenSafe(float topInset) {
   testInEditor = false;
-  return {originPosition.x, originPosition.y + (safeHeight - screenHeight) / divisor()};
+  return {originPosition.x, originPosition.y - topInset / divisor()};
 }
 
 plat::Vec2 ScreenSafeHelper::GetWideScreenSafe(float screenWidth, float safeWidth) {
@@ -48,7 +48,9 @@ void ScreenSafeHelper::start() {
   plat::Log::debug("Width : " + num(w) + " - Height: " + num(h));
   plat::Log::debug("Safe Area Width : " + num(safe.w) + " - Height: " + num(safe.h));
   // Both shifts start from the template's place: the wide one wins.
-  if (tallScreen) node().setAnchoredPosition(GetTallScreenSafe(h, safe.h));
+  // A top element clears what is cut from the top only: a home bar at the
+  // bottom would push it down onto what lies below.
+  if (tallScreen) node().setAnchoredPosition(GetTallScreenSafe(safe.y));
   if (wideScreen) node().setAnchoredPosition(GetWideScreenSafe(w, safe.w));
 }
 

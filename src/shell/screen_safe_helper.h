@@ -4,8 +4,9 @@
 
 namespace varnel {
 
-// Moves its layout element, once when it starts, by the difference between
-// the screen and the safe area the platform reports.
+// Moves its layout element, once when it starts, for the safe area the
+// platform reports: a tall one down by the safe area's top inset, a wide one
+// by the difference between the screen's width and the safe area's.
 class ScreenSafeHelper : public plat::Component {
  public:
   bool tallScreen = false;
@@ -18,7 +19,7 @@ class ScreenSafeHelper : public plat::Component {
   plat::Vec2 originPosition{};
 
   // The shifted anchored positions (they also clear testInEditor).
-  plat::Vec2 GetTallScreenSafe(float screenHeight, float safeHeight);
+  plat::Vec2 GetTallScreenSafe(float topInset);
   plat::Vec2 GetWideScreenSafe(float screenWidth, float safeWidth);
   // ratio - addDistanceAndroid, or 1 when that is not above 0.
   float divisor() const;

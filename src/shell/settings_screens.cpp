@@ -21,7 +21,8 @@ namespace varnel {
 void SettingsScreen::start() { showLabel(); }
 
 std::string SettingsScreen::reduceMotionLabel() const {
-  return std::string("Reduce motion: ") + (PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? "On" : "Off");
+  // Worded as the look switches under it are.
+  return std::string("Reduce motion ") + (PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? "on" : "off");
 }
 
 void SettingsScreen::showLabel() {

@@ -43,6 +43,8 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   // In the label's place when the game beat the best; hidden until then.
   plat::Text* newBest =
       ui::text(s, panel, "NewBest", "New best!", 46, {420, 60}, {0, 290}, ui::palette().accent, plat::HAlign::Center);
+  // Amber on the light theme's paper white, where the gold would not read.
+  themed::badgeText(&newBest->node());
   newBest->node().setActive(false);
   over->txtNewBest = newBest->ref<plat::Text>();
   over->txtScore = ui::text(s, panel, "txtScore", "0", 120, {520, 140}, {0, 210})->ref<plat::Text>();

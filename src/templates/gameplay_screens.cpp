@@ -202,12 +202,15 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* offer = ui::stretch(s, content, "BoosterOffer");
   offer->setActive(false);
   ui::image(ui::stretch(s, offer, "Backdrop"), "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, offer, "Panel", {560, 420}, {0, 40});
+  // Tall enough for a margin under the close button; its top and what it
+  // holds stay where they were.
+  constexpr float kLower = 15;
+  plat::Node* box = ui::box(s, offer, "Panel", {560, 420 + 2 * kLower}, {0, 40 - kLower});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130})->ref<plat::Text>();
+  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
   themed::title(&bm->txtOfferTitle->node());
-  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10}, "Watch video",
+  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video",
                                  [root] {
                                    if (!InputManager::gate()) return;
                                    playSfx(root->scene(), "SFX_ButtonClick");
@@ -215,9 +218,9 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
                                    b->OnBoosterShowAdsPressed(b->BoosterType());
                                  })
                           ->ref<plat::Button>();
-  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75}, ui::palette().muted)->ref<plat::Text>();
+  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&bm->txtOfferNotice->node());
-  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150}, "Close",
+  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, "Close",
              gated(root, &BoosterManager::OnCloseOfferPressed));
   bm->popUpOffer = offer->ref();
 
@@ -246,24 +249,30 @@ plat::Node* buildClearRow(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
+// The pause panel reaches lower than its first rows need, so that its last
+// row (the two small switches) sits inside it; the buttons keep their places
+// on the screen. Tall and wide layouts.
+constexpr float kPauseLowerTall = 20;
+constexpr float kPauseLower = 30;
+
 void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* panel = ui::stretch(s, content, "GamePause");
   panel->addComponent<PausePanel>();
   plat::Node* dim = ui::stretch(s, panel, "Backdrop");
   ui::image(dim, "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, panel, "Panel", {560, 760}, {0, 40});
+  plat::Node* box = ui::box(s, panel, "Panel", {560, 800}, {0, 40 - kPauseLowerTall});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290})->node());
-  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150}, "Continue",
+  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290 + kPauseLowerTall})->node());
+  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150 + kPauseLowerTall}, "Continue",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20 + kPauseLowerTall}, "Restart",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110 + kPauseLowerTall}, "Home",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
   // The three switches and the rate button share a row.
-  switchButtons(s, box, {-64, -255});
-  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255}, [root] { gp(root)->OnRateButtonPressed(); },
+  switchButtons(s, box, {-64, -255 + kPauseLowerTall});
+  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
                  plat::Color{0.90f, 0.58f, 0.16f, 1});
   // The switches for players who need them, under the others.
   const struct {
@@ -274,7 +283,7 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
                   {"KeyLegendButton", PlaySettings::kKeyLegend, "Keys"}};
   for (int i = 0; i < 2; ++i) {
     plat::Button* b = ui::button(s, box, settings[i].name, "button_pill_blue", {180, 50},
-                                 {-100 + 200.0f * float(i), -342}, " ", nullptr);
+                                 {-100 + 200.0f * float(i), -342 + kPauseLowerTall}, " ", nullptr);
     auto* sw = b->node().addComponent<SettingSwitch>();
     sw->key = settings[i].key;
     sw->label = settings[i].label;
@@ -324,13 +333,16 @@ void gameplayInLandscape(plat::Node* content) {
     place(content, ("NextBlocks/objcontainer" + std::to_string(i + 1)).c_str(), {0, (1 - i) * 225.0f + 50});
   // The pause panel grows opening (its scale is animated), so it is laid
   // out wide and low instead of drawn smaller.
-  place(content, "GamePause/Panel", {0, 0}, plat::Vec2{900, 560});
-  place(content, "GamePause/Panel/Title", {0, 200});
-  place(content, "GamePause/Panel/ContinueButton", {0, 80});
-  place(content, "GamePause/Panel/RestartButton", {-210, -40});
-  place(content, "GamePause/Panel/HomeButton", {210, -40});
-  place(content, "GamePause/Panel/Switches", {-64, -175});
-  place(content, "GamePause/Panel/RateButton", {192, -175});
+  // Its bottom row, the two small switches, under the others and inside it.
+  place(content, "GamePause/Panel", {0, -kPauseLower}, plat::Vec2{900, 620});
+  place(content, "GamePause/Panel/Title", {0, 200 + kPauseLower});
+  place(content, "GamePause/Panel/ContinueButton", {0, 80 + kPauseLower});
+  place(content, "GamePause/Panel/RestartButton", {-210, -40 + kPauseLower});
+  place(content, "GamePause/Panel/HomeButton", {210, -40 + kPauseLower});
+  place(content, "GamePause/Panel/Switches", {-64, -175 + kPauseLower});
+  place(content, "GamePause/Panel/RateButton", {192, -175 + kPauseLower});
+  place(content, "GamePause/Panel/ReduceMotionButton", {-100, -262 + kPauseLower});
+  place(content, "GamePause/Panel/KeyLegendButton", {100, -262 + kPauseLower});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -532,8 +544,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
     if (plat::Node* home = panel->findChild("HomeButton")) {
-      home->setAnchoredPosition({0, 20});
-      plat::placeInLandscape(home, {0, -40});
+      home->setAnchoredPosition({0, 20 + kPauseLowerTall});
+      plat::placeInLandscape(home, {0, -40 + kPauseLower});
     }
   }
   // Boosters would break the steps' patterns: the guided game has none.

@@ -38,7 +38,7 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnReduceMotionPressed();
   }, plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", "Reduce motion: Off", 34, {440, 90}, {0, 2})->ref<plat::Text>();
+      ui::text(s, &motion->node(), "Label", "Reduce motion off", 96 * 0.42f, {460, 96}, {0, 2})->ref<plat::Text>();
   // The look switches act on the game's cells at once.
   const struct {
     const char* name;
@@ -106,7 +106,8 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
                                plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
-  closeButton(s, panel, root, -380);
+  // Halfway between the chart and the panel's edge, clear of both.
+  closeButton(s, panel, root, -360);
   return root;
 }
 

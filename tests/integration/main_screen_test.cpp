@@ -529,6 +529,30 @@ TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   EXPECT_NEAR(bar->anchoredPosition().y, -95 - 90, 1e-3);
 }
 
+// Only what is cut from the top moves the title and the top bar: a home bar
+// at the bottom, with or without a notch, would push them down onto the
+// mode cards and the board.
+TEST_F(MainScreenTest, AHomeBarAtTheBottomMovesNothingAtTheTop) {
+  const struct {
+    const char* area;
+    float shift;
+  } cases[] = {{"safearea 0 0 720 1230", 0}, {"safearea 0 90 720 1140", 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    launch(std::nullopt, 8, false);
+    run(c.area);
+    plat::Node* top = engine->scene().find("MainScreen")->find("Top");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NEAR(top->anchoredPosition().y, -240 - c.shift, 1e-3);
+    run("prefs set Classic_playedBefore 1");
+    tapPlay();
+    ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
+    plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->anchoredPosition().y, -95 - c.shift, 1e-3);
+  }
+}
+
 struct PlayOptionCase {
   const char* mode;
   int board;

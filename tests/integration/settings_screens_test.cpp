@@ -60,12 +60,18 @@ TEST_F(SettingsScreens, SettingsOpenFromTheMainScreenAndEachSwitchActs) {
   tapGated("SettingsButton");
   EXPECT_EQ(stack(), (Names{"MainScreen", "Settings"}));
   auto* settings = engine->scene().find("Settings")->getComponent<SettingsScreen>();
-  EXPECT_EQ(settings->reduceMotionLabel(), "Reduce motion: Off");
-  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion: Off");
+  EXPECT_EQ(settings->reduceMotionLabel(), "Reduce motion off");
+  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion off");
+  // The three switches in a column read alike: one type size.
+  for (const char* name : {"HighContrastButton", "LargeGemsButton"}) {
+    const plat::Node* other = engine->scene().find("Settings")->find(std::string("Panel/") + name + "/Label");
+    ASSERT_NE(other, nullptr) << name;
+    EXPECT_FLOAT_EQ(other->getComponent<plat::Text>()->fontSize, settings->txtReduceMotion->fontSize) << name;
+  }
 
   tapGated("ReduceMotionButton");
   EXPECT_EQ(engine->prefs().getInt("ReduceMotion", 0), 1);
-  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion: On");
+  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion on");
   EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "kept at once";
 
   const json before = dump();

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SafeCase{"NoCutOut", 1080, 2340, {0, 0, 1080, 2340}, true, true, 1, 0, {10, 20}},
         SafeCase{"NotchMovesATallElementDown90", 1080, 2340, {0, 90, 1080, 2250}, true, false, 1, 0, {10, -70}},
+        SafeCase{"AHomeBarBelowMovesNothing", 1080, 2340, {0, 0, 1080, 2250}, true, false, 1, 0, {10, 20}},
+        SafeCase{"NotchAndHomeBarMoveByTheNotch", 1080, 2340, {0, 90, 1080, 2160}, true, false, 1, 0, {10, -70}},
         SafeCase{"RatioDividesTheShift", 1080, 2340, {0, 90, 1080, 2250}, true, false, 2, 0, {10, -25}},
         SafeCase{"ADivisorOf0Becomes1", 1080, 2340, {0, 90, 1080, 2250}, true, false, 1, 1, {10, -70}},
         SafeCase{"WideMovesLeft", 2340, 1080, {60, 0, 2220, 1080}, false, true, 1, 0, {-110, 20}},

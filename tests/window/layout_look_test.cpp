@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,7 +16,9 @@
 #include "platform/canvas.h"
 #include "platform/prefs.h"
 #include "platform/renderer.h"
+#include "platform/ui_image.h"
 #include "platform/ui_text.h"
+#include "presentation/theme_manager.h"
 #include "rewards/game_over.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -166,6 +169,73 @@ class LayoutLook : public testing_support::LookFixture {
     }
   }
 
+  // The panel picture's body within its box (panel.svg: 8..592 x 4..684 of
+  // 600x700, a shadow below), on the screen.
+  plat::Rect panelBody(const plat::Node* panel) const {
+    const plat::Rect r = screenRect(panel);
+    return {r.x + r.w * 8 / 600, r.y + r.h * 4 / 700, r.w * 584 / 600, r.h * 680 / 700};
+  }
+  // Every button shown on a panel lies on its body, `margin` reference units
+  // (scaled as the canvas is) or more from its edges.
+  void checkButtonsOnPanel(const std::string& what, const plat::Node* panel, float margin) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    const float m = margin * engine->scene().find("Canvas")->getComponent<plat::Canvas>()->scaleFactor();
+    plat::Rect body = panelBody(panel);
+    body = {body.x + m, body.y + m, body.w - 2 * m, body.h - 2 * m};
+    int seen = 0;
+    std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {
+      if (!n->activeInHierarchy()) return;
+      if (n->getComponent<plat::Button>()) {
+        ++seen;
+        const plat::Rect b = screenRect(n);
+        EXPECT_TRUE(b.x >= body.x - 1 && b.y >= body.y - 1 && b.x + b.w <= body.x + body.w + 1 &&
+                    b.y + b.h <= body.y + body.h + 1)
+            << n->name() << " at " << b.x << "," << b.y << " " << b.w << "x" << b.h << " leaves the panel's body "
+            << body.x << "," << body.y << " " << body.w << "x" << body.h << " (margin taken off)";
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) walk(n->child(i));
+    };
+    walk(panel);
+    EXPECT_GT(seen, 0);
+  }
+  // Every label drawn straight on a dialog's panel (not on a button or a
+  // badge of its own) stands out from it: a contrast ratio of 2.5 at least
+  // (the light theme's amber on paper is 2.7; its gold would be 1.4).
+  void checkPanelTextsRead(const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto luminance = [](plat::Color c) {
+      const auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+      return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    GameController* gc = GameController::instance();
+    ASSERT_TRUE(gc && !gc->WindowStack.empty());
+    int seen = 0;
+    std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {
+      if (!n->activeInHierarchy()) return;
+      const auto* t = n->getComponent<plat::Text>();
+      if (t && !t->text.empty() && t->color.a > 0.5f && !n->getComponent<plat::Image>()) {
+        const plat::Node* ground = n->parent();
+        while (ground && !ground->getComponent<plat::Image>()) ground = ground->parent();
+        const auto* img = ground ? ground->getComponent<plat::Image>() : nullptr;
+        if (img && img->sprite == "panel") {
+          ++seen;
+          // The body's paper runs from white to 0.91 grey under the tint.
+          plat::Color paper = img->color;
+          paper.r *= 0.95f;
+          paper.g *= 0.95f;
+          paper.b *= 0.95f;
+          const float a = luminance(t->color), b = luminance(paper);
+          const float ratio = (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+          EXPECT_GE(ratio, 2.5f) << "\"" << t->text << "\" (" << n->name() << ") on its panel";
+        }
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) walk(n->child(i));
+    };
+    walk(gc->WindowStack.back().get());
+    EXPECT_GT(seen, 0) << "no label on a panel";
+  }
+
   void resize(const Size& s) { run("resize " + std::to_string(s.w) + " " + std::to_string(s.h)); }
   static std::string sizeName(const Size& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
   void bigGameScores() {
@@ -296,6 +366,165 @@ TEST_F(LayoutLook, TheLayoutFollowsTheWindowBackAndForth) {
   EXPECT_TRUE(std::any_of(grid.begin(), grid.end(), [](const std::string& row) {
     return row.find_first_not_of('.') != std::string::npos;
   }));
+}
+
+// The pause panel and the booster's video offer hold all of their buttons
+// with a margin, the small switches of the pause panel's last row too, in
+// tall, wide and odd windows, in a game and in the guided one.
+TEST_F(LayoutLook, DialogPanelsHoldTheirButtons) {
+  constexpr float kMargin = 16;
+  const Size sizes[] = {{720, 1280, false}, {1280, 720, true}, {1024, 768, true}, {480, 960, false}};
+  for (bool guided : {false, true}) {
+    boot(Boot{"classic", 8, 7, guided});
+    withCamera();
+    const auto content = [] { return GameController::instance()->WindowStack.back()->find("GamePlay-Content"); };
+    for (const Size& s : sizes) {
+      resize(s);
+      run("tap PauseButton");
+      run("wait 0.8");
+      const std::string name = std::string(guided ? "guided_" : "classic_") + sizeName(s);
+      ASSERT_TRUE(dump()["paused"].get<bool>()) << name;
+      checkButtonsOnPanel(name, content()->find("GamePause/Panel"), kMargin);
+      run("key back");
+      run("wait 0.8");
+    }
+    if (!guided) {
+      // Two bombs spent, the third tap offers a video.
+      for (int i = 0; i < 2; ++i) {
+        fill(3, 3);
+        run("tap btnBoom");
+        run("wait 0.6");
+        run("tap Block_3_3");
+        run("wait 1.5");
+      }
+      run("tap btnBoom");
+      run("wait 0.8");
+      for (const Size& s : sizes) {
+        resize(s);
+        run("frames 2");
+        checkButtonsOnPanel("offer_" + sizeName(s), content()->find("BoosterOffer/Panel"), kMargin);
+      }
+    }
+    TearDown();
+  }
+}
+
+// The main screen's dialogs, the second chance, the rate prompt and the
+// game over screen hold their buttons on their panels too (the close cross
+// sits on the corner, as a badge, and is left out).
+TEST_F(LayoutLook, EveryDialogHoldsItsButtons) {
+  constexpr float kMargin = 16;
+  const Size sizes[] = {{720, 1280, false}, {1280, 720, true}, {1024, 768, true}, {480, 960, false}};
+  const auto check = [&](const std::string& what, const char* cross = nullptr) {
+    plat::Node* panel = GameController::instance()->WindowStack.back()->findChild("Panel");
+    ASSERT_TRUE(panel) << what;
+    plat::Node* badge = cross ? panel->findChild(cross) : nullptr;
+    ASSERT_TRUE(!cross || badge) << cross;
+    if (badge) badge->setActive(false);
+    checkButtonsOnPanel(what, panel, kMargin);
+    if (badge) badge->setActive(true);
+  };
+  for (const Size& s : sizes) {
+    bootMainScreen();
+    withCamera();
+    resize(s);
+    const std::string name = sizeName(s);
+    run("tap SettingsButton");
+    run("wait 0.8");
+    check("settings_" + name);
+    run("tap StatisticsButton");
+    run("wait 0.8");
+    check("statistics_" + name);
+    run("key back");
+    run("wait 0.8");
+    run("key back");
+    run("wait 0.8");
+    run("key back");  // the quit question
+    run("wait 0.8");
+    check("quit_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("Board-Confirm", true));
+    run("wait 0.8");
+    check("board_confirm_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("SecondChance", true));
+    run("wait 0.8");
+    check("second_chance_" + name);
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("RateUs", true));
+    run("wait 0.8");
+    check("rate_" + name);
+    TearDown();
+    boot("classic", 8);
+    withCamera();
+    resize(s);
+    run("key back");  // leave the game?
+    run("wait 0.8");
+    check("leave_" + name);
+    run("key back");
+    run("wait 0.8");
+    ASSERT_TRUE(GameController::instance()->SpawnUIScreen("GameOver", true));
+    run("wait 0.8");
+    check("gameover_" + name, "CloseButton");
+    TearDown();
+  }
+}
+
+// In both themes the labels of the dialogs stand out from their panels: the
+// game over screen with a new best, the pause panel, the main screen's
+// dialogs.
+TEST_F(LayoutLook, PanelLabelsReadInBothThemes) {
+  for (bool dark : {true, false}) {
+    const std::string theme = dark ? "dark" : "light";
+    boot(Boot{std::nullopt, 8, 7, false, {}, [dark](plat::PrefStore& prefs) {
+                prefs.setInt("isDarkTheme", dark ? 0 : 1);
+                prefs.setInt("bestscoreclassic", 1);
+                prefs.setString("LocalLeaderboard_varnel.leaderboard.classic", "1250,310");
+                prefs.setString("Stats_classic_8", "3,400,700,9,4,30;310;120;80");
+              }});
+    withCamera();
+    ASSERT_EQ(dump()["theme"], theme);
+    run("tap SettingsButton");
+    run("wait 0.8");
+    checkPanelTextsRead("settings_" + theme);
+    run("tap StatisticsButton");
+    run("wait 0.8");
+    checkPanelTextsRead("statistics_" + theme);
+    run("key back");
+    run("wait 0.8");
+    run("key back");
+    run("wait 0.8");
+    run("tap LeaderboardButton");
+    run("wait 0.8");
+    run("tap LeaderboardButton");
+    run("wait 0.8");
+    checkPanelTextsRead("leaderboard_" + theme);
+    run("key back");
+    run("wait 0.8");
+    run("tap PlayButton");
+    run("wait 0.8");
+    run("tap PauseButton");
+    run("wait 0.8");
+    checkPanelTextsRead("pause_" + theme);
+    run("key back");
+    run("wait 0.8");
+    // A board of single holes but for three along the top: the bar scores 3,
+    // beating the best of 1 ("New best!"), and the two upright ones fit nowhere.
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if ((r + c) % 2 && !(r == 0 && c < 3)) fill(r, c, 1 + (r + c) % 6);
+    putPiece(0, "BarH3");
+    putPiece(1, "BarV3");
+    putPiece(2, "BarV3");
+    run("place 0 0 1");
+    run("wait 5");
+    ASSERT_TRUE(dump()["over"].get<bool>());
+    plat::Node* best = GameController::instance()->WindowStack.back()->find("Panel/NewBest");
+    ASSERT_TRUE(best && best->activeInHierarchy()) << dump().dump();
+    checkPanelTextsRead("gameover_" + theme);
+    TearDown();
+  }
 }
 
 }  // namespace
