@@ -106,7 +106,9 @@ TEST_F(Physics2DTest, OverlapPointAgreesWithEachCollidersOwnOutline) {
   std::vector<Node*> nodes;
   for (int i = 0; i < 60; ++i) {
     Node* parent = nodes.empty() || rng() % 3 == 0 ? nullptr : nodes[rng() % nodes.size()];
-    Node* n = scene.createNode("n" + std::to_string(i), parent);
+    std::string name{"n"};
+    name += std::to_string(i);
+    Node* n = scene.createNode(name, parent);
     if (rng() % 2) {
       n->rect().sizeDelta = {1 + 10 * unit(rng), 1 + 10 * unit(rng)};
       n->rect().anchorMin = {unit(rng), unit(rng)};
