@@ -690,11 +690,15 @@ void GamePlay::UpdateFillTimeMode() {
     if (begun_ && !state_.over) storeState();
     return;
   }
+  dropTheBoard(*timer);
+}
+
+void GamePlay::dropTheBoard(TimerMode& timer) {
   StepResult r = collapse(setup_, state_);
   if (!r.events.accepted) return;
   plat::Log::info("The full bar drops the board");
   MoveEvents ev = r.events;
-  timer->Reset();
+  timer.Reset();
   r.state.timeFill = 0;
   // Every cell shows the fall, then its line's sweep, before it shows the state.
   std::vector<Cell> held;

@@ -25,6 +25,7 @@ namespace varnel {
 class Block;
 class BlockManager;
 class BoomMode;
+class TimerMode;
 enum class ShowResult;
 
 // Controller of one gameplay screen: the move from press to refill, the line
@@ -167,6 +168,8 @@ class GamePlay : public plat::Component,
   // Time mode: a trail reached the bar; a full bar collapses the board and
   // DestroyBlockDrop clears the lines that result 1.3 s later.
   void UpdateFillTimeMode();
+  // A full bar's collapse of the board: one step, shown as it falls.
+  void dropTheBoard(TimerMode& timer);
   plat::Sequence DestroyBlockDrop(MoveEvents events, int scoreAfter);
 
   // Shows where the held piece would land with its anchor on `cell` (its gem

@@ -207,6 +207,36 @@ TEST_F(OverlappingMoves, ACrashBeforeTheSparksLandKeepsTheirFill) {
   }
 }
 
+// The same when those sparks fill the bar: the resumed game drops the board
+// as their landing would have, and ends where the uninterrupted one does.
+TEST_F(OverlappingMoves, ACrashBeforeTheSparksFillTheBarStillDropsTheBoard) {
+  json played, resumed;
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "killed before the sparks land" : "played on");
+    TearDown();
+    dir.clear();
+    launch("time");
+    for (int r : {6, 7})
+      for (int col = 1; col < 8; ++col) fill(r, col, 2);
+    for (int r : {1, 2, 3}) fill(r, 5, 4);  // something for the full bar to drop
+    fill(2, 6, 3);
+    putPiece(0, "BarV2");
+    auto* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
+    ASSERT_NE(timer, nullptr);
+    timer->SetFillAmount(1.0f - timer->fillDestroyBlock);  // one spark short of full
+    quickPlace(0, 6, 0);
+    if (crash) launch("time");
+    run("wait 5");
+    (crash ? resumed : played) = dump();
+  }
+  EXPECT_EQ(gridOf(resumed), gridOf(played));
+  EXPECT_EQ(resumed.at("score"), played.at("score"));
+  // Both bars emptied as they dropped the board. (A spark past the full bar
+  // is not kept by a crash: the stored fill stays a number from 0 to 1.)
+  EXPECT_LT(played.at("timer").at("fill").get<double>(), 0.5);
+  EXPECT_LT(resumed.at("timer").at("fill").get<double>(), 0.5);
+}
+
 TEST_F(OverlappingMoves, AnUndoAndABoosterAreStoredWithTheStockTheySpent) {
   launch("classic");
   putPiece(0, "Single");
