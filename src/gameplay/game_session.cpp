@@ -60,11 +60,6 @@ GameSetup GamePlay::buildSetup() const {
   return s;
 }
 
-namespace {
-// Long enough to see the resumed board before it falls.
-constexpr double kResumedCollapseDelay = 0.6;
-}  // namespace
-
 void GamePlay::beginGame(bool resumed) {
   setup_ = buildSetup();
   linesThisGame = streak = longestStreak = 0;
@@ -117,9 +112,10 @@ void GamePlay::beginGame(bool resumed) {
   if (tray) tray->showTray();
   if (data) data->writeState(state_, setup_);
   // A game left while the sparks that filled its bar were still flying comes
-  // back with the bar full: it drops the board, as their landing would have.
+  // back with the bar full: it drops the board at once (the fall shows as the
+  // screen opens), as their landing would have.
   if (resumed && GamePlayMode == GameMode::time && state_.timeFill >= 1 && !state_.over)
-    invoke("DropTheBoardOnResume", kResumedCollapseDelay, [this] {
+    invoke("DropTheBoardOnResume", 0, [this] {
       auto* timer = node().getComponentInChildren<TimerMode>(true);
       if (timer && begun_ && !state_.over && !ending() && timer->fill() >= 1) dropTheBoard(*timer);
     });
