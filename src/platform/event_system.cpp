@@ -16,9 +16,11 @@ namespace plat {
 
 namespace {
 
+// Asked only of objects the walk reached, active with all their parents: a
+// component's own switch is all that is left to ask.
 bool isTouchTarget(const Node& n) {
   for (auto& c : n.components()) {
-    if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (c->isDestroyed() || !c->enabled()) continue;
     if (auto* img = componentCast<const Image>(c.get()); img && img->raycastTarget) return true;
     if (auto* txt = componentCast<const Text>(c.get()); txt && txt->raycastTarget) return true;
   }
@@ -90,6 +92,7 @@ Node* EventSystem::raycast(Scene& scene, const Camera& camera, Vec2 px) const {
   Vec3 point = camera.screenToWorld(px);
   Node* best = nullptr;
   Node* root = scene.root();
+  if (!root->activeSelf()) return nullptr;
   for (size_t i = 0; i < root->childCount(); ++i) raycastTree(root->child(i), Node::Frame{}, point, best);
   return best;
 }

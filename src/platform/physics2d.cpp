@@ -160,7 +160,8 @@ Collider2D* firstHolding(Node* n, const Node::Frame& parent, Vec2 world) {
   const Node::Frame frame = n->frameIn(parent);
   if (holdsColliders)
     for (auto& c : n->components())
-      if (auto* col = componentCast<Collider2D>(c.get()); col && !col->isDestroyed() && col->isActiveAndEnabled())
+      // The walk reaches only objects active with all their parents.
+      if (auto* col = componentCast<Collider2D>(c.get()); col && !col->isDestroyed() && col->enabled())
         if (convexContains(col->worldPolygon(frame.world), world)) return col;
   for (size_t i = 0; i < n->childCount(); ++i)
     if (Collider2D* found = firstHolding(n->child(i), frame, world)) return found;
@@ -171,6 +172,7 @@ Collider2D* firstHolding(Node* n, const Node::Frame& parent, Vec2 world) {
 
 Collider2D* Physics2D::overlapPoint(Scene& scene, Vec2 world) {
   Node* root = scene.root();
+  if (!root->activeSelf()) return nullptr;
   // The root's own transform counts for its children, as everywhere else.
   const Node::Frame top = root->frameIn(Node::Frame{});
   for (size_t i = 0; i < root->childCount(); ++i)
