@@ -17,6 +17,21 @@ namespace {
 
 using testing_support::GameFixture;
 
+// A game fixture that can end its game as the fit test does, saying no to
+// a second chance.
+class EndingFixture : public GameFixture {
+ protected:
+  void endTheGame() {
+    GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
+    run("wait 4");
+    if (dump()["second_chance"]["open"].get<bool>()) {
+      run("tap NoThanksButton");
+      run("wait 2");
+    }
+    ASSERT_TRUE(dump()["over"].get<bool>());
+  }
+};
+
 struct BestCase {
   const char* name;
   int storedBest;
@@ -24,7 +39,7 @@ struct BestCase {
   friend void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NewBestOnGameOver : public GameFixture, public ::testing::WithParamInterface<BestCase> {};
+class NewBestOnGameOver : public EndingFixture, public ::testing::WithParamInterface<BestCase> {};
 
 TEST_P(NewBestOnGameOver, ShowsOnlyWhenTheStoredBestWasBeaten) {
   const BestCase& c = GetParam();
@@ -32,13 +47,7 @@ TEST_P(NewBestOnGameOver, ShowsOnlyWhenTheStoredBestWasBeaten) {
   putPiece(0, "BarH2");
   run("place 0 4 4");  // two points
   run("wait 1");
-  GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
-  run("wait 4");
-  if (dump()["second_chance"]["open"].get<bool>()) {
-    run("tap NoThanksButton");
-    run("wait 2");
-  }
-  ASSERT_TRUE(dump()["over"].get<bool>());
+  ASSERT_NO_FATAL_FAILURE(endTheGame());
 
   plat::Node* panel = engine->scene().find("GameOver")->findChild("Panel");
   ASSERT_NE(panel, nullptr);
@@ -73,7 +82,7 @@ struct ResumeCase {
   friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NewBestAfterResume : public testing_support::GameFixture, public ::testing::WithParamInterface<ResumeCase> {
+class NewBestAfterResume : public EndingFixture, public ::testing::WithParamInterface<ResumeCase> {
  protected:
   void TearDown() override {
     GameFixture::TearDown();
@@ -119,13 +128,7 @@ TEST_P(NewBestAfterResume, KnowsTheBestTheGameBeganWith) {
     run("place 0 " + std::to_string(rows[i]) + " 0");
     run("wait 1");
   }
-  GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
-  run("wait 4");
-  if (dump()["second_chance"]["open"].get<bool>()) {
-    run("tap NoThanksButton");
-    run("wait 2");
-  }
-  ASSERT_TRUE(dump()["over"].get<bool>());
+  ASSERT_NO_FATAL_FAILURE(endTheGame());
   plat::Node* words = engine->scene().find("GameOver")->findChild("Panel")->findChild("NewBest");
   ASSERT_NE(words, nullptr);
   EXPECT_EQ(words->activeInHierarchy(), c.newBest);

@@ -19,6 +19,7 @@
 #include "board/probability_pool.h"
 #include "gameplay/game_state.h"
 #include "gameplay/rules.h"
+#include "support/shipped_hex_layout.h"
 
 namespace varnel {
 namespace {
@@ -28,15 +29,7 @@ enum Kind : int { kSingle, kBarH3, kBarV3, kBig, kUnused };
 constexpr int E = -1;      // an empty tray slot
 constexpr int kHex = 0;    // board side 0: the hexagonal board
 
-const HexLayout& hexLayout() {
-  static const HexLayout layout = [] {
-    std::string error;
-    auto loaded = loadHexLayout(VARNEL_SOURCE_ASSETS "/boards/hex.xml", &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded.value_or(HexLayout{});
-  }();
-  return layout;
-}
+const HexLayout& hexLayout() { return testing_support::shippedHexLayout(); }
 
 std::vector<Offset> box(int rows, int cols) {
   std::vector<Offset> cells;

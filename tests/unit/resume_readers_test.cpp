@@ -16,6 +16,7 @@
 #include "persistence/resume.h"
 #include "gameplay/rules.h"
 #include "persistence/mode_state.h"
+#include "support/shipped_hex_layout.h"
 
 namespace varnel {
 namespace {
@@ -42,15 +43,7 @@ const std::vector<Shape>& hexPieces() {
   return shapes;
 }
 
-const HexLayout& hexLayout() {
-  static const HexLayout layout = [] {
-    std::string error;
-    auto loaded = loadHexLayout(VARNEL_SOURCE_ASSETS "/boards/hex.xml", &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded.value_or(HexLayout{});
-  }();
-  return layout;
-}
+const HexLayout& hexLayout() { return testing_support::shippedHexLayout(); }
 
 GameSetup setupOf(int modeId, bool large) {
   GameSetup s = modeId == kHexa ? GameSetup::hex(hexLayout()) : GameSetup::square(large ? 10 : 8);
