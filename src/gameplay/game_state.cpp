@@ -138,6 +138,15 @@ void placeBomb(GameState& st, MoveEvents& ev) {
   Cell at = st.bombCells[size_t(st.rng.below(n))];
   // One redraw when the cell already has a bomb.
   if (st.bombAt(at)) at = st.bombCells[size_t(st.rng.below(n))];
+  if (st.bombAt(at)) {
+    // Two bombs never share a cell (one would hide the other, and a stored
+    // game keeps only one): the draw goes to a cell without one, if any.
+    std::vector<Cell> free;
+    for (Cell c : st.bombCells)
+      if (!st.bombAt(c) && std::find(free.begin(), free.end(), c) == free.end()) free.push_back(c);
+    if (free.empty()) return;
+    at = free[size_t(st.rng.below(int(free.size())))];
+  }
   Bomb b{at, GameSetup::kBombCounter};
   st.bombs.push_back(b);
   ev.bombPlaced = b;

@@ -654,6 +654,39 @@ TEST(Boom, EveryFifthDropLaysABombOnACellADropFilledSinceTheLastClear) {
   EXPECT_EQ(landed.size(), allowed.size()) << "every allowed cell gets a bomb for some seed";
 }
 
+// A new bomb never lands on a cell that has one, whatever the draws give:
+// with every earlier cell taken it goes on the cell just dropped.
+TEST(Boom, ANewBombNeverSharesACell) {
+  const GameSetup setup = game(8, Refill::Always, true);
+  struct Case {
+    const char* what;
+    std::vector<Cell> bombed;  // of the earlier allowed cells (3,3), (5,5), (6,1)
+  };
+  for (const Case& c : {Case{"one taken", {{3, 3}}}, Case{"two taken", {{3, 3}, {5, 5}}},
+                        Case{"all taken", {{3, 3}, {5, 5}, {6, 1}}}}) {
+    std::set<std::pair<int, int>> landed;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      GameState st = newGame(setup, seed);
+      st.board = boardOf(setup, {"", "", "", "...#", "", ".....#", ".#"});
+      st.bombCells = {{3, 3}, {5, 5}, {6, 1}};
+      for (Cell b : c.bombed) st.bombs.push_back({b, 7});
+      st.placements = GameSetup::kBombEvery - 1;
+      st.tray = {TraySlot{kSingle, 0}, TraySlot{kSingle, 1}, TraySlot{kSingle, 2}};
+      const StepResult r = drop(setup, st, 0, 7, 7);
+      ASSERT_TRUE(r.events.accepted);
+      ASSERT_TRUE(r.events.bombPlaced);
+      const Cell at = r.events.bombPlaced->cell;
+      EXPECT_TRUE(std::find(c.bombed.begin(), c.bombed.end(), at) == c.bombed.end()) << cellsText({at});
+      landed.insert({at.row, at.col});
+      std::set<std::pair<int, int>> cells;
+      for (const Bomb& b : r.state.bombs) EXPECT_TRUE(cells.insert({b.cell.row, b.cell.col}).second) << cellsText({b.cell});
+      EXPECT_EQ(r.state.bombs.size(), c.bombed.size() + 1);
+    }
+    EXPECT_EQ(landed.size(), 4 - c.bombed.size()) << "every free cell is drawn for some seed";
+  }
+}
+
 TEST(Boom, ABangEmptiesEveryBombsCellAndEndsTheGame) {
   const GameSetup setup = game(8, Refill::Always, true);
   GameState st = stateOf(setup, {"##......"}, kMixed);
