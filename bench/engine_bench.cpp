@@ -96,30 +96,36 @@ void BM_DrawSignature_StillGameScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawSignature_StillGameScreen)->Unit(benchmark::kMicrosecond);
 
 // Drawing one frame of a drag on the game screen in software (an SDL
-// software renderer on a surface), with the renderer's layer (layers:1) and
-// repainting everything (layers:0), beside one full-screen picture drawn
-// the same way: the least a frame that repaints everything costs.
+// software renderer on a surface): drawing again only what changed over the
+// renderer's layer (draw:2), with the layer alone (draw:1) and repainting
+// everything (draw:0), beside one full-screen picture drawn whole the same
+// way: the least a frame that repaints everything costs.
 void BM_DrawDragFrame_Software(benchmark::State& state) {
   Run run(7, 8);
   run.driver->execute("wait 2");
   run.driver->execute("drag 0 4 4");
   plat::Renderer::Options options;
   options.fontsDir = run.engine->assets().path("fonts");
-  options.layerCache = state.range(0) != 0;
+  options.layerCache = state.range(0) >= 1;
+  options.partialRedraw = state.range(0) >= 2;
   auto renderer = plat::Renderer::offscreen(720, 1280, run.engine->sprites(), options);
   renderer->draw(run.engine->scene(), run.engine->camera());
   float phase = 0;
+  double redrawn = 0;
   for (auto _ : state) {
     phase += 0.05f;
     run.engine->input().pushPointerMove({360 + 200 * std::sin(phase), 640 + 200 * std::cos(phase)});
     run.engine->step(plat::HeadlessRunner::kFrameTime);
     renderer->draw(run.engine->scene(), run.engine->camera());
     renderer->present();
+    redrawn += double(renderer->redrawnPixels());
   }
   state.counters["images"] = renderer->stats().images;
+  // Share of the picture drawn again, on average.
+  state.counters["redrawn"] = redrawn / double(state.iterations()) / (720.0 * 1280.0);
   state.counters["in_layer"] = double(renderer->layerDrawings());
 }
-BENCHMARK(BM_DrawDragFrame_Software)->Arg(1)->Arg(0)->ArgNames({"layers"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDragFrame_Software)->Arg(2)->Arg(1)->Arg(0)->ArgNames({"draw"})->Unit(benchmark::kMillisecond);
 
 void BM_DrawFullScreenPicture_Software(benchmark::State& state) {
   plat::Log::setStderr(false);
@@ -129,7 +135,10 @@ void BM_DrawFullScreenPicture_Software(benchmark::State& state) {
   plat::Node* n = engine.scene().createNode("background", root);
   n->rect().sizeDelta = {720, 1280};
   n->addComponent<plat::Image>()->sprite = "background_dark";
-  auto renderer = plat::Renderer::offscreen(720, 1280, engine.sprites(), {});
+  plat::Renderer::Options whole;
+  whole.layerCache = false;
+  whole.partialRedraw = false;
+  auto renderer = plat::Renderer::offscreen(720, 1280, engine.sprites(), whole);
   renderer->draw(engine.scene(), engine.camera());
   for (auto _ : state) {
     renderer->draw(engine.scene(), engine.camera());

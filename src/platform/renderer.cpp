@@ -131,6 +131,7 @@ std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const Sprit
 Renderer::~Renderer() {
   // Textures belong to the SDL renderer and go first.
   dropLayer();
+  dropPicture();
   sprites_.reset();
   textTextures_.clear();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
@@ -151,6 +152,7 @@ bool Renderer::resizeOffscreen(int width, int height) {
     return false;
   }
   dropLayer();
+  dropPicture();
   sprites_.reset();
   textTextures_.clear();
   SDL_DestroyRenderer(renderer_);
@@ -460,8 +462,6 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   if (steadyRuns_.size() > size_t(kSteadyFrames)) steadyRuns_.erase(steadyRuns_.begin());
   size_t steady = *std::min_element(steadyRuns_.begin(), steadyRuns_.end());
   if (steadyRuns_.size() < size_t(kSteadyFrames)) steady = 0;
-  lastDrawn_.clear();
-  for (const Item& it : items_) lastDrawn_.push_back({it.component, it.look});
 
   // Pictures the frame draws for the first time are made together, side by
   // side; the drawings that stayed as they were have theirs.
@@ -491,16 +491,36 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   }
 
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  size_t from = 0;
-  if (layer_) {
-    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
-    from = layerItems_.size();
+  const size_t from = layer_ ? layerItems_.size() : 0;
+  // Labels are recorded as they are drawn, so a recording frame draws them all.
+  const bool wanted = options_.partialRedraw && !recordTexts_;
+  const bool partial = wanted && picture_ && pictureKey_ == frameKey_ && findDirty();
+  if (!partial)
+    for (Item& it : items_) it.box = boundsOf(it);
+  const long whole = long(outputWidth()) * long(outputHeight());
+  if (wanted && ensurePicture()) {
+    SDL_SetRenderTarget(renderer_, picture_);
+    if (partial) {
+      for (const PixelRect& r : dirty_.rects()) paint(&r, from);
+      redrawnPixels_ = dirty_.area();
+    } else {
+      paint(nullptr, from);
+      redrawnPixels_ = whole;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    pictureKey_ = frameKey_;
   } else {
-    SDL_Color bg = toSdl(background_);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
+    dropPicture();
+    paint(nullptr, from);
+    redrawnPixels_ = whole;
   }
-  for (size_t i = from; i < items_.size(); ++i) drawItem(items_[i]);
+  lastDrawn_.clear();
+  lastBoxes_.clear();
+  for (const Item& it : items_) {
+    lastDrawn_.push_back({it.component, it.look});
+    lastBoxes_.push_back(it.box);
+  }
 
   if (frame_ % kLayoutKeepFrames == 0)
     std::erase_if(layouts_, [&](auto& kv) { return frame_ - kv.second.lastUsed > kLayoutKeepFrames; });
@@ -533,6 +553,151 @@ void Renderer::drawItem(const Item& item) {
     drawText(*text, *item.node, item.world);
   else if (auto* ps = componentCast<const ParticleSystem>(c))
     drawParticles(*ps, item.world);
+}
+
+void Renderer::paint(const PixelRect* part, size_t from) {
+  if (!part) {
+    if (layer_) {
+      SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+    } else {
+      SDL_Color bg = toSdl(background_);
+      SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+      SDL_RenderClear(renderer_);
+    }
+    for (size_t i = from; i < items_.size(); ++i) drawItem(items_[i]);
+    return;
+  }
+  // Drawn whole into the scratch picture and only the part copied out: the
+  // software renderer samples a clipped, scaled copy differently from the
+  // same copy drawn whole, so clipping would change the pixels.
+  const SDL_Rect r{part->x, part->y, part->w, part->h};
+  SDL_SetRenderTarget(renderer_, scratch_);
+  if (layer_) {
+    SDL_RenderCopy(renderer_, layer_, &r, &r);
+  } else {
+    SDL_Color bg = toSdl(background_);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  for (size_t i = from; i < items_.size(); ++i)
+    if (items_[i].box.intersects(*part)) drawItem(items_[i]);
+  SDL_SetRenderTarget(renderer_, picture_);
+  SDL_RenderCopy(renderer_, scratch_, &r, &r);
+}
+
+bool Renderer::findDirty() {
+  const int w = outputWidth(), h = outputHeight();
+  dirty_.reset(w, h);
+  const size_t n = items_.size(), m = lastDrawn_.size();
+  // Mostly the same drawings in the same order: compare in step.
+  size_t i = 0;
+  while (i < n && i < m && items_[i].component == lastDrawn_[i].component) {
+    if (items_[i].look == lastDrawn_[i].look) {
+      items_[i].box = lastBoxes_[i];
+    } else {
+      items_[i].box = boundsOf(items_[i]);
+      dirty_.add(items_[i].box);
+      dirty_.add(lastBoxes_[i]);
+    }
+    ++i;
+  }
+  if (i < n || i < m) {
+    // Drawings came, went or moved in the order. Those kept as they were,
+    // in the same order among themselves, stay; where every other one was
+    // and is now is drawn again.
+    lastAt_.clear();
+    lastKept_.assign(m, 0);
+    for (size_t k = i; k < m; ++k) lastAt_.emplace(lastDrawn_[k].component, k);
+    size_t after = i;  // kept ones must come from past the last kept
+    for (size_t k = i; k < n; ++k) {
+      auto found = lastAt_.find(items_[k].component);
+      if (found != lastAt_.end() && found->second >= after && lastDrawn_[found->second].look == items_[k].look) {
+        items_[k].box = lastBoxes_[found->second];
+        lastKept_[found->second] = 1;
+        after = found->second + 1;
+        continue;
+      }
+      items_[k].box = boundsOf(items_[k]);
+      dirty_.add(items_[k].box);
+    }
+    for (size_t k = i; k < m; ++k)
+      if (!lastKept_[k]) dirty_.add(lastBoxes_[k]);
+  }
+  // Past half the picture, drawing it whole costs no more.
+  return dirty_.area() * 2 <= long(w) * long(h);
+}
+
+PixelRect Renderer::boundsOf(const Item& item) {
+  // A margin for rounding to pixels, filtering and the snapping of labels.
+  constexpr float kMargin = 2;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  auto take = [&](const Affine& world, Vec2 local) {
+    Vec2 p = toPixels(world, local);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  };
+  const Component* c = item.component;
+  if (auto* image = componentCast<const Image>(c)) {
+    // Every fill and a kept aspect stay within the rectangle.
+    const Rect r = item.node->localRect();
+    if (image->drawColor().a <= 0 || r.w == 0 || r.h == 0) return {};
+    for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x, r.y + r.h}, Vec2{r.x + r.w, r.y + r.h}})
+      take(item.world, p);
+  } else if (auto* text = componentCast<const Text>(c)) {
+    if (text->text.empty() || !hasFont()) return {};
+    const float unitPx = pixelsPerUnit(item.world, {0, 1});
+    if (!(unitPx * text->fontSize >= 1)) return {};
+    const Rect r = item.node->localRect();
+    const std::vector<TextRun> runs = text->runs();
+    const Layout* layout = layoutFor(*text, runs, unitPx, r);
+    if (!layout) return {};
+    const float top = r.y + r.h, left = r.x;
+    for (const Segment& seg : layout->segments) {
+      const float sx0 = left + seg.x / unitPx, sy0 = top - seg.y / unitPx;
+      const float sx1 = sx0 + float(seg.w) / unitPx, sy1 = sy0 - float(seg.h) / unitPx;
+      for (Vec2 p : {Vec2{sx0, sy0}, Vec2{sx1, sy0}, Vec2{sx0, sy1}, Vec2{sx1, sy1}}) take(item.world, p);
+    }
+  } else if (auto* ps = componentCast<const ParticleSystem>(c)) {
+    for (const Particle& p : ps->particles()) {
+      // The corners of a turned square lie within its half diagonal.
+      const float reach = ps->sizeOf(p) * 0.7072f;
+      for (Vec2 d : {Vec2{-reach, -reach}, Vec2{reach, reach}, Vec2{-reach, reach}, Vec2{reach, -reach}})
+        take(item.world, p.position + d);
+    }
+  }
+  if (x0 > x1 || y0 > y1) return {};
+  const int ix0 = int(std::floor(x0 - kMargin)), iy0 = int(std::floor(y0 - kMargin));
+  const int ix1 = int(std::ceil(x1 + kMargin)), iy1 = int(std::ceil(y1 + kMargin));
+  return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+bool Renderer::ensurePicture() {
+  const int w = outputWidth(), h = outputHeight();
+  int pw = 0, ph = 0;
+  if (picture_ && scratch_ && SDL_QueryTexture(picture_, nullptr, nullptr, &pw, &ph) == 0 && pw == w && ph == h)
+    return true;
+  dropPicture();
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!picture_ || !scratch_) {
+    dropPicture();
+    return false;
+  }
+  // Copied as they are, pixel for pixel.
+  for (SDL_Texture* t : {picture_, scratch_}) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  }
+  return true;
+}
+
+void Renderer::dropPicture() {
+  for (SDL_Texture** t : {&picture_, &scratch_}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  pictureKey_ = 0;
 }
 
 bool Renderer::layerHolds() const {

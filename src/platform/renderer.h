@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "platform/dirty_region.h"
 #include "platform/math.h"
 #include "platform/sprite_cache.h"
 #include "platform/texture_lru.h"
@@ -51,6 +52,10 @@ class Renderer {
     // Keep what has not changed for a while at the bottom of the picture in
     // a texture and draw only the rest on it (the picture stays the same).
     bool layerCache = true;
+    // Keep the whole picture in a texture and draw again only where a
+    // drawing changed, appeared or went since the last frame (the picture
+    // stays the same).
+    bool partialRedraw = true;
   };
 
   // nullptr (logged) when SDL cannot make a renderer for the window.
@@ -84,8 +89,14 @@ class Renderer {
   static constexpr int kSteadyFrames = 30;
   // Drawings kept in the texture now (0 without one).
   size_t layerDrawings() const { return layerItems_.size(); }
-  // The graphics device lost its drawn textures: the layer is drawn again.
-  void forgetLayer() { dropLayer(); }
+  // Pixels drawn again by the last frame: the whole output, or what changed.
+  long redrawnPixels() const { return redrawnPixels_; }
+  // The graphics device lost its drawn textures: the layer and the picture
+  // are drawn again.
+  void forgetLayer() {
+    dropLayer();
+    dropPicture();
+  }
   // The pictures draw() would draw of the scene on an output of outputW x
   // outputH pixels, at the sizes it would draw them (names point into the
   // scene): what SpriteTextureCache::makeAhead takes. Needs no renderer.
@@ -162,6 +173,7 @@ class Renderer {
     const Component* component;
     Affine world;
     std::uint64_t look;  // drawnLook
+    PixelRect box;       // output pixels it can touch (see boundsOf)
   };
   struct Drawn {
     const Component* component;
@@ -173,6 +185,14 @@ class Renderer {
   bool layerHolds() const;
   void buildLayer(size_t count);
   void dropLayer();
+  void dropPicture();
+  bool ensurePicture();
+  PixelRect boundsOf(const Item& item);
+  // Fills dirty_ with what changed since the last frame; false when the
+  // whole picture is to be drawn.
+  bool findDirty();
+  // Draws the frame into the current target, or only that part of it.
+  void paint(const PixelRect* part, size_t from);
   // The picture an image draws and its size in pixels, and the rectangle
   // it fills; false when it draws no picture.
   bool spriteWant(const Image& image, const Node& node, const Affine& world, Rect& r,
@@ -208,6 +228,14 @@ class Renderer {
   std::vector<Item> items_;        // this frame's drawings, bottom first
   std::vector<SpriteTextureCache::Want> wants_;  // this frame's new pictures
   std::vector<Drawn> lastDrawn_;   // the last frame's
+  std::vector<PixelRect> lastBoxes_;  // and where they were
+  std::unordered_map<const Component*, size_t> lastAt_;  // scratch of findDirty
+  std::vector<char> lastKept_;                            // the same
+  SDL_Texture* picture_ = nullptr;  // the whole last frame (partialRedraw)
+  SDL_Texture* scratch_ = nullptr;  // where its changed parts are drawn
+  std::uint64_t pictureKey_ = 0;
+  DirtyRegion dirty_;
+  long redrawnPixels_ = 0;
   std::vector<size_t> steadyRuns_;  // per recent frame: drawings unchanged from the bottom
   SDL_Texture* layer_ = nullptr;
   std::vector<Drawn> layerItems_;  // what the layer holds
