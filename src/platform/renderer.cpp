@@ -493,12 +493,14 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const size_t from = layer_ ? layerItems_.size() : 0;
   // Labels are recorded as they are drawn, so a recording frame draws them all.
-  const bool wanted = options_.partialRedraw && !recordTexts_;
+  // The first frame is drawn straight out: the picture is kept from the
+  // second on, so the first frame costs no more.
+  const bool wanted = options_.partialRedraw && !recordTexts_ && frame_ > 1;
   const bool partial = wanted && picture_ && pictureKey_ == frameKey_ && findDirty();
   if (!partial)
     for (Item& it : items_) it.box = boundsOf(it);
   const long whole = long(outputWidth()) * long(outputHeight());
-  if (wanted && ensurePicture()) {
+  if (wanted && ensurePicture(partial)) {
     SDL_SetRenderTarget(renderer_, picture_);
     if (partial) {
       for (const PixelRect& r : dirty_.rects()) paint(&r, from);
@@ -672,23 +674,23 @@ PixelRect Renderer::boundsOf(const Item& item) {
   return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
-bool Renderer::ensurePicture() {
+bool Renderer::ensurePicture(bool withScratch) {
   const int w = outputWidth(), h = outputHeight();
   int pw = 0, ph = 0;
-  if (picture_ && scratch_ && SDL_QueryTexture(picture_, nullptr, nullptr, &pw, &ph) == 0 && pw == w && ph == h)
-    return true;
-  dropPicture();
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!picture_ || !scratch_) {
+  if (picture_ && (SDL_QueryTexture(picture_, nullptr, nullptr, &pw, &ph) != 0 || pw != w || ph != h)) dropPicture();
+  if (!picture_) picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (withScratch && picture_ && !scratch_)
+    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!picture_ || (withScratch && !scratch_)) {
     dropPicture();
     return false;
   }
   // Copied as they are, pixel for pixel.
-  for (SDL_Texture* t : {picture_, scratch_}) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-  }
+  for (SDL_Texture* t : {picture_, scratch_})
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    }
   return true;
 }
 

@@ -186,7 +186,7 @@ class Renderer {
   void buildLayer(size_t count);
   void dropLayer();
   void dropPicture();
-  bool ensurePicture();
+  bool ensurePicture(bool withScratch);
   PixelRect boundsOf(const Item& item);
   // Fills dirty_ with what changed since the last frame; false when the
   // whole picture is to be drawn.
