@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 
 namespace varnel {
 
@@ -17,6 +18,12 @@ class ScreenSafeHelper : public plat::Component {
   float valueDistanceTest = 100.0f;  // not used
   float addDistanceIOS = 0.0f;       // not used
   plat::Vec2 originPosition{};
+  // A tall element that the shift would bring within keepGap layout units
+  // of this one's pictures (below it, where they share columns) is made
+  // smaller from its top edge instead, down to kLeastScale.
+  plat::Ref<plat::Node> keepAbove;
+  float keepGap = 0.0f;
+  static constexpr float kLeastScale = 0.6f;
 
   // The shifted anchored positions (they also clear testInEditor).
   plat::Vec2 GetTallScreenSafe(float topInset);
@@ -26,9 +33,14 @@ class ScreenSafeHelper : public plat::Component {
   // Screen pixels per unit of a canvas of the default reference size: as a
   // ratio it turns the pixel shift into layout units.
   static float pixelsPerCanvasUnit(int screenWidth, int screenHeight);
+  // World bounds of the pictures an active subtree draws (w 0 when none).
+  static plat::Rect drawnBounds(const plat::Node& node);
 
  protected:
   void start() override;
+
+ private:
+  void keepClear();
 };
 
 }  // namespace varnel

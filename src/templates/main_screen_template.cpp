@@ -73,6 +73,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
 
   // The four mode cards, each with its highlight frame.
   plat::Node* grid = ui::box(s, root, "Modes", {480, 420});
+  safe->keepAbove = grid->ref();
   for (int i = 0; i < MainScreen::kModeButtons; ++i) {
     const ModeCard& m = kCards[i];
     plat::Node* card = ui::box(s, grid, m.name, {200, 200}, m.pos);

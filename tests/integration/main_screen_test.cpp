@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "game_fixture.h"
 #include "platform/prefs.h"
 #include "platform/xml.h"
 #include "shell/input_manager.h"
+#include "shell/screen_safe_helper.h"
 #include "shell/window_transition.h"
 #include "support/test_dir.h"
 
@@ -39,7 +41,8 @@ class MainScreenTest : public GameFixture {
     fs::remove_all(dir);
   }
 
-  void launch(std::optional<std::string> play = std::nullopt, int board = 8, bool startFrames = true) {
+  void launch(std::optional<std::string> play = std::nullopt, int board = 8, bool startFrames = true, int width = 720,
+              int height = 1280) {
     if (engine) {
       engine->prefs().save();
       driver.reset();
@@ -50,7 +53,7 @@ class MainScreenTest : public GameFixture {
     // What one run of the program starts with.
     GamePlay::GamePlayMode = GameMode::classic;
     MainScreen::isboardFill = false;
-    engine = std::make_unique<plat::Engine>(plat::Engine::Config{720, 1280, dir / "prefs.sqlite"});
+    engine = std::make_unique<plat::Engine>(plat::Engine::Config{width, height, dir / "prefs.sqlite"});
     runner = std::make_unique<plat::HeadlessRunner>(*engine);
     driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, nullptr});
     addGameCommands(*driver);
@@ -59,6 +62,14 @@ class MainScreenTest : public GameFixture {
     if (play) options.board = board;
     bootGame(*engine, options);
     if (startFrames) run("frames 2");
+  }
+  // The top edge of the title's pictures, in world units.
+  float titleTop() {
+    plat::Node* screen = engine->scene().find("MainScreen");
+    plat::Node* top = screen ? screen->find("Top") : nullptr;
+    if (!top) return 0;
+    const plat::Rect r = ScreenSafeHelper::drawnBounds(*top);
+    return r.y + r.h;
   }
   // The gate has reopened after a gated tap.
   void pastTheGate() { run("frames 31"); }
@@ -513,11 +524,13 @@ TEST_F(MainScreenTest, PlayOptionGoesThroughTheMainScreenAndResumesTheStoredGame
 
 TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   launch(std::nullopt, 8, false);
-  run("safearea 0 90 720 1190");
+  run("safearea 0 6 720 1274");
   ASSERT_NE(engine->scene().find("MainScreen"), nullptr);
   plat::Node* top = engine->scene().find("MainScreen")->find("Top");
   ASSERT_NE(top, nullptr);
-  EXPECT_NEAR(top->anchoredPosition().y, -240 - 90, 1e-3) << "a 720x1280 screen has one pixel per layout unit";
+  EXPECT_NEAR(top->anchoredPosition().y, -240 - 6, 1e-3) << "a 720x1280 screen has one pixel per layout unit";
+  launch(std::nullopt, 8, false);
+  run("safearea 0 90 720 1190");
   plat::Node* modes = engine->scene().find("MainScreen")->find("Modes");
   ASSERT_NE(modes, nullptr);
   EXPECT_EQ(modes->anchoredPosition().y, 0) << "only the marked elements move";
@@ -527,6 +540,41 @@ TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
   ASSERT_NE(bar, nullptr);
   EXPECT_NEAR(bar->anchoredPosition().y, -95 - 90, 1e-3);
+}
+
+// On a 16:9 screen a deep notch would push the best score under the mode
+// cards: the title and the best score are made smaller from their top edge,
+// which stays below the notch.
+TEST_F(MainScreenTest, UnderADeepNotchTheTitleShrinksAndKeepsClearOfTheModeCards) {
+  const struct {
+    const char* screen;
+    int notch;
+    bool smaller;
+  } cases[] = {{"720x1280", 0, false}, {"720x1280", 6, false}, {"720x1280", 35, true}, {"720x1280", 90, true},
+               {"720x1280", 160, true}, {"720x1560", 90, false}, {"1280x720", 60, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " notch " + std::to_string(c.notch));
+    const std::string size = c.screen;
+    const int w = std::stoi(size), h = std::stoi(size.substr(size.find('x') + 1));
+    launch(std::nullopt, 8, false, w, h);
+    run("safearea 0 " + std::to_string(c.notch) + " " + std::to_string(w) + " " + std::to_string(h - c.notch));
+    run("frames 40");
+    plat::Node* screen = engine->scene().find("MainScreen");
+    ASSERT_NE(screen, nullptr);
+    plat::Node* top = screen->find("Top");
+    plat::Node* modes = screen->find("Modes");
+    ASSERT_TRUE(top && modes);
+    const plat::Rect title = ScreenSafeHelper::drawnBounds(*top), cards = ScreenSafeHelper::drawnBounds(*modes);
+    const float unit = std::fabs(screen->worldScale().y);
+    const bool sideBySide = title.x >= cards.x + cards.w || cards.x >= title.x + title.w;
+    if (!sideBySide) {
+      EXPECT_GE(title.y - (cards.y + cards.h), -0.01f * unit) << "the best score stays clear of the cards";
+    }
+    EXPECT_EQ(top->localScale().y < 0.999f, c.smaller);
+    const plat::Vec2 gemsTop = driver->screenPointOf(*top->find("Title"));
+    EXPECT_GT(gemsTop.y, float(c.notch)) << "the title stays below the notch";
+    EXPECT_GE(top->localScale().y, ScreenSafeHelper::kLeastScale);
+  }
 }
 
 // Only what is cut from the top moves the title and the top bar: a home bar
@@ -540,10 +588,11 @@ TEST_F(MainScreenTest, AHomeBarAtTheBottomMovesNothingAtTheTop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.area);
     launch(std::nullopt, 8, false);
+    const float unmoved = titleTop();
+    launch(std::nullopt, 8, false);
     run(c.area);
-    plat::Node* top = engine->scene().find("MainScreen")->find("Top");
-    ASSERT_NE(top, nullptr);
-    EXPECT_NEAR(top->anchoredPosition().y, -240 - c.shift, 1e-3);
+    EXPECT_NEAR(titleTop(), unmoved - c.shift * std::fabs(engine->scene().find("MainScreen")->worldScale().y), 1e-4)
+        << "the title's top edge";
     run("prefs set Classic_playedBefore 1");
     tapPlay();
     ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
