@@ -139,5 +139,26 @@ TEST_F(LayerCache, ScreensAndSizesThatChangeEqualFramesDrawnWhole) {
   }
 }
 
+// Time mode's clears send sparks with trails across the screen to the bar.
+TEST_F(LayerCache, SparksFlyingToTheBarEqualFramesDrawnWhole) {
+  boot("time", 8);
+  auto cached = make(true, true), whole = make(false, false);
+  ASSERT_TRUE(cached && whole);
+  for (int i = 0; i < 35; ++i) {
+    run("frames 1");
+    ASSERT_TRUE(sameFrame(*cached, *whole)) << "still frame " << i;
+  }
+  for (int col = 1; col < 8; ++col) fill(4, col);
+  for (int row = 0; row < 8; ++row)
+    if (row != 4) fill(row, 0);
+  putPiece(0, "Single");
+  run("place 0 4 0");
+  for (int i = 0; i < 90; ++i) {
+    run("frames 1");
+    ASSERT_TRUE(sameFrame(*cached, *whole)) << "frame after the clear " << i;
+  }
+  EXPECT_GT(dump().at("timer").at("fill").get<double>(), 0) << "the sparks reached the bar";
+}
+
 }  // namespace
 }  // namespace varnel
