@@ -109,6 +109,10 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRe
     Log::error(std::string("Renderer: cannot draw into the window: ") + SDL_GetError());
     return nullptr;
   }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) == 0)
+    Log::debug(std::string("Renderer: ") + (info.name ? info.name : "?") +
+              ((info.flags & SDL_RENDERER_TARGETTEXTURE) ? ", render targets" : ", no render targets"));
   return std::unique_ptr<Renderer>(new Renderer(r, window, nullptr, sprites, options));
 }
 

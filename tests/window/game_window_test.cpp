@@ -140,6 +140,9 @@ class GameWindow : public ::testing::Test {
   // Average colour of a capture and how many distinct colours it has.
   SDL_Surface* capture(const std::string& window) {
     fs::path png = dir / "shot.png";
+    // Another test's window may lie over this one, and a capture holds what
+    // the screen shows: raised first (no window manager stacks them here).
+    run("xdotool windowraise " + window);
     run("import -window " + window + " " + png.string());
     SDL_Surface* s = IMG_Load(png.string().c_str());
     if (!s) return nullptr;
