@@ -505,15 +505,16 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
     for (Item& it : items_) it.box = boundsOf(it);
   const long whole = long(outputWidth()) * long(outputHeight());
   if (wanted && ensurePicture(partial)) {
-    SDL_SetRenderTarget(renderer_, picture_);
-    if (partial) {
-      for (const PixelRect& r : dirty_.rects()) paint(&r, from);
-      redrawnPixels_ = dirty_.area();
-    } else {
-      paint(nullptr, from);
-      redrawnPixels_ = whole;
+    // Nothing changed (a window uncovered): the picture is shown as it is.
+    if (!partial || !dirty_.empty()) {
+      SDL_SetRenderTarget(renderer_, picture_);
+      if (partial)
+        for (const PixelRect& r : dirty_.rects()) paint(&r, from);
+      else
+        paint(nullptr, from);
+      SDL_SetRenderTarget(renderer_, nullptr);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
+    redrawnPixels_ = partial ? dirty_.area() : whole;
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
     pictureKey_ = frameKey_;
   } else {
@@ -682,19 +683,24 @@ bool Renderer::ensurePicture(bool withScratch) {
   const int w = outputWidth(), h = outputHeight();
   int pw = 0, ph = 0;
   if (picture_ && (SDL_QueryTexture(picture_, nullptr, nullptr, &pw, &ph) != 0 || pw != w || ph != h)) dropPicture();
-  if (!picture_) picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (withScratch && picture_ && !scratch_)
-    scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!picture_ || (withScratch && !scratch_)) {
-    dropPicture();
-    return false;
-  }
-  // Copied as they are, pixel for pixel.
-  for (SDL_Texture* t : {picture_, scratch_})
+  // Copied as they are, pixel for pixel. Set once, when made: the graphics
+  // driver's renderer binds a texture to set its scale mode without telling
+  // its own cache, so the next copy of the texture it thinks bound would
+  // draw this one.
+  auto make = [&] {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (t) {
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     }
+    return t;
+  };
+  if (!picture_) picture_ = make();
+  if (withScratch && picture_ && !scratch_) scratch_ = make();
+  if (!picture_ || (withScratch && !scratch_)) {
+    dropPicture();
+    return false;
+  }
   return true;
 }
 

@@ -405,10 +405,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
               geometry.maximized = true;
               break;
             case SDL_WINDOWEVENT_EXPOSED:
-              // What the window showed was lost, and with the graphics
-              // driver the kept pictures can be too (seen when another
-              // window lay over this one): all drawn again.
-              renderer->forgetLayer();
               mustDraw = true;
               break;
             case SDL_WINDOWEVENT_FOCUS_LOST:

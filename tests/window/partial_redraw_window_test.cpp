@@ -44,6 +44,11 @@ class WindowPartialRedraw : public GameFixture {
     return plat::Renderer::forWindow(w, engine->sprites(), options);
   }
   ::testing::AssertionResult sameFrame() {
+    // Drawn twice: the second time nothing changed and the kept picture is
+    // shown as it is, as when a window is uncovered (the other window's
+    // renderer in between would hide a stale state of this one's).
+    parts->draw(engine->scene(), engine->camera());
+    parts->present();
     parts->draw(engine->scene(), engine->camera());
     whole->draw(engine->scene(), engine->camera());
     plat::SurfacePtr a = parts->capture(), b = whole->capture();
