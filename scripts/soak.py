@@ -108,11 +108,27 @@ class Launch:
 
     def play(self, deadline):
         moves = 0
-        while time.time() < deadline:
+        idle = 0  # dumps in a row outside a game on the same screens
+        last_stack = None
+        while True:
+            if time.time() >= deadline:
+                self.problems.append("launch %d did not finish in time; screens %s" % (self.index, last_stack))
+                return
             state = self.game.dump()
             self.note(state, "dump")
             if self.problems:
                 return
+            # Outside a game, each step of the bot changes the screens; the
+            # same ones again and again mean it waits on something it cannot
+            # answer (a question left open, a button that does nothing).
+            if state.get("score") is None and state.get("stack") == last_stack:
+                idle += 1
+                if idle >= 20:
+                    self.problems.append("launch %d is stuck on the screens %s" % (self.index, state.get("stack")))
+                    return
+            else:
+                idle = 0
+            last_stack = state.get("stack")
             if state.get("help"):
                 if not self.guided(state):
                     self.game.send("wait 1")
@@ -218,7 +234,7 @@ def main():
                 s.problems.append("launch %d: the game exited during %r" % (index, str(e)))
             s.finish()
             with lock:
-                totals["games"] += max(s.games, 1)
+                totals["games"] += s.games
                 for k2, v in s.counts.items():
                     totals[k2] = totals.get(k2, 0) + v
             if s.problems:

@@ -78,7 +78,11 @@ void playFromMainScreen(plat::Engine& engine, GameMode mode, bool large, bool gu
     int park = -1;
     for (int i = 0; i < MainScreen::kModeButtons && park < 0; ++i)
       if (i != wanted && !hasStoredGame(*MainScreen::modeOfButton(i))) park = i;
-    if (park >= 0) tap(engine, kModeButtonNames[park]);
+    // Every other mode has a game stored: the requested one has none, so
+    // the switch is pressed under it (under a stored game's mode it would
+    // ask whether to end that game, and the run would wait on the question).
+    if (park < 0) park = wanted;
+    tap(engine, kModeButtonNames[park]);
     tap(engine, "BoardSizeButton");
   }
   tap(engine, kModeButtonNames[wanted]);

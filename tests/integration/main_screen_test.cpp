@@ -522,6 +522,26 @@ TEST_F(MainScreenTest, PlayOptionGoesThroughTheMainScreenAndResumesTheStoredGame
   EXPECT_TRUE(InputManager::isTouchAvailable) << "the run starts with input open";
 }
 
+// Every other mode has a stored game and one of them is selected: --play
+// with the other board still opens the requested mode on it, asking nothing
+// and keeping the stored games.
+TEST_F(MainScreenTest, PlayOptionSwitchesTheBoardWhenEveryOtherModeHasAStoredGame) {
+  for (const char* mode : {"classic", "hexa", "boom"}) {
+    SCOPED_TRACE(mode);
+    launch(mode, 8);
+    run("place 0 4 4");
+    run("frames 40");
+    ASSERT_GT(dump()["score"].get<int>(), 0);
+    run("focus lost");
+  }
+  launch("time", 10);
+  const json d = dump();
+  EXPECT_EQ(d["stack"], (Names{"GamePlayTime"}));
+  EXPECT_EQ(d["board"], 10);
+  for (const char* key : {"GameDataclassic", "GameDatahexa", "GameDataboom"})
+    EXPECT_FALSE(engine->prefs().getString(key, "").empty()) << key << " is kept";
+}
+
 TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   launch(std::nullopt, 8, false);
   run("safearea 0 6 720 1274");
