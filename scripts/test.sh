@@ -27,7 +27,7 @@ python3 scripts/crash_test.py 40 --binary build/dev/varnel --seed 1
 if [ "${VARNEL_SKIP_ASAN:-0}" != "1" ]; then
   run_suite asan
   echo "== soak"
-  bash scripts/soak.sh 40 -- --seed 1
+  bash scripts/soak.sh 1000 -- --seed 1
 fi
 if [ "${VARNEL_SKIP_WEB:-0}" != "1" ]; then
   bash scripts/test-web.sh
