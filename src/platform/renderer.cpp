@@ -501,7 +501,8 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   // second on, so the first frame costs no more.
   const bool wanted = options_.partialRedraw && !recordTexts_ && frame_ > 1;
   const bool partial = wanted && picture_ && pictureKey_ == frameKey_ && findDirty();
-  if (!partial)
+  // A frame drawn whole finds every drawing's place for the next to compare.
+  if (wanted && !partial)
     for (Item& it : items_) it.box = boundsOf(it);
   const long whole = long(outputWidth()) * long(outputHeight());
   if (wanted && ensurePicture(partial)) {
