@@ -9,15 +9,29 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "integration/game_fixture.h"
 
 namespace varnel::testing_support {
 
-// VARNEL_SHOT_DIR keeps the pictures; otherwise they go to the temp folder.
+// VARNEL_SHOT_DIR keeps the pictures; otherwise they go to a folder of the
+// process under the temp folder, removed when the process ends.
 inline std::filesystem::path shotDir() {
   if (const char* d = std::getenv("VARNEL_SHOT_DIR")) return d;
-  return std::filesystem::temp_directory_path();
+  struct Scratch {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("varnel-shots-" + std::to_string(::getpid()));
+    Scratch() { std::filesystem::create_directories(dir); }
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Scratch scratch;
+  return scratch.dir;
 }
 
 struct Rgb {
