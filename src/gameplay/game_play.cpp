@@ -98,6 +98,12 @@ void GamePlay::showScore(int value) {
   if (auto* t = txtScore.get()) t->text = std::to_string(value);
 }
 
+void GamePlay::setShownScore(int value) {
+  shownScore_ = value;
+  ++scoreSetCount_;
+  showScore(value);
+}
+
 void GamePlay::closePause() {
   if (plat::Node* panel = node().find("GamePlay-Content/GamePause"))
     if (auto* anim = panel->getComponent<PausePanel>()) anim->SetBool("On", false);
@@ -345,11 +351,17 @@ plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) { return CountScoreTo(sh
 plat::Sequence GamePlay::CountScoreTo(int target) {
   int shown = shownScore_;
   shownScore_ = std::max(shownScore_, target);
+  const int set = scoreSetCount_;
   plat::Text* t = txtScore.get();
   if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
   while (shown < target) {
     if ((t = txtScore.get())) t->text = std::to_string(shown);
     co_await plat::Wait{0.001};
+    // The score was set outright meanwhile (an undo, a new game): this count is over.
+    if (set != scoreSetCount_) {
+      if ((t = txtScore.get())) t->node().setLocalScale({0.5f, 0.5f, 1});
+      co_return;
+    }
     // Big jumps (a resumed game) still take a moment, not minutes.
     shown += std::max(5, (target - shown) / 40);
   }
@@ -658,8 +670,7 @@ void GamePlay::ResetGame() {
     state_ = newGame(setup_, freshSeed());
     lastRecorded_ = std::make_shared<GameState>(state_);
     Score = 0;
-    shownScore_ = 0;
-    showScore(0);
+    setShownScore(0);
     if (BlockManager* board = BlockManager::instance()) board->showBoard();
   }
 }

@@ -271,6 +271,10 @@ class GamePlay : public plat::Component,
   GameState state_;
   bool begun_ = false;
   int shownScore_ = 0;
+  // The one writer of a score shown outright (a resume, an undo, a new game);
+  // it stops the counts still running towards an older score.
+  void setShownScore(int value);
+  int scoreSetCount_ = 0;
   std::string modeKey(const char* prefix) const;
   // Empties the row or column of `cell` one cell at a time behind the sweep;
   // as a `booster` it takes the line booster from its stock at the end and

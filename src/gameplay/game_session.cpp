@@ -104,8 +104,7 @@ void GamePlay::beginGame(bool resumed) {
   }
   begun_ = true;
   Score = state_.score;
-  shownScore_ = Score;
-  showScore(Score);
+  setShownScore(Score);
   lastRecorded_ = std::make_shared<GameState>(state_);
   std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
   if (board) board->showBoard();
@@ -126,8 +125,7 @@ void GamePlay::arrange(const std::function<void(GameState&)>& edit) {
   edit(state_);
   ++revision_;
   Score = state_.score = std::clamp(state_.score, 0, kMaxScore);
-  shownScore_ = Score;
-  showScore(Score);
+  setShownScore(Score);
   if (BlockManager* board = BlockManager::instance()) {
     board->syncRecords(state_.board);
     board->showBoard();
@@ -211,8 +209,7 @@ bool GamePlay::undoMove() {
   lastRecorded_ = std::make_shared<GameState>(state_);
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->UpdateVideo(1);
   flushStore();
-  shownScore_ = Score;
-  showScore(Score);
+  setShownScore(Score);
   if (board) board->showBoard();
   if (BoomMode* boom = boomMode.get()) boom->showBombs();
   plat::Log::debug("CheckForRestObjectPlacing 2 ");

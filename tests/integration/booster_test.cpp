@@ -171,6 +171,22 @@ TEST_F(Boosters, UndoWhileAMoveSettlesIsRefused) {
   EXPECT_EQ(dump().at("boosters").at("undo"), 1);
 }
 
+// The score counts up after a clear for longer than the move takes to
+// settle; an undo in that time shows the score it went back to.
+TEST_F(Boosters, UndoWhileTheScoreCountsShowsTheScoreItWentBackTo) {
+  boot("classic");
+  fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}, 3);
+  GamePlay::instance()->SaveBoardData();
+  const int before = dump().at("score");
+  putPiece(0, "Single");
+  run("place 0 0 0");
+  for (int i = 0; i < 200 && GamePlay::instance()->moveInProgress(); ++i) run("frames 1");
+  tapButton("btnVideo");
+  run("wait 2");
+  EXPECT_EQ(dump().at("score"), before);
+  EXPECT_EQ(GamePlay::instance()->txtScore->text, std::to_string(before));
+}
+
 TEST_F(Boosters, UndoOfTheFirstMoveBringsBackTheOpeningTray) {
   boot("classic", 10);
   run("wait 1.1");

@@ -4,8 +4,9 @@
 // the board and the score changed only by a move the rules allow, and a
 // release where the finger is fills exactly the cells the hint showed. Once
 // a sequence is left to settle, every motion it cut short is at rest: each
-// board cell at its look's scale, each piece in its slot, no screen fade. A
-// failing sequence is printed with its seed; kept seeds are run first.
+// board cell at its look's scale, each piece in its slot, no screen fade, the
+// score shown the game's. A failing sequence is printed with its seed; kept
+// seeds are run first.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +18,7 @@
 #include "game_fixture.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -188,8 +190,12 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
       }
     }
     BlockManager* board = BlockManager::instance();
-    if (!board || !GamePlay::instance()) return;
+    GamePlay* gp = GamePlay::instance();
+    if (!board || !gp) return;
     EXPECT_FALSE(board->moving()) << history();
+    if (const plat::Text* score = gp->txtScore.get(); score && gp->begun()) {
+      EXPECT_EQ(score->text, std::to_string(gp->state().score)) << "the score shown is not the game's after:\n" << history();
+    }
     for (const BlockData& d : board->BlockList)
       if (const plat::Image* img = d.block.get()) {
         ASSERT_FLOAT_EQ(img->node().localScale().x, 1.0f)
