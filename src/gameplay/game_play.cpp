@@ -688,6 +688,7 @@ void GamePlay::sendTrail(plat::Vec3 from) {
   copy->setActive(true);
   TrailTimeMode* trail = copy->getComponent<TrailTimeMode>();
   if (!trail) trail = copy->addComponent<TrailTimeMode>();
+  trail->round = gameRound_;
   trail->Active(target);
 }
 

@@ -153,6 +153,9 @@ class GamePlay : public plat::Component,
   // This game's end is under way: it waits for its second chance or its end
   // screen, and its board takes no more pieces or boosters.
   bool ending() const { return endingRound_ == gameRound_; }
+  // Moves on with every new game and every undo: what was still being shown
+  // for an earlier round is not shown any more.
+  int gameRound() const { return gameRound_; }
 
   // Rewarded video: the ad network's if it has one loaded, else the
   // video-ads service's; false when neither could show one.
@@ -205,8 +208,8 @@ class GamePlay : public plat::Component,
   // lines cross counts once for each.
   int linesCleared() const { return linesCleared_; }
   // A drop or a cell booster is still being shown (its sweep, refill or
-  // fall): the undo waits for it, so a move is never taken back on screen
-  // half-way. The state is whole all the time.
+  // fall). The state is whole all the time: an undo then cuts the showing
+  // short.
   bool moveInProgress() const { return pendingMoves_ > 0; }
 
  protected:

@@ -33,7 +33,7 @@ void TrailTimeMode::update() {
   if (std::hypot(p.x - t.x, p.y - t.y) >= kArrivedWithin) return;
   arrived_ = true;
   scene().destroy(&node());
-  if (GamePlay* gp = GamePlay::instance()) gp->UpdateFillTimeMode();
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->gameRound() == round) gp->UpdateFillTimeMode();
 }
 
 }  // namespace varnel

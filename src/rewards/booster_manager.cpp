@@ -195,8 +195,9 @@ void BoosterManager::pressed(int type) {
     OnResetBooster();
     return;
   }
-  // Nothing to go back to, or a move still settling: the undo is not spent
-  // and no video is offered for it.
+  // Nothing to go back to: the undo is not spent and no video is offered
+  // for it. A move still being shown is taken back at once, its showing cut
+  // short, as the state it undoes is already whole.
   if (type == kUndo && !undoAvailable()) {
     if (GamePlay* gp = GamePlay::instance(); !gp || !gp->state().canUndo()) plat::Log::debug("Nothing to undo");
     return;
@@ -242,7 +243,7 @@ void BoosterManager::showArmed(int type) {
 
 bool BoosterManager::undoAvailable() {
   GamePlay* gp = GamePlay::instance();
-  return gp && gp->state().canUndo() && !gp->moveInProgress();
+  return gp && gp->state().canUndo();
 }
 
 void BoosterManager::update() {

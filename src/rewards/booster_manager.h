@@ -53,7 +53,8 @@ class BoosterManager : public plat::Component {
   int stock(int type) const;
   // "Videoclassic", "Rowboom", ...: the stored key of a booster in the current mode.
   static std::string stockKey(int type);
-  // An undo can be spent now: a move to go back to, and none under way.
+  // An undo can be spent now: there is a move to go back to (also one still
+  // being shown).
   static bool undoAvailable();
   // "undo", "bomb", "row", "column"; "" for none.
   static const char* typeName(int type);

@@ -152,23 +152,59 @@ TEST_F(Boosters, UndoWithNothingToTakeBackIsRefused) {
   }
 }
 
-// A drop whose lines are still clearing (or not yet recorded) cannot be
-// taken back half-way: the undo waits for the move to settle.
-TEST_F(Boosters, UndoWhileAMoveSettlesIsRefused) {
-  boot("classic");
-  fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}, 3);
-  GamePlay::instance()->SaveBoardData();
-  putPiece(0, "Single");
-  run("place 0 0 0");
-  run("tap btnVideo");
-  run("wait 1");
-  const json d = dump();
-  EXPECT_EQ(gridOf(d)[0], "........") << "the line cleared as usual";
-  EXPECT_EQ(d.at("boosters").at("undo"), 2);
-  // Settled now: the undo brings back the row without the drop.
-  tapButton("btnVideo");
-  EXPECT_EQ(gridOf(dump())[0], ".3333333");
-  EXPECT_EQ(dump().at("boosters").at("undo"), 1);
+// The drop is whole in the state at once, so an undo while it is still being
+// shown (its cells bouncing, its line sweeping, the refill on its way) takes
+// it back at once and cuts the rest of its showing short: nothing of it shows
+// up later on the board, the score or the time bar.
+TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
+  struct Case {
+    const char* mode;
+    bool clears;  // the drop completes the top row
+    int frames;   // after the drop, before the undo
+  };
+  const Case cases[] = {
+      {"classic", true, 0}, {"classic", true, 5}, {"classic", true, 10}, {"classic", false, 3},
+      {"time", true, 5},    {"time", true, 10},   {"boom", true, 5},     {"boom", false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.clears ? " clearing" : " plain") + " after " + std::to_string(c.frames) +
+                 " frames");
+    boot(c.mode);
+    fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}, 3);
+    GamePlay::instance()->SaveBoardData();
+    run("wait 0.6");
+    const json before = dump();
+    const GameState was = GamePlay::instance()->state();
+    putPiece(0, "Single");
+    // putPiece dealt a new piece outside a move: the undo brings back the tray as it was then.
+    const json dealt = dump();
+    run(c.clears ? "place 0 0 0" : "place 0 4 4");
+    if (c.frames > 0) run("frames " + std::to_string(c.frames));
+    ASSERT_TRUE(GamePlay::instance()->moveInProgress()) << "the move is still being shown";
+    run("tap btnVideo");
+    const json now = dump();
+    EXPECT_EQ(gridOf(now), gridOf(before)) << "taken back at once";
+    EXPECT_EQ(now.at("score"), before.at("score"));
+    EXPECT_EQ(now.at("boosters").at("undo"), before.at("boosters").at("undo").get<int>() - 1);
+    run("wait 2");
+    const json later = dump();
+    EXPECT_EQ(gridOf(later), gridOf(before)) << "nothing of the drop came back";
+    EXPECT_EQ(trayNames(later), trayNames(dealt));
+    for (Cell cell : was.board.cells())
+      EXPECT_EQ(shows(cell.row, cell.col), was.board.isFilled(cell.row, cell.col))
+          << "the picture of " << cell.row << "," << cell.col;
+    EXPECT_EQ(GamePlay::instance()->txtScore->text, std::to_string(was.score));
+    EXPECT_FALSE(GamePlay::instance()->moveInProgress());
+    EXPECT_FALSE(BlockManager::instance()->moving());
+    EXPECT_EQ(GamePlay::instance()->state().timeFill, was.timeFill) << "no spark of the undone lines counts";
+    EXPECT_EQ(GamePlay::instance()->state().bombs.size(), was.bombs.size());
+    for (const auto& slot : later.at("tray")) {
+      if (!slot.is_null()) {
+        EXPECT_TRUE(slot.at("drag").get<bool>());
+      }
+    }
+    TearDown();
+  }
 }
 
 // The score counts up after a clear for longer than the move takes to

@@ -373,8 +373,8 @@ TEST_F(TimeMode, ARestartEndsTheTrailsAndTheCollapseOfTheGameLeft) {
 }
 
 // The full bar's collapse and its clear are one change of the board: an undo
-// afterwards brings back the board as the drop left it, and an undo while
-// the board falls is refused rather than mixed into the fall.
+// afterwards, or while the board still falls, brings back the board as the
+// drop left it, and the rest of the fall is not shown.
 TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
   // Row 0 is completed by the drop; two cells in every column below it fall
   // into two full lines.
@@ -411,11 +411,17 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
   {
     SCOPED_TRACE("undo while the board falls");
     setUp();
+    ASSERT_TRUE(GamePlay::instance()->moveInProgress()) << "still falling";
     run("tap btnVideo");
+    EXPECT_EQ(gridOf(dump()), dropped) << "at once";
     run("wait 2.5");
     const json d = dump();
-    EXPECT_EQ(d.at("boosters").at("undo"), 2) << "nothing is spent";
-    for (const std::string& r : gridOf(d)) EXPECT_EQ(r, "........") << "the fall and its clear ran as usual";
+    EXPECT_EQ(d.at("boosters").at("undo"), 1);
+    EXPECT_EQ(gridOf(d), dropped);
+    const GameState& st = GamePlay::instance()->state();
+    for (Cell c : st.board.cells())
+      EXPECT_EQ(shows(c.row, c.col), st.board.isFilled(c.row, c.col)) << "the picture of " << c.row << "," << c.col;
+    EXPECT_FALSE(BlockManager::instance()->moving());
   }
 }
 
