@@ -80,8 +80,11 @@ class Launch:
         cells = len(state["tray"][slot]["cells"])
         before = state["score"]
         self.game.send("place %d %d %d" % (slot, r, c))
-        self.game.send("wait 0.8")
         self.counts["moves"] += 1
+        if self.rng.random() < 0.08 and (state.get("boosters") or {}).get("undo", 0) > 0:
+            self.undo_at_once(state)
+            return
+        self.game.send("wait 0.8")
         after = self.game.dump()
         self.note(after, "place")
         # Points: a point per cell, 5·n·(n+1) for n lines; only where no bar or bomb adds its own.
@@ -89,6 +92,21 @@ class Launch:
             extra = after["score"] - before - cells
             if after["score"] >= before and not line_bonus_ok(extra):
                 self.problems.append("%s: a %d-cell piece took the score from %d to %d" % (state["mode"], cells, before, after["score"]))
+
+    def undo_at_once(self, state):
+        """Takes the drop back while it is still being shown: the board and
+        the score are as they were before it."""
+        self.game.send("tap btnVideo")
+        self.game.send("wait 0.8")
+        self.counts["undos"] += 1
+        after = self.game.dump()
+        self.note(after, "undo")
+        # A bar filled by an earlier move's spark may drop the board meanwhile.
+        if state["mode"] == "time" or after["over"] or after["stack"] != state["stack"]:
+            return
+        if after["grid"] != state["grid"] or after["score"] != state["score"]:
+            self.problems.append("%s: an undo right after a drop left the board or score changed:\n%s\n%s"
+                                 % (state["mode"], "\n".join(state["grid"]), "\n".join(after["grid"])))
 
     def booster(self, state):
         name = self.rng.choice(["btnBoom", "btnClearRow", "btnClearColumn"])
