@@ -81,7 +81,9 @@ class Launch:
         before = state["score"]
         self.game.send("place %d %d %d" % (slot, r, c))
         self.counts["moves"] += 1
-        if self.rng.random() < 0.08 and (state.get("boosters") or {}).get("undo", 0) > 0:
+        boosters = state.get("boosters") or {}
+        # An armed cell booster fades the undo button.
+        if self.rng.random() < 0.08 and boosters.get("undo", 0) > 0 and boosters.get("armed") is None:
             self.undo_at_once(state)
             return
         self.game.send("wait 0.8")
@@ -96,17 +98,20 @@ class Launch:
     def undo_at_once(self, state):
         """Takes the drop back while it is still being shown: the board and
         the score are as they were before it."""
-        self.game.send("tap btnVideo")
+        answer = self.game.send("tap btnVideo")
         self.game.send("wait 0.8")
         self.counts["undos"] += 1
         after = self.game.dump()
         self.note(after, "undo")
-        # A bar filled by an earlier move's spark may drop the board meanwhile.
-        if state["mode"] == "time" or after["over"] or after["stack"] != state["stack"]:
+        # A bar filled by an earlier move's spark may drop the board meanwhile;
+        # a drop that ended the game is not taken back.
+        ended = any(line.startswith("Game Over") for line in after.get("log") or [])
+        if state["mode"] == "time" or ended or after["over"] or after["stack"] != state["stack"]:
             return
         if after["grid"] != state["grid"] or after["score"] != state["score"]:
-            self.problems.append("%s: an undo right after a drop left the board or score changed:\n%s\n%s"
-                                 % (state["mode"], "\n".join(state["grid"]), "\n".join(after["grid"])))
+            self.problems.append("%s: an undo right after a drop (%s) left the board or score changed:\n%s\n%s\nlog: %s"
+                                 % (state["mode"], answer, "\n".join(state["grid"]), "\n".join(after["grid"]),
+                                    after.get("log")))
 
     def booster(self, state):
         name = self.rng.choice(["btnBoom", "btnClearRow", "btnClearColumn"])

@@ -199,7 +199,7 @@ void BoosterManager::pressed(int type) {
   // for it. A move still being shown is taken back at once, its showing cut
   // short, as the state it undoes is already whole.
   if (type == kUndo && !undoAvailable()) {
-    if (GamePlay* gp = GamePlay::instance(); !gp || !gp->state().canUndo()) plat::Log::debug("Nothing to undo");
+    plat::Log::debug("Nothing to undo");
     return;
   }
   const int n = stock(type);
@@ -243,7 +243,8 @@ void BoosterManager::showArmed(int type) {
 
 bool BoosterManager::undoAvailable() {
   GamePlay* gp = GamePlay::instance();
-  return gp && gp->state().canUndo();
+  // A move that ended the game is not taken back.
+  return gp && gp->state().canUndo() && !gp->state().over;
 }
 
 void BoosterManager::update() {

@@ -54,7 +54,7 @@ class BoosterManager : public plat::Component {
   // "Videoclassic", "Rowboom", ...: the stored key of a booster in the current mode.
   static std::string stockKey(int type);
   // An undo can be spent now: there is a move to go back to (also one still
-  // being shown).
+  // being shown) and it did not end the game.
   static bool undoAvailable();
   // "undo", "bomb", "row", "column"; "" for none.
   static const char* typeName(int type);

@@ -159,20 +159,31 @@ TEST_F(Boosters, UndoWithNothingToTakeBackIsRefused) {
 TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
   struct Case {
     const char* mode;
-    bool clears;  // the drop completes the top row
-    int frames;   // after the drop, before the undo
+    bool clears;     // the drop completes the top row
+    int frames;      // after the drop, before the undo
+    bool afterUndo;  // an undo before it left nothing to undo, the button faded
   };
   const Case cases[] = {
-      {"classic", true, 0}, {"classic", true, 5}, {"classic", true, 10}, {"classic", false, 3},
-      {"time", true, 5},    {"time", true, 10},   {"boom", true, 5},     {"boom", false, 3},
+      {"classic", true, 0, false}, {"classic", true, 5, false}, {"classic", true, 10, false},
+      {"classic", false, 3, false}, {"classic", false, 0, true}, {"classic", true, 0, true},
+      {"time", true, 5, false},     {"time", true, 10, false},   {"boom", true, 5, false},
+      {"boom", false, 3, false},    {"boom", false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + (c.clears ? " clearing" : " plain") + " after " + std::to_string(c.frames) +
-                 " frames");
+                 " frames" + (c.afterUndo ? ", after an undo" : ""));
     boot(c.mode);
     fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}, 3);
     GamePlay::instance()->SaveBoardData();
     run("wait 0.6");
+    if (c.afterUndo) {
+      putPiece(1, "Single");
+      run("place 1 7 7");
+      run("wait 1");
+      tapButton("btnVideo");
+      ASSERT_FALSE(GamePlay::instance()->state().canUndo());
+      ASSERT_FALSE(boosters().btnVideo->interactable());
+    }
     const json before = dump();
     const GameState was = GamePlay::instance()->state();
     putPiece(0, "Single");
@@ -185,7 +196,7 @@ TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
     const json now = dump();
     EXPECT_EQ(gridOf(now), gridOf(before)) << "taken back at once";
     EXPECT_EQ(now.at("score"), before.at("score"));
-    EXPECT_EQ(now.at("boosters").at("undo"), before.at("boosters").at("undo").get<int>() - 1);
+    EXPECT_EQ(now.at("boosters").at("undo"), before.at("boosters").at("undo").get<int>() - 1) << "one undo spent";
     run("wait 2");
     const json later = dump();
     EXPECT_EQ(gridOf(later), gridOf(before)) << "nothing of the drop came back";
@@ -205,6 +216,27 @@ TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
     }
     TearDown();
   }
+}
+
+// A drop that ends the game (here a bomb that goes off) is not taken back,
+// not even while it is still being shown: the undo is not spent and the end
+// comes as usual.
+TEST_F(Boosters, UndoOfADropThatEndedTheGameIsRefusedAtOnce) {
+  boot("boom");
+  fill(5, 0, 2);
+  GamePlay::instance()->boomMode->restoreBoomState(BoomState{0, {{0, 0, 1, "Block_5_0"}}});
+  GamePlay::instance()->SaveBoardData();
+  run("wait 0.6");
+  putPiece(0, "Single");
+  run("place 0 0 7");
+  ASSERT_TRUE(GamePlay::instance()->state().over);
+  EXPECT_FALSE(boosters().btnVideo->interactable());
+  run("tap btnVideo");
+  EXPECT_EQ(dump().at("boosters").at("undo"), 2) << "nothing spent";
+  EXPECT_TRUE(GamePlay::instance()->state().over);
+  run("wait 2.5");
+  const json d = dump();
+  EXPECT_TRUE(d.at("second_chance").at("open").get<bool>() || d.at("over").get<bool>()) << d.at("stack").dump();
 }
 
 // The score counts up after a clear for longer than the move takes to
