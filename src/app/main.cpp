@@ -45,7 +45,6 @@ void watchTerminateSignals() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 }
-#endif
 
 // The window's place between runs, a small file beside the preferences.
 std::optional<plat::WindowGeometry> readWindowGeometry(const std::filesystem::path& file) {
@@ -73,6 +72,7 @@ void writeWindowGeometry(const std::filesystem::path& file, const plat::WindowGe
   std::filesystem::rename(part, file, ec);
   if (ec) plat::Log::warn("Cannot write the window settings to " + file.string() + ": " + ec.message());
 }
+#endif
 
 }  // namespace
 
