@@ -137,6 +137,14 @@ void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) 
   piece->setWorldPosition({p.x + anchorAt.x - a.x, p.y + anchorAt.y - a.y, p.z});
   engine->tweens().moveAnchored(piece, kRestPosition, kFlySeconds).setEase(plat::Ease::OutQuad);
   engine->tweens().scale(piece, kRestScale, kFlySeconds).setEase(plat::Ease::OutQuad);
+  if (slot >= 0 && slot < 3) flying_[size_t(slot)] = piece->ref();
+}
+
+bool BlockTrayManager::flyingHome(int slot) const {
+  if (slot < 0 || slot >= 3) return false;
+  plat::Node* piece = flying_[size_t(slot)].get();
+  plat::Engine* engine = scene().engine();
+  return piece && piece == pieceInSlot(slot) && engine && engine->tweens().isTweening(piece);
 }
 
 void BlockTrayManager::popIn(int slot) {

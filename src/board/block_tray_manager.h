@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class BlockTrayManager : public plat::Component {
   // A piece back in its slot that cannot be followed from anywhere pops up.
   void popIn(int slot);
   static constexpr double kFlySeconds = 0.3;
+  // The piece in the slot is still flying home from the board.
+  bool flyingHome(int slot) const;
   // After a drop: the pieces left close up to the left at once.
   void showCloseUp(const MoveEvents& events);
   // Once the drop has settled: the new pieces come in.
@@ -78,6 +81,8 @@ class BlockTrayManager : public plat::Component {
   // rest within blockTransitionTime, before the fit test.
   void arrive(plat::Node* piece, int order);
   bool started_ = false;
+  // The pieces flyBack sent, while their flight lasts.
+  std::array<plat::Ref<plat::Node>, 3> flying_;
 };
 
 }  // namespace varnel

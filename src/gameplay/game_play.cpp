@@ -92,6 +92,14 @@ void GamePlay::lateUpdate() {
   takeKeys();
   if (holding()) followPointer();
   if (aimByKeys_) showAim();
+  showCarried();
+}
+
+void GamePlay::showCarried() {
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (!tray) return;
+  for (int s = 0; s < 3; ++s)
+    if (plat::Node* piece = tray->pieceInSlot(s)) piece->setDrawnOnTop(heldSlot() == s || tray->flyingHome(s));
 }
 
 void GamePlay::showScore(int value) {

@@ -266,6 +266,9 @@ class GamePlay : public plat::Component,
   // Per frame while a piece is held: it follows the pointer, and the hint and
   // the preview show where a release would put it.
   void followPointer();
+  // The held piece and those flying home from the board are drawn over
+  // everything else (the booster buttons above the tray in particular).
+  void showCarried();
   // How far above the pointer the held piece's root sits, so the finger
   // covers none of its cells.
   float liftFor(const plat::Node& piece) const;

@@ -65,6 +65,8 @@ void visit(const Node& node, const Node::Frame& parent, Hasher& h) {
     drawsSomething = hashLook(*c, h) || drawsSomething;
   }
   if (drawsSomething) hashPlace(frame.world, frame.localRect(), h);
+  // The same drawings in another order are another picture.
+  h.i(node.drawnOnTop());
   h.i(long(node.childCount()));
   for (size_t k = 0; k < node.childCount(); ++k) visit(*node.child(k), frame, h);
 }

@@ -54,6 +54,12 @@ class Node : public std::enable_shared_from_this<Node> {
   Node* find(std::string_view path) const;
   Node* findChild(std::string_view name) const;
 
+  // Drawn after every other object of the scene (those so marked in tree
+  // order among themselves), as something carried over the rest is; where
+  // touches land is not changed.
+  bool drawnOnTop() const { return drawnOnTop_; }
+  void setDrawnOnTop(bool on) { drawnOnTop_ = on; }
+
   // Activation.
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
@@ -134,6 +140,7 @@ class Node : public std::enable_shared_from_this<Node> {
   std::vector<std::shared_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool destroyed_ = false;
+  bool drawnOnTop_ = false;
   Vec3 localPos_{};  // for layout objects only z is used
   Vec3 localScale_{1, 1, 1};
   float rotationZ_ = 0;

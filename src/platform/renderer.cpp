@@ -452,9 +452,11 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   cur_.sy = float(outputHeight()) / float(camera.screenHeight());
 
   items_.clear();
+  onTop_.clear();
   const Node* root = scene.root();
   Affine rootWorld = root->localMatrix();
-  for (size_t i = 0; i < root->childCount(); ++i) collect(*root->child(i), rootWorld);
+  for (size_t i = 0; i < root->childCount(); ++i) collect(*root->child(i), rootWorld, items_);
+  items_.insert(items_.end(), onTop_.begin(), onTop_.end());
 
   // How far from the bottom this frame equals the last, and the least of
   // that over the recent frames: the run that stays put.
@@ -542,15 +544,17 @@ void Renderer::present() {
     SDL_RenderFlush(renderer_);
 }
 
-void Renderer::collect(const Node& node, const Affine& parentWorld) {
+void Renderer::collect(const Node& node, const Affine& parentWorld, std::vector<Item>& into) {
   if (!node.activeSelf() || node.isDestroyed()) return;
+  // Within a subtree already drawn on top the mark changes nothing.
+  std::vector<Item>& out = node.drawnOnTop() && &into == &items_ ? onTop_ : into;
   Affine world = parentWorld * node.localMatrix();
   for (const auto& c : node.components()) {
     if (c->isDestroyed() || !c->enabled()) continue;
     if (c->hasRole(kRoleImage | kRoleText | kRoleParticles))
-      items_.push_back({&node, c.get(), world, drawnLook(*c, node, world)});
+      out.push_back({&node, c.get(), world, drawnLook(*c, node, world)});
   }
-  for (size_t i = 0; i < node.childCount(); ++i) collect(*node.child(i), world);
+  for (size_t i = 0; i < node.childCount(); ++i) collect(*node.child(i), world, out);
 }
 
 void Renderer::drawItem(const Item& item) {

@@ -180,7 +180,9 @@ class Renderer {
     std::uint64_t look;
     bool operator==(const Drawn&) const = default;
   };
-  void collect(const Node& node, const Affine& parentWorld);
+  // Appends the drawings of `node` and below to `into`; subtrees drawn on
+  // top wait in onTop_ until the walk is done.
+  void collect(const Node& node, const Affine& parentWorld, std::vector<Item>& into);
   void drawItem(const Item& item);
   bool layerHolds() const;
   void buildLayer(size_t count);
@@ -226,6 +228,7 @@ class Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<Item> items_;        // this frame's drawings, bottom first
+  std::vector<Item> onTop_;        // those of subtrees drawn on top, gathered apart
   std::vector<SpriteTextureCache::Want> wants_;  // this frame's new pictures
   std::vector<Drawn> lastDrawn_;   // the last frame's
   std::vector<PixelRect> lastBoxes_;  // and where they were

@@ -271,3 +271,45 @@ TEST_F(InputSequences, AHeldPieceStaysClearOfTheFinger) {
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// A piece lifted out of the tray, or flying back to it after an undo, passes
+// over the booster buttons just above the tray (it used to slide under
+// them); at rest in its slot it is drawn in its place again.
+TEST_F(InputSequences, CarriedPiecesAreDrawnOverTheBoosterButtons) {
+  for (const char* mode : {"classic", "hexa", "boom"}) {
+    SCOPED_TRACE(mode);
+    boot(mode);
+    const plat::Vec2 from = slotPoint(0);
+    run("press " + at(from));
+    run("move " + at(from + plat::Vec2{0, -40}));
+    run("frames 10");
+    ASSERT_TRUE(GamePlay::instance()->holding());
+    plat::Node* piece = BlockTrayManager::instance()->pieceInSlot(0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(piece->drawnOnTop()) << "held";
+    for (int s : {1, 2}) {
+      plat::Node* other = BlockTrayManager::instance()->pieceInSlot(s);
+      EXPECT_TRUE(!other || !other->drawnOnTop()) << s;
+    }
+    run("release " + at(from));
+    run("frames 1");
+    EXPECT_FALSE(piece->drawnOnTop()) << "back in its slot";
+
+    run("place 0 3 3");
+    run("wait 1");
+    run("tap btnVideo");
+    run("frames 2");
+    plat::Node* back = BlockTrayManager::instance()->pieceInSlot(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->drawnOnTop()) << "flying home";
+    run("wait 0.5");
+    EXPECT_FALSE(back->drawnOnTop()) << "home";
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace varnel

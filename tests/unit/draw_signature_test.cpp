@@ -57,6 +57,7 @@ TEST(DrawSignature, EveryVisibleChangeChangesIt) {
       {"text colour", [](Fixture& f) { f.text->color = Color{1, 0, 0, 1}; }},
       {"hidden shown", [](Fixture& f) { f.hidden->setActive(true); }},
       {"object hidden", [](Fixture& f) { f.node->setActive(false); }},
+      {"drawn on top", [](Fixture& f) { f.node->setDrawnOnTop(true); }},
       {"screen size", [](Fixture& f) { f.camera.setScreenSize(540, 960); }},
   };
   for (auto& [what, change] : changes) {

@@ -197,6 +197,27 @@ TEST_F(RenderTest, TreeOrderDecidesWhatIsOnTop) {
   EXPECT_TRUE(near(world(20, 0), kRed));
 }
 
+// An object drawn on top comes after everything else, with its children,
+// wherever it sits in the tree; several such keep their tree order.
+TEST_F(RenderTest, ObjectsDrawnOnTopComeAfterTheRest) {
+  Node* tray = scene.createNode("tray");
+  Image* piece = quad({0, 0}, {40, 40}, {1, 0, 0, 1}, tray);
+  quad({10, 0}, {10, 10}, {1, 1, 1, 1}, &piece->node());
+  Image* other = quad({-15, 0}, {10, 10}, {0, 0, 1, 1}, tray);
+  Image* bar = quad({0, 0}, {100, 20}, {0, 1, 0, 1});  // later in the tree: over the tray
+  draw();
+  EXPECT_TRUE(near(world(0, 0), kGreen));
+  piece->node().setDrawnOnTop(true);
+  draw();
+  EXPECT_TRUE(near(world(0, 0), kRed)) << "the piece is over the later bar";
+  EXPECT_TRUE(near(world(10, 0), kWhite)) << "and its children with it, in their order";
+  EXPECT_TRUE(near(world(-15, 0), kRed)) << "its sibling stays where it was";
+  other->node().setDrawnOnTop(true);
+  bar->node().setDrawnOnTop(true);
+  draw();
+  EXPECT_TRUE(near(world(-15, 0), kGreen)) << "among those on top the tree order holds";
+}
+
 TEST_F(RenderTest, FillAmountDrawsThePartThatIsFilled) {
   struct Case {
     FillMethod method;
