@@ -140,6 +140,23 @@ void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) 
   if (slot >= 0 && slot < 3) flying_[size_t(slot)] = piece->ref();
 }
 
+void BlockTrayManager::slideBack(int slot, int from) {
+  auto all = slots();
+  plat::Node* piece = pieceInSlot(slot);
+  plat::Engine* engine = scene().engine();
+  if (!piece || !engine || from < 0 || from >= int(all.size()) || PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+    return;
+  engine->tweens().stopAll(piece, false);
+  piece->setLocalScale(kRestScale);
+  piece->setAnchoredPosition(kRestPosition);
+  // Where the other slot's rest point is, in this slot's terms: the slots
+  // differ by where they sit, nothing else.
+  const plat::Vec3 here = all[size_t(slot)]->worldPosition(), there = all[size_t(from)]->worldPosition();
+  const plat::Vec3 p = piece->worldPosition();
+  piece->setWorldPosition({p.x + there.x - here.x, p.y + there.y - here.y, p.z});
+  engine->tweens().moveAnchored(piece, kRestPosition, kFlySeconds).setEase(plat::Ease::OutQuad);
+}
+
 bool BlockTrayManager::flyingHome(int slot) const {
   if (slot < 0 || slot >= 3) return false;
   plat::Node* piece = flying_[size_t(slot)].get();

@@ -58,6 +58,9 @@ class BlockTrayManager : public plat::Component {
   void flyBack(int slot, plat::Vec3 anchorAt, float boardScale);
   // A piece back in its slot that cannot be followed from anywhere pops up.
   void popIn(int slot);
+  // A piece an undone drop's close-up had moved to slot `from` slides back
+  // from there to its own slot.
+  void slideBack(int slot, int from);
   static constexpr double kFlySeconds = 0.3;
   // The piece in the slot is still flying home from the board.
   bool flyingHome(int slot) const;

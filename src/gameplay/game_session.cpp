@@ -229,6 +229,8 @@ void GamePlay::showUndo(const BoardModel& before, const LastDrop& drop, const st
       board->startMotion(c, BlockManager::CellMotion::Return);
   const BlockData* at = drop.slot >= 0 ? board->findBlock(drop.anchor.row, drop.anchor.col) : nullptr;
   const plat::Image* cell = at ? at->block.get() : nullptr;
+  auto same = [](const TraySlot& a, const TraySlot& b) { return !a.empty() && a.kind == b.kind && a.colour == b.colour; };
+  std::array<bool, 3> followed{};
   for (int s = 0; s < 3; ++s) {
     const TraySlot& now = state_.tray[size_t(s)];
     if (now.empty()) continue;
@@ -236,8 +238,19 @@ void GamePlay::showUndo(const BoardModel& before, const LastDrop& drop, const st
       const bool hexa = GamePlayMode == GameMode::hexa;
       const float k = (hexa ? 0.93f : 0.96f) * (GameController::instance() ? GameController::instance()->scaleBlock : 1.0f);
       tray->flyBack(s, cell->node().worldCentre(), k);
-    } else if (now.kind != trayBefore[size_t(s)].kind || now.colour != trayBefore[size_t(s)].colour) {
-      tray->popIn(s);
+    } else if (!same(now, trayBefore[size_t(s)])) {
+      // The drop's close-up moved the pieces after it to the left: each
+      // slides back from where it went; one that cannot be traced pops in.
+      int from = -1;
+      if (drop.slot >= 0)
+        for (int t = drop.slot; t < s && from < 0; ++t)
+          if (!followed[size_t(t)] && same(now, trayBefore[size_t(t)])) from = t;
+      if (from >= 0) {
+        followed[size_t(from)] = true;
+        tray->slideBack(s, from);
+      } else {
+        tray->popIn(s);
+      }
     }
   }
 }

@@ -262,6 +262,37 @@ TEST_P(UndoFlight, ThePieceFliesFromTheBoardToItsSlotAndClearedCellsPopBack) {
   EXPECT_EQ(filledInDump(), 6);
 }
 
+// The pieces after the dropped one had closed up to the left; the undo
+// slides each back from where it went to its own slot.
+TEST_P(UndoFlight, ThePiecesTheDropClosedUpSlideBack) {
+  const UndoCase& c = GetParam();
+  // Boom closes the tray up after every drop and deals into the last slot.
+  bootWith("boom", c.reduceMotion);
+  putPiece(0, "Single");
+  putPiece(1, "BarH2");
+  putPiece(2, "BarH3");
+  const std::string second = dump().at("tray")[1].at("name");
+  run("place 0 4 4");
+  run("wait 1.5");
+  ASSERT_EQ(dump().at("tray")[0].at("name"), second) << "closed up";
+  auto slotX = [&](int s) { return BlockTrayManager::instance()->slots().at(size_t(s))->worldPosition().x; };
+  run("key u");
+  run("frames 1");
+  ASSERT_NE(pieceIn(1), nullptr);
+  ASSERT_NE(pieceIn(2), nullptr);
+  if (c.reduceMotion) {
+    expectAllAtRest("right after the undo");
+  } else {
+    for (int s : {1, 2}) {
+      const float x = pieceIn(s)->worldPosition().x;
+      EXPECT_LT(x, slotX(s) - 0.5f * (slotX(s) - slotX(s - 1))) << "slot " << s << "'s piece starts from the slot it went to";
+      EXPECT_FLOAT_EQ(pieceIn(s)->localScale().x, kPieceRestScale) << "slot " << s << " slides, it does not pop";
+    }
+  }
+  run("wait 0.6");
+  expectAllAtRest("after the slide");
+}
+
 INSTANTIATE_TEST_SUITE_P(Motion, UndoFlight,
                          ::testing::Values(UndoCase{"Moving", false}, UndoCase{"ReduceMotion", true}));
 
