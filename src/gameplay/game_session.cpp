@@ -20,6 +20,7 @@
 #include "platform/ui_image.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
+#include "presentation/score_popup.h"
 #include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
 
@@ -199,6 +200,7 @@ bool GamePlay::undoMove() {
   const LastDrop drop = lastDrop_.revision == revision_ ? lastDrop_ : LastDrop{};
   lastDrop_ = {};
   ++gameRound_;  // what the undone move still had to show is not shown
+  ScorePopup::clearAll(node().parent());
   // Its sparks not yet sent never come; those flying still land.
   if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->forgetSparks();
   pendingMoves_ = 0;

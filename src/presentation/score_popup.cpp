@@ -31,6 +31,12 @@ ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat:
   return p;
 }
 
+void ScorePopup::clearAll(plat::Node* parent) {
+  if (!parent) return;
+  for (plat::Node* child : parent->children())
+    if (child->getComponent<ScorePopup>()) child->scene().destroy(child);
+}
+
 ScorePopup* ScorePopup::make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,
                              const std::string& words, float size, plat::Color color, bool still) {
   if (!parent) return nullptr;

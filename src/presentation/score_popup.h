@@ -30,6 +30,9 @@ class ScorePopup : public plat::Component {
   // the second clearing move in a row, nullptr before.
   static ScorePopup* showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still);
   static constexpr const char* kStreakName = "StreakBanner";
+  // Takes away every popup under `parent` at once, as an undo takes points
+  // back (a popup of the move before goes with them: it was fading anyway).
+  static void clearAll(plat::Node* parent);
 
  private:
   static ScorePopup* make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,

@@ -68,6 +68,18 @@ TEST_F(ScorePopupMissed, ADropThatMissesShowsNone) {
   EXPECT_EQ(engine->scene().find("ScorePopup"), nullptr);
 }
 
+// An undo takes its move's points back, and the "+N" with them.
+TEST_F(ScorePopupMissed, AnUndoTakesThePopupAway) {
+  boot("classic", 8);
+  putPiece(0, "BarH2");
+  run("place 0 4 4");
+  run("frames 1");
+  ASSERT_NE(engine->scene().find("ScorePopup"), nullptr);
+  run("key u");
+  run("frames 1");
+  EXPECT_EQ(engine->scene().find("ScorePopup"), nullptr);
+}
+
 // ---- The streak's banner ------------------------------------------------------
 
 // Each move drops a two-cell bar on row `row` at columns 4 and 5; the row is
