@@ -10,12 +10,12 @@
 
 #include "board/block_tray_manager.h"
 #include "gameplay/game_play.h"
-#include "gameplay/rules.h"
-#include "platform/engine.h"
-#include "platform/headless_runner.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
+#include "rules/rules.h"
+#include "engine/engine.h"
+#include "engine/headless_runner.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 

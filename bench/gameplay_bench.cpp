@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "board/block_tray_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/random.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/random.h"
 #include "shell/boot.h"
 
 namespace {

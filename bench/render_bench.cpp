@@ -2,13 +2,13 @@
 // the game draws to. The window loop has about 16 ms per frame for everything.
 #include <benchmark/benchmark.h>
 
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/sprites.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprites.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 using namespace plat;
 

@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <string>
 
-#include "gameplay/game_mode.h"
+#include "rules/game_mode.h"
 #include "gameplay/game_play.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/window_loop.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/window_loop.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 

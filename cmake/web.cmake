@@ -26,7 +26,7 @@ set(VARNEL_BENCH OFF CACHE BOOL "" FORCE)
 # The game throws and catches (parsing, the command line).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Its clang takes the coroutine names from the TS header (platform/coroutine.h)
+# Its clang takes the coroutine names from the TS header (engine/coroutine.h)
 # and says so at every coroutine.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "board/shape.h"
+#include "rules/shape.h"
 #include "targets/fuzz_input.h"
 
 VARNEL_FUZZ_ENTRY {

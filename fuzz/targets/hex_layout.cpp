@@ -2,7 +2,7 @@
 // moves on each step, so walking it always ends.
 #include <string>
 
-#include "board/hex_layout.h"
+#include "rules/hex_layout.h"
 #include "targets/fuzz_input.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "engine/services.h"
 #include "targets/fuzz_input.h"
 
 VARNEL_FUZZ_ENTRY {

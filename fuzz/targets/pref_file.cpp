@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 #include "targets/fuzz_input.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/xml_input.h"
-#include "platform/clock.h"
+#include "rules/xml_input.h"
+#include "engine/clock.h"
 #include "rewards/booster_stock.h"
 #include "targets/fuzz_input.h"
 

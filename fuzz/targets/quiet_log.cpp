@@ -1,4 +1,4 @@
-#include "platform/log.h"
+#include "engine/log.h"
 #include "targets/fuzz_input.h"
 
 namespace varnel::fuzz {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "board/probability_pool.h"
-#include "board/shape.h"
+#include "rules/hex_layout.h"
+#include "rules/probability_pool.h"
+#include "rules/shape.h"
 #include "persistence/resume.h"
 #include "rewards/booster_stock.h"
 #include "targets/fuzz_input.h"

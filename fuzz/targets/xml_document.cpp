@@ -1,7 +1,7 @@
 // The saved game document as the game parses it: any bytes either fail
 // with an offset inside the text, or give a tree whose written form reads
 // back to the same text.
-#include "platform/xml.h"
+#include "engine/xml.h"
 #include "targets/fuzz_input.h"
 
 VARNEL_FUZZ_ENTRY {

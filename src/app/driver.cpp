@@ -10,12 +10,12 @@
 #include <map>
 #include <sstream>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
 
 namespace varnel {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace plat {
 class Engine;

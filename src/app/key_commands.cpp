@@ -2,9 +2,9 @@
 
 #include "app/driver.h"
 #include "gameplay/game_play.h"
-#include "platform/button.h"
-#include "platform/focus_ring.h"
-#include "platform/node.h"
+#include "engine/button.h"
+#include "engine/focus_ring.h"
+#include "engine/node.h"
 #include "shell/game_controller.h"
 
 namespace varnel {

@@ -10,18 +10,18 @@
 #include "app/game_commands.h"
 #include "app/key_commands.h"
 #include "app/options.h"
-#include "platform/engine.h"
-#include "platform/headless_runner.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/window_loop.h"
+#include "engine/engine.h"
+#include "engine/headless_runner.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/window_loop.h"
 #include "shell/boot.h"
 #include "templates/catalogues.h"
 
 #ifdef __EMSCRIPTEN__
 #include "app/web_query.h"
-#include "platform/web_loop.h"
+#include "engine/web_loop.h"
 #endif
 
 namespace {

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/driver.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/services.h"
-#include "platform/ui_text.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/services.h"
+#include "engine/ui_text.h"
 #include "rewards/game_over.h"
 #include "rewards/leaderboard_screen.h"
 #include "rewards/rate_us.h"

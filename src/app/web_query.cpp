@@ -11,7 +11,7 @@
 #include "app/key_commands.h"
 #include "board/block.h"
 #include "gameplay/game_play.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace varnel {
 

@@ -1,8 +1,8 @@
 #include "board/block.h"
 
 #include "gameplay/game_play.h"
-#include "platform/node.h"
-#include "platform/ui_image.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {

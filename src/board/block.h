@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "board/game_block_colors.h"
-#include "board/shape.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "rules/shape.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Image;

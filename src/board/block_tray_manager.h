@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "board/shape.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/sequence.h"
-#include "platform/xml.h"
+#include "rules/shape.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/sequence.h"
+#include "engine/xml.h"
 
 namespace plat {
 class Node;

@@ -1,7 +1,7 @@
 #include "board/game_block_colors.h"
 
-#include "platform/node.h"
-#include "platform/scene.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 
 namespace varnel {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace varnel {
 

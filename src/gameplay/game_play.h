@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "gameplay/game_mode.h"
-#include "gameplay/game_state.h"
-#include "platform/component.h"
-#include "platform/event_system.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/sequence.h"
+#include "rules/hex_layout.h"
+#include "rules/game_mode.h"
+#include "rules/game_state.h"
+#include "engine/component.h"
+#include "engine/event_system.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/sequence.h"
 
 namespace plat {
 class Image;

@@ -1,7 +1,7 @@
 #include "gameplay/pause_panel.h"
 
-#include "platform/engine.h"
-#include "platform/node.h"
+#include "engine/engine.h"
+#include "engine/node.h"
 
 namespace varnel {
 

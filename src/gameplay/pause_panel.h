@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace varnel {
 

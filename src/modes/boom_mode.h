@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_state.h"
+#include "rules/game_state.h"
 #include "persistence/mode_state.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Node;

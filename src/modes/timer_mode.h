@@ -1,9 +1,9 @@
 #pragma once
 #include "persistence/mode_state.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/sequence.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/sequence.h"
 
 namespace plat {
 class Image;

@@ -4,10 +4,10 @@
 #include <numbers>
 
 #include "gameplay/game_play.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
 
 namespace varnel {
 

@@ -1,11 +1,11 @@
 #include "persistence/date_time_manager.h"
 
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/ref.h"
-#include "platform/scene.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
 
 namespace varnel {
 

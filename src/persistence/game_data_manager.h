@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/game_mode.h"
-#include "gameplay/game_state.h"
-#include "platform/component.h"
-#include "platform/xml.h"
+#include "rules/game_mode.h"
+#include "rules/game_state.h"
+#include "engine/component.h"
+#include "engine/xml.h"
 
 namespace varnel {
 

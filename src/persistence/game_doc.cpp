@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "board/xml_input.h"
-#include "platform/log.h"
+#include "rules/xml_input.h"
+#include "engine/log.h"
 
 namespace varnel::gamedoc {
 

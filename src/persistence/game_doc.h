@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/xml.h"
+#include "engine/xml.h"
 
 namespace varnel {
 

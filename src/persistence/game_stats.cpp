@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "board/xml_input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "rules/xml_input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 
 namespace varnel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_mode.h"
+#include "rules/game_mode.h"
 
 namespace plat {
 class PrefStore;

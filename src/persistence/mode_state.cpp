@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/float_text.h"
+#include "engine/float_text.h"
 
 namespace varnel {
 

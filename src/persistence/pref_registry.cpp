@@ -1,9 +1,9 @@
 #include "persistence/pref_registry.h"
 
-#include "gameplay/game_mode.h"
+#include "rules/game_mode.h"
 #include "persistence/constants.h"
 #include "persistence/resume.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "presentation/play_settings.h"
 
 namespace varnel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/xml_input.h"
+#include "rules/xml_input.h"
 #include "persistence/game_doc.h"
 
 namespace varnel {

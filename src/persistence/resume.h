@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/game_mode.h"
-#include "gameplay/game_state.h"
+#include "rules/game_mode.h"
+#include "rules/game_state.h"
 #include "persistence/mode_state.h"
-#include "platform/xml.h"
+#include "engine/xml.h"
 
 namespace varnel {
 

@@ -1,11 +1,11 @@
 #include "presentation/audio_manager.h"
 
-#include "platform/audio.h"
-#include "platform/button.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/ui_image.h"
+#include "engine/audio.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/ui_image.h"
 
 namespace varnel {
 

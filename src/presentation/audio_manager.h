@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
+#include "engine/component.h"
 #include "presentation/switch_event.h"
 
 namespace plat {

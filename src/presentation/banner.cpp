@@ -1,10 +1,10 @@
 #include "presentation/banner.h"
 
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/particles.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/particles.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 

@@ -6,11 +6,11 @@
 
 #include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/ui_image.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/particles.h"
+#include "engine/random.h"
+#include "engine/ui_image.h"
 
 namespace varnel {
 

@@ -3,15 +3,15 @@
 #include <set>
 
 #include "board/block_manager.h"
-#include "platform/button.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Scene;

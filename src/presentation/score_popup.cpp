@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/ui_text.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 

@@ -1,7 +1,7 @@
 #include "presentation/sfx.h"
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 #include "presentation/audio_manager.h"
 
 namespace varnel {

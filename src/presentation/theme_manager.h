@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 #include "presentation/switch_event.h"
 
 namespace varnel {

@@ -1,9 +1,9 @@
 #include "rewards/ad_facade.h"
 
 #include "gameplay/game_play.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/scene.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 
 namespace varnel {
 

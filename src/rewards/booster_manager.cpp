@@ -4,17 +4,17 @@
 #include <limits>
 
 #include "board/block_manager.h"
-#include "board/xml_input.h"
+#include "rules/xml_input.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/constants.h"
-#include "platform/button.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/prefs.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/prefs.h"
+#include "engine/ref.h"
 #include "rewards/booster_stock.h"
 
 namespace plat {

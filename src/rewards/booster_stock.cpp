@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/xml_input.h"
+#include "rules/xml_input.h"
 
 namespace varnel {
 

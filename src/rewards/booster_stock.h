@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 
 namespace varnel {
 

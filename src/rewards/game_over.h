@@ -2,9 +2,9 @@
 #include <string>
 
 #include "persistence/constants.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Text;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "presentation/sfx.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"

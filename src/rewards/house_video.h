@@ -2,8 +2,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 #include "rewards/video_ads.h"
 
 namespace plat {

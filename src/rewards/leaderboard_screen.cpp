@@ -3,9 +3,9 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/ui_text.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_text.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"

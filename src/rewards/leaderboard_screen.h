@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/services.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/services.h"
 
 namespace plat {
 class Engine;

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Button;

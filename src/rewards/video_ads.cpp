@@ -1,9 +1,9 @@
 #include "rewards/video_ads.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/resources.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/resources.h"
 #include "rewards/house_video.h"
 #include "shell/game_controller.h"
 

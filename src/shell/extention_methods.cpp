@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/node.h"
+#include "engine/node.h"
 #include "shell/window_transition.h"
 
 namespace varnel {

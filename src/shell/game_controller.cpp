@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "gameplay/game_play.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "rewards/booster_manager.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_mode.h"
-#include "platform/component.h"
-#include "platform/focus_ring.h"
-#include "platform/ref.h"
-#include "platform/services.h"
+#include "rules/game_mode.h"
+#include "engine/component.h"
+#include "engine/focus_ring.h"
+#include "engine/ref.h"
+#include "engine/services.h"
 
 namespace plat {
 class Node;

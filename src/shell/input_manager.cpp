@@ -1,9 +1,9 @@
 #include "shell/input_manager.h"
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/node.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 #include "presentation/sfx.h"
 
 namespace varnel {

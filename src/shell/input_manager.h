@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/sequence.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/sequence.h"
 
 namespace varnel {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_mode.h"
+#include "rules/game_mode.h"
 #include "persistence/constants.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Node;

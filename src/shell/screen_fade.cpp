@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ease.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "engine/ease.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
 #include "presentation/play_settings.h"
 #include "presentation/theme_manager.h"
 #include "templates/ui_builder.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace plat {
 class Scene;

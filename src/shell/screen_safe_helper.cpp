@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/ui_image.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 
 namespace varnel {
 

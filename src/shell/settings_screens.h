@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_mode.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "rules/game_mode.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 
 namespace plat {
 class Engine;

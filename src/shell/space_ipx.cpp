@@ -1,6 +1,6 @@
 #include "shell/space_ipx.h"
 
-#include "platform/node.h"
+#include "engine/node.h"
 
 namespace varnel {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/sequence.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/sequence.h"
 
 namespace varnel {
 

@@ -1,10 +1,10 @@
 #include "shell/window_transition.h"
 
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/ui_image.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/ui_image.h"
 #include "presentation/play_settings.h"
 
 namespace varnel {

@@ -1,7 +1,7 @@
 #include "templates/catalogues.h"
 
-#include "platform/assets.h"
-#include "platform/log.h"
+#include "engine/assets.h"
+#include "engine/log.h"
 
 namespace varnel {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "board/shape.h"
+#include "rules/hex_layout.h"
+#include "rules/shape.h"
 
 namespace plat {
 class Assets;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace plat {
 class Node;

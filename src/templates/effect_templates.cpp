@@ -1,12 +1,12 @@
 // The effect templates: the multi-line banners and the pooled break,
 // explosion and bee effects.
 #include "modes/boom_mode.h"
-#include "platform/node.h"
-#include "platform/particles.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/node.h"
+#include "engine/particles.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "presentation/banner.h"
 #include "presentation/effect_manager.h"
 #include "modes/trail_time_mode.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/math.h"
+#include "engine/math.h"
 
 // Sizes of the boards and pieces in canvas units. A piece's cells are drawn
 // so that at the drag scale (0.96 or 0.93 times the screen's scaleBlock) they

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "board/block.h"
-#include "platform/node.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "engine/node.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
 #include "templates/geometry.h"
 #include "templates/ui_builder.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "board/shape.h"
+#include "rules/shape.h"
 
 namespace plat {
 class Resources;

@@ -1,7 +1,7 @@
 #include "templates/switch_buttons.h"
 
-#include "platform/button.h"
-#include "platform/node.h"
+#include "engine/button.h"
+#include "engine/node.h"
 #include "presentation/audio_manager.h"
 #include "presentation/theme_manager.h"
 #include "templates/ui_builder.h"

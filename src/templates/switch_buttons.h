@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace plat {
 class Node;

@@ -1,9 +1,9 @@
 #include "templates/ui_builder.h"
 
-#include "platform/button.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "engine/button.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
 
 namespace varnel::ui {
 

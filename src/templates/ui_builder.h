@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/ui_text.h"
+#include "engine/math.h"
+#include "engine/ui_text.h"
 
 namespace plat {
 class Button;

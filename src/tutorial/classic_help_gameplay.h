@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "board/board_model.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/sequence.h"
+#include "rules/board_model.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/sequence.h"
 #include "tutorial/help_patterns.h"
 
 namespace plat {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_model.h"
+#include "rules/board_model.h"
 
 namespace varnel {
 

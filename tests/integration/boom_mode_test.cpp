@@ -10,7 +10,7 @@
 
 #include "game_fixture.h"
 #include "modes/boom_mode.h"
-#include "platform/prefs.h"
+#include "engine/prefs.h"
 #include "presentation/effect_manager.h"
 #include "support/test_dir.h"
 

@@ -10,9 +10,9 @@
 
 #include "game_fixture.h"
 #include "persistence/constants.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/ui_text.h"
+#include "engine/prefs.h"
+#include "engine/services.h"
+#include "engine/ui_text.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
 #include "support/scene_count.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "platform/ui_text.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game_fixture.h"
 #include "gameplay/game_play.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/test_dir.h"
 
 namespace varnel {

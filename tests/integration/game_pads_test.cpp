@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "game_fixture.h"
-#include "gameplay/game_state.h"
-#include "platform/game_pads.h"
-#include "platform/log.h"
+#include "rules/game_state.h"
+#include "engine/game_pads.h"
+#include "engine/log.h"
 
 namespace varnel {
 namespace {

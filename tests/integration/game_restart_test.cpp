@@ -4,7 +4,7 @@
 
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
-#include "platform/ui_text.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {

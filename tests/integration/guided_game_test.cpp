@@ -7,10 +7,10 @@
 
 #include "game_fixture.h"
 #include "persistence/game_data_manager.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "engine/prefs.h"
+#include "engine/services.h"
 #include "shell/game_controller.h"
-#include "platform/ui_image.h"
+#include "engine/ui_image.h"
 
 namespace varnel {
 namespace {

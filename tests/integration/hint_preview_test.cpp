@@ -7,8 +7,8 @@
 #include <set>
 
 #include "game_fixture.h"
-#include "platform/camera.h"
-#include "platform/input.h"
+#include "engine/camera.h"
+#include "engine/input.h"
 
 namespace varnel {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/camera.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/ui_text.h"
 #include "rewards/booster_manager.h"
 
 namespace varnel {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "game_fixture.h"
-#include "gameplay/game_state.h"
+#include "rules/game_state.h"
 
 namespace varnel {
 namespace {

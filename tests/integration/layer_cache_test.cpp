@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "game_fixture.h"
-#include "platform/renderer.h"
+#include "engine/renderer.h"
 
 namespace varnel {
 namespace {

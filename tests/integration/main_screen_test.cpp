@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "game_fixture.h"
-#include "platform/prefs.h"
-#include "platform/xml.h"
+#include "engine/prefs.h"
+#include "engine/xml.h"
 #include "shell/input_manager.h"
 #include "shell/screen_safe_helper.h"
 #include "shell/window_transition.h"

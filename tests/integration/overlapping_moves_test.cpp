@@ -12,8 +12,8 @@
 #include "modes/boom_mode.h"
 #include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
-#include "platform/camera.h"
-#include "platform/prefs.h"
+#include "engine/camera.h"
+#include "engine/prefs.h"
 #include "rewards/booster_manager.h"
 #include "support/test_dir.h"
 

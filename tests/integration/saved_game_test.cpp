@@ -9,8 +9,8 @@
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "shell/game_controller.h"
 
 namespace varnel {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game_fixture.h"
-#include "platform/ui_text.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "gameplay/game_play.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
 #include "shell/boot.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"

@@ -10,7 +10,7 @@
 #include "modes/boom_mode.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
-#include "platform/ui_image.h"
+#include "engine/ui_image.h"
 #include "rewards/ad_facade.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"

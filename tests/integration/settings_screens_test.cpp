@@ -4,12 +4,12 @@
 
 #include "game_fixture.h"
 #include "persistence/game_stats.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/ui_text.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/ui_text.h"
 #include "shell/settings_screens.h"
 #include "board/block_manager.h"
-#include "platform/ui_image.h"
+#include "engine/ui_image.h"
 #include "presentation/play_settings.h"
 
 namespace varnel {

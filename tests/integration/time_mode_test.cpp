@@ -6,8 +6,8 @@
 #include "modes/trail_time_mode.h"
 #include "persistence/game_doc.h"
 #include "presentation/effect_manager.h"
-#include "platform/scene.h"
-#include "platform/ui_text.h"
+#include "engine/scene.h"
+#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {

@@ -11,10 +11,10 @@
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
 #include "persistence/game_doc.h"
-#include "platform/engine.h"
-#include "platform/headless_runner.h"
-#include "platform/node.h"
-#include "platform/random.h"
+#include "engine/engine.h"
+#include "engine/headless_runner.h"
+#include "engine/node.h"
+#include "engine/random.h"
 #include "shell/boot.h"
 
 namespace varnel {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "board/board_model.h"
+#include "rules/board_model.h"
 
 namespace varnel {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "board/probability_pool.h"
-#include "board/shape.h"
-#include "gameplay/rules.h"
-#include "platform/log.h"
+#include "rules/probability_pool.h"
+#include "rules/shape.h"
+#include "rules/rules.h"
+#include "engine/log.h"
 
 namespace varnel {
 namespace {

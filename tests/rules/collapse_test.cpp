@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameplay/rules.h"
+#include "rules/rules.h"
 
 namespace varnel {
 namespace {

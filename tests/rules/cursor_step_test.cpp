@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "gameplay/rules.h"
+#include "rules/rules.h"
 
 namespace varnel {
 namespace {

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "board/probability_pool.h"
-#include "gameplay/game_state.h"
-#include "gameplay/rules.h"
+#include "rules/hex_layout.h"
+#include "rules/probability_pool.h"
+#include "rules/game_state.h"
+#include "rules/rules.h"
 #include "support/shipped_hex_layout.h"
 
 namespace varnel {

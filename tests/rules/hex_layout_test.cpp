@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "board/hex_layout.h"
-#include "platform/log.h"
+#include "rules/hex_layout.h"
+#include "engine/log.h"
 
 namespace varnel {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/shape.h"
-#include "gameplay/rules.h"
+#include "rules/shape.h"
+#include "rules/rules.h"
 #include "support/board_text.h"
 
 namespace varnel {

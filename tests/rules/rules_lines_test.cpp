@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "gameplay/rules.h"
+#include "rules/hex_layout.h"
+#include "rules/rules.h"
 #include "support/board_text.h"
 
 namespace varnel {

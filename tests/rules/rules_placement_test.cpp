@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/rules.h"
+#include "rules/rules.h"
 #include "support/board_text.h"
 
 namespace varnel {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/probability_pool.h"
-#include "gameplay/game_state.h"
+#include "rules/probability_pool.h"
+#include "rules/game_state.h"
 
 namespace varnel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/board_model.h"
+#include "rules/board_model.h"
 
 namespace varnel::testing_support {
 

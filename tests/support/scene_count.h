@@ -1,7 +1,7 @@
 #pragma once
 // How many objects hang below a scene object, at any depth: tests use it to
 // prove that an effect or a line clear made no new objects.
-#include "platform/node.h"
+#include "engine/node.h"
 
 namespace varnel::testing_support {
 

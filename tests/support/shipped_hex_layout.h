@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/hex_layout.h"
+#include "rules/hex_layout.h"
 
 namespace varnel::testing_support {
 

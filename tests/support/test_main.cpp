@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 // The system's D-Bus library, which SDL's video and audio start-up load,
 // keeps allocations until the process ends; they are not ours to free.

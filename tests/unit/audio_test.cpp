@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/log.h"
 
 using namespace plat;
 namespace fs = std::filesystem;

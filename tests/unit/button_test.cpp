@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/event_system.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
+#include "engine/button.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "engine/event_system.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
 
 using namespace plat;
 

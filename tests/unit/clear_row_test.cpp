@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/ui_image.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 #include "presentation/clear_row.h"
 
 namespace varnel {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "engine/clock.h"
 
 using namespace plat;
 using namespace std::chrono;

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/window_loop.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/window_loop.h"
 #include "support/test_dir.h"
 
 namespace plat {

@@ -1,4 +1,4 @@
-#include "platform/dirty_region.h"
+#include "engine/dirty_region.h"
 
 #include <gtest/gtest.h>
 

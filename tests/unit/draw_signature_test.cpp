@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "platform/camera.h"
-#include "platform/draw_signature.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/draw_signature.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 using namespace plat;
 

@@ -8,10 +8,10 @@
 
 #include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/particles.h"
-#include "platform/ui_image.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/particles.h"
+#include "engine/ui_image.h"
 #include "presentation/effect_manager.h"
 #include "support/scene_count.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/event_system.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/event_system.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 using namespace plat;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/float_text.h"
+#include "engine/float_text.h"
 
 namespace plat {
 namespace {

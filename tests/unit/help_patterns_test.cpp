@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/board_model.h"
-#include "board/hex_layout.h"
-#include "board/shape.h"
-#include "gameplay/rules.h"
+#include "rules/board_model.h"
+#include "rules/hex_layout.h"
+#include "rules/shape.h"
+#include "rules/rules.h"
 #include "tutorial/help_patterns.h"
 
 namespace varnel {

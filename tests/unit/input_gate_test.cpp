@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/ui_image.h"
+#include "engine/button.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 #include "shell/input_manager.h"
 
 namespace varnel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "engine/input.h"
 
 using namespace plat;
 

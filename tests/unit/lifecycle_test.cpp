@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 using namespace plat;
 

@@ -2,9 +2,9 @@
 // what it makes of a stored list it cannot read.
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/services.h"
 
 namespace plat {
 namespace {

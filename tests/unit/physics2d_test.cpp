@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics2d.h"
-#include "platform/scene.h"
+#include "engine/physics2d.h"
+#include "engine/scene.h"
 
 using namespace plat;
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 
 using namespace plat;
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/probability_pool.h"
-#include "platform/random.h"
+#include "rules/probability_pool.h"
+#include "engine/random.h"
 
 namespace varnel {
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/random.h"
+#include "engine/random.h"
 
 using namespace plat;
 

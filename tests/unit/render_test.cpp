@@ -15,16 +15,16 @@
 
 #include <unistd.h>
 
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/sprite_cache.h"
-#include "platform/sprites.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprite_cache.h"
+#include "engine/sprites.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 
 using namespace plat;
 namespace fs = std::filesystem;

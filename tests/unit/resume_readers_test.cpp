@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board/hex_layout.h"
-#include "board/probability_pool.h"
-#include "board/shape.h"
+#include "rules/hex_layout.h"
+#include "rules/probability_pool.h"
+#include "rules/shape.h"
 #include "persistence/game_doc.h"
 #include "persistence/resume.h"
-#include "gameplay/rules.h"
+#include "rules/rules.h"
 #include "persistence/mode_state.h"
 #include "support/shipped_hex_layout.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
 #include "shell/screen_safe_helper.h"
 #include "shell/space_ipx.h"
 

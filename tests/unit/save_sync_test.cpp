@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
 #include "support/test_dir.h"
 
 using namespace plat;

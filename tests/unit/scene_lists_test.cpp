@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/physics2d.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/physics2d.h"
+#include "engine/scene.h"
 
 using namespace plat;
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 using namespace plat;
 

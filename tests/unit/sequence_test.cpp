@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 using namespace plat;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
 
 using namespace plat;
 

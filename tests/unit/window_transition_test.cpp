@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/node.h"
-#include "platform/ui_image.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 #include "shell/extention_methods.h"
 
 namespace varnel {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/xml.h"
+#include "engine/log.h"
+#include "engine/xml.h"
 
 using namespace plat;
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "gameplay/game_play.h"
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/prefs.h"
-#include "platform/renderer.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "engine/button.h"
+#include "engine/canvas.h"
+#include "engine/prefs.h"
+#include "engine/renderer.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "presentation/theme_manager.h"
 #include "rewards/game_over.h"
 #include "shell/game_controller.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "integration/game_fixture.h"
-#include "platform/renderer.h"
+#include "engine/renderer.h"
 
 namespace varnel {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
-#include "platform/camera.h"
-#include "platform/renderer.h"
-#include "platform/scene.h"
-#include "platform/sprites.h"
-#include "platform/ui_image.h"
+#include "engine/camera.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprites.h"
+#include "engine/ui_image.h"
 
 using namespace plat;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/services.h"
+#include "engine/services.h"
 #include "presentation/theme_manager.h"
 #include "window/look_fixture.h"
 #include "rewards/rate_us.h"

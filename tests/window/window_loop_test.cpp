@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/scene.h"
-#include "platform/window_loop.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/window_loop.h"
 
 using namespace plat;
 

@@ -1,0 +1,190 @@
+#include "engine/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+fs::path SoundFiles::find(const std::string& name) {
+  if (!enabled_) return {};
+  for (const char* ext : {".wav", ".ogg"}) {
+    fs::path p = assets_.path("sounds/" + name + ext);
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  reportOnce(name, "no sounds/" + name + ".wav or .ogg in the assets");
+  return {};
+}
+
+void SoundFiles::reportOnce(const std::string& name, const std::string& why) {
+  if (reported_.insert(name).second) Log::error("Sound clip " + name + " missing: " + why);
+}
+
+std::vector<std::string> AudioPlayer::takePlayed() {
+  std::vector<std::string> out;
+  out.swap(played_);
+  return out;
+}
+
+void SilentAudio::playEffect(const std::string& clip) {
+  record(clip);
+  if (files_.enabled()) files_.find(clip);
+}
+
+void SilentAudio::playMusic(const std::string& track, bool loop) {
+  if (files_.enabled() && files_.find(track).empty()) {
+    stopMusic();
+    return;
+  }
+  track_ = track;
+  loop_ = loop;
+  state_ = Music::Playing;
+}
+
+void SilentAudio::stopMusic() {
+  track_.clear();
+  state_ = Music::Stopped;
+}
+
+void SilentAudio::pauseMusic() {
+  if (state_ == Music::Playing) state_ = Music::Paused;
+}
+
+void SilentAudio::resumeMusic() {
+  if (state_ == Music::Paused) state_ = Music::Playing;
+}
+
+void SilentAudio::setEffectsVolume(float v) { effectsVolume_ = std::clamp(v, 0.0f, 1.0f); }
+void SilentAudio::setMusicVolume(float v) { musicVolume_ = std::clamp(v, 0.0f, 1.0f); }
+
+namespace {
+
+int mixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
+
+class MixerAudio : public AudioPlayer {
+ public:
+  explicit MixerAudio(const Assets& assets) : files_(assets) {
+    Mix_Volume(-1, mixVolume(effectsVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+  }
+  ~MixerAudio() override {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, chunk] : chunks_)
+      if (chunk) Mix_FreeChunk(chunk);
+    if (music_) Mix_FreeMusic(music_);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  void playEffect(const std::string& clip) override {
+    record(clip);
+    // Every channel busy: this one is dropped, the others keep ringing.
+    if (Mix_Chunk* c = chunk(clip)) Mix_PlayChannel(-1, c, 0);
+  }
+
+  void playMusic(const std::string& track, bool loop) override {
+    if (track != trackName_ || !music_) {
+      Mix_HaltMusic();
+      if (music_) Mix_FreeMusic(music_);
+      music_ = nullptr;
+      trackName_ = track;
+      fs::path file = files_.find(track);
+      if (!file.empty()) {
+        music_ = Mix_LoadMUS(file.string().c_str());
+        if (!music_) files_.reportOnce(track, Mix_GetError());
+      }
+    }
+    if (!music_ || Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+      state_ = Music::Stopped;
+      return;
+    }
+    state_ = Music::Playing;
+  }
+  void stopMusic() override {
+    Mix_HaltMusic();
+    state_ = Music::Stopped;
+  }
+  void pauseMusic() override {
+    if (state_ != Music::Playing) return;
+    Mix_PauseMusic();
+    state_ = Music::Paused;
+  }
+  void resumeMusic() override {
+    if (state_ != Music::Paused) return;
+    Mix_ResumeMusic();
+    state_ = Music::Playing;
+  }
+  // A track played once ends by itself; the mixer knows when.
+  bool isMusicPlaying() const override { return state_ == Music::Playing && Mix_PlayingMusic(); }
+
+  void setEffectsVolume(float v) override {
+    effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
+    Mix_Volume(-1, mixVolume(effectsVolume_));
+  }
+  void setMusicVolume(float v) override {
+    musicVolume_ = std::clamp(v, 0.0f, 1.0f);
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+  }
+
+ private:
+  enum class Music { Stopped, Playing, Paused };
+
+  // Loaded on first use and kept; a failed name stays null so it is tried once.
+  Mix_Chunk* chunk(const std::string& name) {
+    auto it = chunks_.find(name);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    fs::path file = files_.find(name);
+    if (!file.empty()) {
+      c = Mix_LoadWAV(file.string().c_str());
+      if (!c) files_.reportOnce(name, Mix_GetError());
+    }
+    chunks_[name] = c;
+    return c;
+  }
+
+  SoundFiles files_;
+  std::map<std::string, Mix_Chunk*> chunks_;
+  Mix_Music* music_ = nullptr;
+  std::string trackName_;
+  Music state_ = Music::Stopped;
+  float effectsVolume_ = 1.0f, musicVolume_ = kDefaultMusicVolume;
+};
+
+std::unique_ptr<AudioPlayer> silentBecause(const Assets& assets, const std::string& why) {
+  Log::warn("No audio device, playing silently: " + why);
+  return std::make_unique<SilentAudio>(assets);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioPlayer> openMixerAudio(const Assets& assets) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silentBecause(assets, SDL_GetError());
+  // Without Vorbis support the effects (WAV) still play; the music is then
+  // reported missing when it fails to load.
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    Log::error(std::string("Audio: no Ogg Vorbis decoder: ") + Mix_GetError());
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return silentBecause(assets, why);
+  }
+  // Enough voices for a line-clear run over a placement and a click.
+  Mix_AllocateChannels(16);
+  return std::make_unique<MixerAudio>(assets);
+}
+
+}  // namespace plat

@@ -1,0 +1,208 @@
+#include "engine/web_loop.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/draw_signature.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/renderer.h"
+#include "engine/services.h"
+
+namespace plat {
+
+namespace {
+
+// The page's shell script (web/shell.js) does the work; these only call it.
+EM_JS(void, webStoreChanged, (), { Module.varnelWeb.storeChanged(); });
+EM_JS(int, webOpenUrl, (const char* url), { return Module.varnelWeb.openUrl(UTF8ToString(url)) ? 1 : 0; });
+EM_JS(int, webCopyText, (const char* text), { return Module.varnelWeb.copyText(UTF8ToString(text)) ? 1 : 0; });
+
+// Links open in a new tab; a share goes to the browser's clipboard.
+class WebSystemAccess : public SystemAccess {
+ public:
+  bool openUrl(const std::string& url) override { return webOpenUrl(url.c_str()) != 0; }
+  bool setClipboardText(const std::string& text) override { return webCopyText(text.c_str()) != 0; }
+};
+
+struct WebLoop {
+  Engine& engine;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  bool focused = true;
+  std::uint64_t lastSignature = 0;
+  bool mustDraw = true;
+  double lastMs = 0;
+  int width = 0, height = 0;
+  // The finger that is the pointer, while one is down.
+  bool fingerDown = false;
+  SDL_FingerID finger = 0;
+
+  void loseFocus() {
+    if (focused) engine.notifyFocus(false);
+    focused = false;
+    // Whatever the game wrote without saving is kept too.
+    engine.prefs().save();
+  }
+  void gainFocus() {
+    if (!focused) engine.notifyFocus(true);
+    focused = true;
+  }
+
+  void followWindowSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0 || (w == width && h == height)) return;
+    width = w;
+    height = h;
+    engine.resize(w, h);
+    mustDraw = true;
+  }
+
+  Vec2 fingerPoint(const SDL_TouchFingerEvent& f) const { return Vec2{f.x * float(width), f.y * float(height)}; }
+
+  void handle(const SDL_Event& ev) {
+    Input& input = engine.input();
+    switch (ev.type) {
+      // The mouse SDL makes of a touch is dropped: the finger itself is the pointer.
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && !fingerDown && ev.button.button == SDL_BUTTON_LEFT)
+          input.pushPointerDown(Vec2{float(ev.button.x), float(ev.button.y)});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && !fingerDown && ev.button.button == SDL_BUTTON_LEFT)
+          input.pushPointerUp(Vec2{float(ev.button.x), float(ev.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID && !fingerDown)
+          input.pushPointerMove(Vec2{float(ev.motion.x), float(ev.motion.y)});
+        break;
+      // One finger at a time, as the game's single pointer; others are ignored.
+      case SDL_FINGERDOWN:
+        if (!fingerDown) {
+          fingerDown = true;
+          finger = ev.tfinger.fingerId;
+          input.pushPointerDown(fingerPoint(ev.tfinger));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (fingerDown && ev.tfinger.fingerId == finger) input.pushPointerMove(fingerPoint(ev.tfinger));
+        break;
+      case SDL_FINGERUP:
+        if (fingerDown && ev.tfinger.fingerId == finger) {
+          fingerDown = false;
+          input.pushPointerUp(fingerPoint(ev.tfinger));
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!ev.key.repeat) input.pushKey(ev.key.keysym.scancode);
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) mustDraw = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void frame() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+    followWindowSize();
+    const double now = emscripten_get_now();
+    // A tab in the background gets no frames; coming back is one short frame.
+    const double dt = std::clamp((now - lastMs) / 1000.0, 0.0, 0.1);
+    lastMs = now;
+    engine.step(dt);
+    const std::uint64_t signature = drawSignature(engine.scene(), engine.camera());
+    if (mustDraw || signature != lastSignature) {
+      renderer->draw(engine.scene(), engine.camera());
+      renderer->present();
+      lastSignature = signature;
+      mustDraw = false;
+    }
+  }
+};
+
+WebLoop* g_loop = nullptr;
+
+void frameCallback() { g_loop->frame(); }
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) {
+    g_loop->loseFocus();
+  } else {
+    g_loop->gainFocus();
+  }
+  return EM_FALSE;
+}
+
+EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void*) {
+  if (type == EMSCRIPTEN_EVENT_BLUR) {
+    g_loop->loseFocus();
+  } else {
+    g_loop->gainFocus();
+  }
+  return EM_FALSE;
+}
+
+const char* onUnload(int, const void*, void*) {
+  g_loop->loseFocus();
+  return nullptr;  // no "leave this page?" question
+}
+
+}  // namespace
+
+bool runWebLoop(Engine& engine, const std::string& title) {
+  // A touch is the finger only: no mouse made of it, no touch made of the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Keys the page does not need (reload, zoom) stay the browser's.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::error(std::string("Cannot open the canvas: ") + SDL_GetError());
+    return false;
+  }
+  // The page's style sizes the canvas to the browser window; SDL follows it,
+  // at the screen's own pixel density (the renderer scales to its output).
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 720, 1280,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    Log::error(std::string("Cannot open the canvas: ") + SDL_GetError());
+    return false;
+  }
+  Renderer::Options ro;
+  ro.fontsDir = engine.assets().path("fonts");
+  auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
+  if (!renderer) {
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  engine.setAudio(openMixerAudio(engine.assets()));
+  engine.setSystem(std::make_unique<WebSystemAccess>());
+  engine.prefs().setSavedListener([] { webStoreChanged(); });
+
+  g_loop = new WebLoop{engine};
+  g_loop->window = window;
+  g_loop->renderer = std::move(renderer);
+  g_loop->lastMs = emscripten_get_now();
+  g_loop->followWindowSize();
+
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onFocus);
+  emscripten_set_beforeunload_callback(nullptr, onUnload);
+  Log::info("Running in the browser");
+  // The browser's own frame rate (requestAnimationFrame); main returns at once.
+  emscripten_set_main_loop(frameCallback, 0, EM_FALSE);
+  return true;
+}
+
+}  // namespace plat
