@@ -17,11 +17,6 @@
 
 #include "app/driver.h"
 #include "app/game_commands.h"
-#include "rules/board_model.h"
-#include "rules/shape.h"
-#include "rules/game_mode.h"
-#include "gameplay/game_play.h"
-#include "rules/rules.h"
 #include "engine/canvas.h"
 #include "engine/draw_signature.h"
 #include "engine/engine.h"
@@ -32,6 +27,11 @@
 #include "engine/random.h"
 #include "engine/renderer.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "rules/board_model.h"
+#include "rules/game_mode.h"
+#include "rules/rules.h"
+#include "rules/shape.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 
@@ -90,8 +90,7 @@ BENCHMARK(BM_EngineFrame_StillGameScreen)->Arg(8)->Arg(10)->ArgNames({"board"})-
 void BM_DrawSignature_StillGameScreen(benchmark::State& state) {
   Run run(7, 8);
   run.driver->execute("wait 2");
-  for (auto _ : state)
-    benchmark::DoNotOptimize(plat::drawSignature(run.engine->scene(), run.engine->camera()));
+  for (auto _ : state) benchmark::DoNotOptimize(plat::drawSignature(run.engine->scene(), run.engine->camera()));
 }
 BENCHMARK(BM_DrawSignature_StillGameScreen)->Unit(benchmark::kMicrosecond);
 

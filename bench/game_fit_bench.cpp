@@ -9,13 +9,13 @@
 #include <random>
 
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "rules/rules.h"
 #include "engine/engine.h"
 #include "engine/headless_runner.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "gameplay/game_play.h"
+#include "rules/rules.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 

@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "rules/game_mode.h"
-#include "gameplay/game_play.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -21,6 +19,8 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/window_loop.h"
+#include "gameplay/game_play.h"
+#include "rules/game_mode.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 

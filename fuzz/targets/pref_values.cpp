@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "rules/xml_input.h"
 #include "engine/clock.h"
 #include "rewards/booster_stock.h"
+#include "rules/xml_input.h"
 #include "targets/fuzz_input.h"
 
 VARNEL_FUZZ_ENTRY {

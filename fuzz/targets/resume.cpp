@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/resume.h"
+#include "rewards/booster_stock.h"
 #include "rules/hex_layout.h"
 #include "rules/probability_pool.h"
 #include "rules/shape.h"
-#include "persistence/resume.h"
-#include "rewards/booster_stock.h"
 #include "targets/fuzz_input.h"
 
 namespace varnel::fuzz {
@@ -154,8 +154,8 @@ VARNEL_FUZZ_ENTRY {
     require(stock.count >= 0, "a negative stock");
   }
   const GameMode mode = framed.mode;
-  const ResumedGame resumed =
-      resumeGame(mode, stored, [mode](bool large) { return setupFor(mode, large); }, size * 0x9e3779b9ULL + 1);
+  const ResumedGame resumed = resumeGame(
+      mode, stored, [mode](bool large) { return setupFor(mode, large); }, size * 0x9e3779b9ULL + 1);
   if (!resumed.state) return 0;
   const GameSetup setup = setupFor(mode, resumed.large);
   const GameState& st = *resumed.state;

@@ -99,9 +99,7 @@ void Driver::releaseAt(Vec2 px) {
   frames(1);
 }
 
-Vec2 Driver::screenPointOf(const plat::Node& node) const {
-  return engine_.camera().worldToScreen(node.worldCentre());
-}
+Vec2 Driver::screenPointOf(const plat::Node& node) const { return engine_.camera().worldToScreen(node.worldCentre()); }
 
 nlohmann::json Driver::dump() {
   nlohmann::json j;
@@ -174,7 +172,8 @@ void Driver::addBuiltins() {
   });
   addCommand("wait", [](Driver& d, const Args& a) {
     float s = 0;
-    if (a.size() != 2 || !parseFloat(a[1], s) || s < 0 || s > 3600) return Answer::error("usage: wait SECONDS (0..3600)");
+    if (a.size() != 2 || !parseFloat(a[1], s) || s < 0 || s > 3600)
+      return Answer::error("usage: wait SECONDS (0..3600)");
     // Whole frames at 60 per second, at least one for any positive wait.
     d.frames(int(std::ceil(double(s) * 60.0 - 1e-6)));
     return Answer{};
@@ -202,11 +201,11 @@ void Driver::addBuiltins() {
   addCommand("key", [](Driver& d, const Args& a) {
     // The keys a player plays with, by the names SDL gives them.
     static const std::map<std::string, int> keys{
-        {"1", SDL_SCANCODE_1},         {"2", SDL_SCANCODE_2},         {"3", SDL_SCANCODE_3},
-        {"tab", SDL_SCANCODE_TAB},     {"left", SDL_SCANCODE_LEFT},   {"right", SDL_SCANCODE_RIGHT},
-        {"up", SDL_SCANCODE_UP},       {"down", SDL_SCANCODE_DOWN},   {"return", SDL_SCANCODE_RETURN},
+        {"1", SDL_SCANCODE_1},         {"2", SDL_SCANCODE_2},           {"3", SDL_SCANCODE_3},
+        {"tab", SDL_SCANCODE_TAB},     {"left", SDL_SCANCODE_LEFT},     {"right", SDL_SCANCODE_RIGHT},
+        {"up", SDL_SCANCODE_UP},       {"down", SDL_SCANCODE_DOWN},     {"return", SDL_SCANCODE_RETURN},
         {"space", SDL_SCANCODE_SPACE}, {"escape", SDL_SCANCODE_ESCAPE}, {"b", SDL_SCANCODE_B},
-        {"r", SDL_SCANCODE_R},         {"c", SDL_SCANCODE_C},         {"u", SDL_SCANCODE_U},
+        {"r", SDL_SCANCODE_R},         {"c", SDL_SCANCODE_C},           {"u", SDL_SCANCODE_U},
         {"f11", SDL_SCANCODE_F11}};
     const auto key = a.size() == 2 ? keys.find(a[1]) : keys.end();
     if (a.size() == 2 && a[1] == "back")
@@ -252,7 +251,8 @@ void Driver::addBuiltins() {
     } catch (const std::exception&) {
       return Answer::error("resize: not a number");
     }
-    if (w < 100 || h < 100 || w > 16384 || h > 16384) return Answer::error("resize: each side from 100 to 16384 pixels");
+    if (w < 100 || h < 100 || w > 16384 || h > 16384)
+      return Answer::error("resize: each side from 100 to 16384 pixels");
     d.engine().resize(w, h);
     d.frames(1);
     return Answer{};

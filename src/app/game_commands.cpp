@@ -8,15 +8,15 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/ui_image.h"
 #include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
 #include "modes/timer_mode.h"
 #include "persistence/game_data_manager.h"
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/audio.h"
-#include "engine/node.h"
-#include "engine/ui_image.h"
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
 #include "rewards/house_video.h"
@@ -30,7 +30,6 @@ namespace varnel {
 namespace {
 
 using nlohmann::json;
-
 
 // The board as the game state has it, one string a row.
 json gridOf(const BlockManager& board, const BoardModel& model) {
@@ -61,7 +60,8 @@ json trayOf(const BlockTrayManager& tray) {
     }
     json cells = json::array();
     for (const auto& d : b->ObjectDetails.objectBlocksids) cells.push_back({d.rowID, d.columnId});
-    slots.push_back({{"name", piece->name()}, {"cells", cells}, {"drag", b->CanDrag}, {"gem", b->ObjectDetails.MyGemSprite}});
+    slots.push_back(
+        {{"name", piece->name()}, {"cells", cells}, {"drag", b->CanDrag}, {"gem", b->ObjectDetails.MyGemSprite}});
   }
   return slots;
 }
@@ -129,7 +129,8 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
     plat::Node* origin = board->node().findChild("Block_0_0");
     plat::Node* right = board->node().findChild("Block_0_1");
     plat::Node* down = board->node().findChild("Block_1_0");
-    if (!origin || !right || !down) return Driver::Answer::error("cannot locate cell " + std::to_string(row) + "," + std::to_string(col));
+    if (!origin || !right || !down)
+      return Driver::Answer::error("cannot locate cell " + std::to_string(row) + "," + std::to_string(col));
     plat::Vec2 o = cam.worldToScreen(origin->worldCentre());
     plat::Vec2 dc = cam.worldToScreen(right->worldCentre()) - o;
     plat::Vec2 dr = cam.worldToScreen(down->worldCentre()) - o;
@@ -239,7 +240,8 @@ void fillBombsDump(json& j) {
   }
   json bombs = json::array();
   if (gp->boomMode && gp->begun())
-    for (const Bomb& b : gp->state().bombs) bombs.push_back({{"row", b.cell.row}, {"col", b.cell.col}, {"count", b.counter}});
+    for (const Bomb& b : gp->state().bombs)
+      bombs.push_back({{"row", b.cell.row}, {"col", b.cell.col}, {"count", b.counter}});
   j["bombs"] = bombs;
 }
 
@@ -285,7 +287,8 @@ void fillHelpDump(json& j) {
   }
   json target = nullptr;
   if (auto cell = help->handTarget()) target = {cell->row, cell->col};
-  j["help"] = {{"step", help->helpMode}, {"hand", help->handShown()}, {"target", target}, {"frame", help->frameShown()}};
+  j["help"] = {
+      {"step", help->helpMode}, {"hand", help->handShown()}, {"target", target}, {"frame", help->frameShown()}};
 }
 
 // The second-chance offer (open, seconds left on its ring) and whether the

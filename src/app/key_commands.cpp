@@ -1,10 +1,10 @@
 #include "app/key_commands.h"
 
 #include "app/driver.h"
-#include "gameplay/game_play.h"
 #include "engine/button.h"
 #include "engine/focus_ring.h"
 #include "engine/node.h"
+#include "gameplay/game_play.h"
 #include "shell/game_controller.h"
 
 namespace varnel {

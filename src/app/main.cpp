@@ -53,7 +53,8 @@ std::optional<plat::WindowGeometry> readWindowGeometry(const std::filesystem::pa
   std::stringstream text;
   text << in.rdbuf();
   auto g = plat::WindowGeometry::parse(text.str());
-  if (!g) plat::Log::warn("Window settings in " + file.string() + " are unreadable; the window opens at its default size");
+  if (!g)
+    plat::Log::warn("Window settings in " + file.string() + " are unreadable; the window opens at its default size");
   return g;
 }
 

@@ -43,7 +43,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   Options o;
   std::string dataDir, screen, play, script, seed;
   int board = 0;
-  auto* dataDirOpt = app.add_option("--data-dir", dataDir, "Folder of the preference store (default: $XDG_DATA_HOME/varnel or ~/.local/share/varnel)");
+  auto* dataDirOpt =
+      app.add_option("--data-dir", dataDir,
+                     "Folder of the preference store (default: $XDG_DATA_HOME/varnel or ~/.local/share/varnel)");
   app.add_option("--screen", screen, "Window or headless screen size in pixels, WxH (headless default 720x1280)");
   auto* seedOpt = app.add_option("--seed", seed, "Seed every random source, for tests and bug reports");
   app.add_flag("--headless", o.headless, "Run without a window or audio device");
@@ -52,7 +54,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
-  app.add_flag("--verbose", o.verbose, "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
+  app.add_flag("--verbose", o.verbose,
+               "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
   app.footer("Automation commands are described in docs/automation.md.");
 
   try {
@@ -75,8 +78,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   }
   if (*seedOpt) {
     // Only plain decimals: "-1" would otherwise wrap around to a huge seed.
-    const bool digits = !seed.empty() && seed.size() <= 20 &&
-                        seed.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits = !seed.empty() && seed.size() <= 20 && seed.find_first_not_of("0123456789") == std::string::npos;
     uint64_t value = 0;
     bool fits = digits;
     for (char c : digits ? seed : std::string()) {

@@ -9,7 +9,7 @@ namespace varnel {
 
 struct Options {
   std::filesystem::path dataDir;
-  std::filesystem::path spriteCacheDir;  // rasterized pictures of window runs
+  std::filesystem::path spriteCacheDir;       // rasterized pictures of window runs
   std::optional<std::pair<int, int>> screen;  // width, height in pixels
   std::optional<uint64_t> seed;
   bool headless = false;

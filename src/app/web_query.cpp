@@ -10,8 +10,8 @@
 #include "app/game_commands.h"
 #include "app/key_commands.h"
 #include "board/block.h"
-#include "gameplay/game_play.h"
 #include "engine/engine.h"
+#include "gameplay/game_play.h"
 
 namespace varnel {
 
@@ -32,9 +32,10 @@ std::string answer(const std::string& line) {
   if (!g_engine) return "error: the game has not started";
   if (!g_driver) {
     // Frames are the browser's: a question never runs one.
-    g_driver = std::make_unique<Driver>(*g_engine, Driver::Hooks{[] {}, [](const std::string&) {
-                                          return std::string("no screenshots here; the page takes them");
-                                        }});
+    g_driver = std::make_unique<Driver>(
+        *g_engine,
+        Driver::Hooks{[] {},
+                      [](const std::string&) { return std::string("no screenshots here; the page takes them"); }});
     addGameCommands(*g_driver);
     addKeyCommands(*g_driver);
   }

@@ -1,16 +1,20 @@
 #include "board/block.h"
 
-#include "gameplay/game_play.h"
 #include "engine/node.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {
 
 BlockShape::BlockShape(int id, int blocks, int rows, int columns, std::vector<BlockShapeDetails> cells,
                        plat::Node* collider, plat::Color color)
-    : blockID(id), totalBlocks(blocks), totalRows(rows), totalColumns(columns),
-      objectBlocksids(std::move(cells)), blockColor(color) {
+    : blockID(id),
+      totalBlocks(blocks),
+      totalRows(rows),
+      totalColumns(columns),
+      objectBlocksids(std::move(cells)),
+      blockColor(color) {
   if (collider) {
     ColliderObject = collider->ref();
     if (auto* img = collider->getComponent<plat::Image>()) blockColor = img->color;
@@ -44,9 +48,10 @@ void Block::gatherBlocks() {
 std::string Block::gemSpriteFor(int GemNumber) {
   auto* colors = GameBlockColors::instance();
   const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
-  const std::vector<colorData> fallback = hexa ? GameBlockColors::defaultHexTable() : GameBlockColors::defaultSquareTable();
-  const std::vector<colorData>& table = colors ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData)
-                                               : fallback;
+  const std::vector<colorData> fallback =
+      hexa ? GameBlockColors::defaultHexTable() : GameBlockColors::defaultSquareTable();
+  const std::vector<colorData>& table =
+      colors ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData) : fallback;
   for (const colorData& entry : table)
     if (entry.blockColorName == static_cast<BlockColorName>(GemNumber)) return entry.GemSprite;
   return {};
@@ -58,8 +63,9 @@ void Block::SetGem(int GemNumber) {
   const std::vector<colorData> fallbackSquare = GameBlockColors::defaultSquareTable();
   const std::vector<colorData> fallbackHex = GameBlockColors::defaultHexTable();
   const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
-  const std::vector<colorData>& table = colors ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData)
-                                               : (hexa ? fallbackHex : fallbackSquare);
+  const std::vector<colorData>& table = colors
+                                            ? (hexa ? colors->DarkThemeHexColorData : colors->DarkThemeBlockColorData)
+                                            : (hexa ? fallbackHex : fallbackSquare);
   for (const colorData& entry : table) {
     if (entry.blockColorName == thisBlockColorName) {
       DarkColorData = entry;

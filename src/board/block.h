@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "board/game_block_colors.h"
-#include "rules/shape.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "rules/shape.h"
 
 namespace plat {
 class Image;
@@ -32,8 +32,8 @@ struct BlockShape {
   plat::Ref<plat::Node> ColliderObject;
 
   BlockShape() = default;
-  BlockShape(int id, int blocks, int rows, int columns, std::vector<BlockShapeDetails> cells,
-             plat::Node* collider, plat::Color color);
+  BlockShape(int id, int blocks, int rows, int columns, std::vector<BlockShapeDetails> cells, plat::Node* collider,
+             plat::Color color);
 };
 
 // A piece: the component on the root of every piece object.

@@ -2,15 +2,7 @@
 
 #include <algorithm>
 
-#include "gameplay/game_play.h"
 #include "board/block_tray_manager.h"
-#include "rules/xml_input.h"
-#include "rules/rules.h"
-#include "modes/boom_mode.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
-#include "persistence/mode_state.h"
-#include "persistence/resume.h"
 #include "engine/ease.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -19,8 +11,16 @@
 #include "engine/random.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
+#include "persistence/mode_state.h"
+#include "persistence/resume.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "rules/rules.h"
+#include "rules/xml_input.h"
 
 namespace varnel {
 
@@ -298,7 +298,8 @@ void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
   if (auto* panel = node().getComponent<plat::Image>())
     panel->color = isDarkTheme ? plat::Color{0.22f, 0.25f, 0.45f, 1} : plat::Color::white();
   auto same = [](plat::Color a, plat::Color b) {
-    float d = (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b) + (a.a - b.a) * (a.a - b.a);
+    float d =
+        (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b) + (a.a - b.a) * (a.a - b.a);
     return d < 1e-10f;
   };
   for (plat::Node* child : node().children()) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/board_model.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "rules/board_model.h"
 
 namespace plat {
 class Image;
@@ -94,7 +94,9 @@ class BlockManager : public plat::Component {
   // The factor the cell's object shows now; 1 at rest.
   float motionScale(const plat::Node& cell) const;
   static float motionCurve(CellMotion kind, float t);
-  bool held(Cell c) const { return GridBits::inGrid(c.row, c.col) && holds_[size_t(GridBits::index(c.row, c.col))] > 0; }
+  bool held(Cell c) const {
+    return GridBits::inGrid(c.row, c.col) && holds_[size_t(GridBits::index(c.row, c.col))] > 0;
+  }
   // The second chance on a nearly full board: with 80 or more filled cells,
   // ten different ones, chosen at random, are emptied; fewer, nothing.
   void DestroyBlockSecondChance();

@@ -4,18 +4,18 @@
 
 #include "board/block.h"
 #include "board/block_manager.h"
-#include "rules/probability_pool.h"
-#include "rules/game_state.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/tween.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
 #include "presentation/play_settings.h"
+#include "rules/game_state.h"
+#include "rules/probability_pool.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -72,7 +72,6 @@ void BlockTrayManager::FillProbabilityPool() {
   shuffleGenericList(ProbabilityPool, gen);
 }
 
-
 plat::Node* BlockTrayManager::pieceInSlot(int slot) const {
   auto all = slots();
   return slot >= 0 && slot < int(all.size()) ? pieceIn(all[size_t(slot)]) : nullptr;
@@ -116,7 +115,10 @@ void BlockTrayManager::arrive(plat::Node* piece, int order) {
   // Within blockTransitionTime, so the fit test finds every piece at rest.
   const double delay = std::min(kArriveStagger * order, double(blockTransitionTime) - kArriveSeconds);
   piece->setAnchoredPosition({kRestPosition.x + kArriveFrom, kRestPosition.y});
-  engine->tweens().moveAnchored(piece, kRestPosition, kArriveSeconds).setDelay(std::max(0.0, delay)).setEase(plat::Ease::OutQuad);
+  engine->tweens()
+      .moveAnchored(piece, kRestPosition, kArriveSeconds)
+      .setDelay(std::max(0.0, delay))
+      .setEase(plat::Ease::OutQuad);
 }
 
 void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) {
@@ -144,7 +146,8 @@ void BlockTrayManager::slideBack(int slot, int from) {
   auto all = slots();
   plat::Node* piece = pieceInSlot(slot);
   plat::Engine* engine = scene().engine();
-  if (!piece || !engine || from < 0 || from >= int(all.size()) || PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+  if (!piece || !engine || from < 0 || from >= int(all.size()) ||
+      PlaySettings::on(scene(), PlaySettings::kReduceMotion))
     return;
   engine->tweens().stopAll(piece, false);
   piece->setLocalScale(kRestScale);

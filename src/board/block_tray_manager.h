@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "rules/shape.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
 #include "engine/xml.h"
+#include "rules/shape.h"
 
 namespace plat {
 class Node;

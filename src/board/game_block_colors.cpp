@@ -16,8 +16,8 @@ std::vector<colorData> table(const char* suffix) {
     const char* gem;
   };
   static const Entry entries[] = {
-      {BlockColorName::PINK, "#F06BB4", "GemPink"},   {BlockColorName::GREEN, "#5BD16B", "GemGreen"},
-      {BlockColorName::BLUE, "#4C8DF6", "GemBlue"},   {BlockColorName::GREENBLUE, "#6D5BD0", "GemDark"},
+      {BlockColorName::PINK, "#F06BB4", "GemPink"},     {BlockColorName::GREEN, "#5BD16B", "GemGreen"},
+      {BlockColorName::BLUE, "#4C8DF6", "GemBlue"},     {BlockColorName::GREENBLUE, "#6D5BD0", "GemDark"},
       {BlockColorName::YELLOW, "#FFC93C", "GemYellow"}, {BlockColorName::ORANGE, "#F0523F", "GemRed"},
   };
   std::vector<colorData> out;

@@ -12,7 +12,7 @@ class Assets {
  public:
   // Places looked at, in order; empty entries are skipped.
   struct Search {
-    std::string envValue;                // VARNEL_ASSETS
+    std::string envValue;                 // VARNEL_ASSETS
     std::filesystem::path executableDir;  // folder of the running binary
     std::filesystem::path sourceAssets;   // assets of the source tree
     // The build tree: only a binary inside it may use the source tree's

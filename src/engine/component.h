@@ -112,7 +112,8 @@ template <class T>
 concept RoleTagged = requires {
   T::kRole;
   typename T::RoleClass;
-} && std::is_same_v<typename T::RoleClass, std::remove_const_t<T>>;
+}
+&&std::is_same_v<typename T::RoleClass, std::remove_const_t<T>>;
 
 template <class T, class C>
 T* componentCast(C* c) {

@@ -14,8 +14,7 @@ namespace plat {
 Engine::Engine(const Config& config)
     : scene_(std::make_unique<Scene>()),
       physics_(std::make_unique<Physics2D>()),
-      prefs_(config.prefsFile.empty() ? std::make_unique<PrefStore>()
-                                      : std::make_unique<PrefStore>(config.prefsFile)),
+      prefs_(config.prefsFile.empty() ? std::make_unique<PrefStore>() : std::make_unique<PrefStore>(config.prefsFile)),
       audio_(std::make_unique<SilentAudio>()),
       system_(std::make_unique<RecordingSystemAccess>()),
       services_(std::make_unique<LocalServices>(*prefs_, [this]() -> SystemAccess& { return *system_; })),

@@ -49,12 +49,18 @@ void raycastTree(Node* n, const Node::Frame& parent, Vec3 point, Node*& best) {
 
 template <class H>
 constexpr std::uint32_t roleOf() {
-  if constexpr (std::is_same_v<H, IPointerDownHandler>) return kRolePointerDown;
-  else if constexpr (std::is_same_v<H, IPointerUpHandler>) return kRolePointerUp;
-  else if constexpr (std::is_same_v<H, IPointerClickHandler>) return kRolePointerClick;
-  else if constexpr (std::is_same_v<H, IDragHandler>) return kRoleDrag;
-  else if constexpr (std::is_same_v<H, IBeginDragHandler>) return kRoleBeginDrag;
-  else return kRoleEndDrag;
+  if constexpr (std::is_same_v<H, IPointerDownHandler>)
+    return kRolePointerDown;
+  else if constexpr (std::is_same_v<H, IPointerUpHandler>)
+    return kRolePointerUp;
+  else if constexpr (std::is_same_v<H, IPointerClickHandler>)
+    return kRolePointerClick;
+  else if constexpr (std::is_same_v<H, IDragHandler>)
+    return kRoleDrag;
+  else if constexpr (std::is_same_v<H, IBeginDragHandler>)
+    return kRoleBeginDrag;
+  else
+    return kRoleEndDrag;
 }
 
 template <class H>

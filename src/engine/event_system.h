@@ -10,10 +10,10 @@ class Node;
 class Scene;
 
 struct PointerEvent {
-  Vec2 position;        // screen pixels, top left origin, y down
-  Vec3 worldPosition;   // the same point in world units
-  Vec2 delta;           // pixels moved since the previous event of this press
-  Vec2 pressPosition;   // where the press began
+  Vec2 position;                // screen pixels, top left origin, y down
+  Vec3 worldPosition;           // the same point in world units
+  Vec2 delta;                   // pixels moved since the previous event of this press
+  Vec2 pressPosition;           // where the press began
   Node* hitObject = nullptr;    // topmost touch target under the pointer now
   Node* pressObject = nullptr;  // the object that took the press
   bool dragging = false;        // a drag has begun in this press

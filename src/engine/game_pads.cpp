@@ -50,9 +50,7 @@ bool GamePads::handle(const SDL_Event& ev, Input& input) {
       Log::info("Game controller disconnected");
       return true;
     }
-    case SDL_CONTROLLERBUTTONDOWN:
-      input.pushPadButton(ev.cbutton.button, ev.cbutton.which);
-      return true;
+    case SDL_CONTROLLERBUTTONDOWN: input.pushPadButton(ev.cbutton.button, ev.cbutton.which); return true;
     case SDL_CONTROLLERAXISMOTION:
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
         input.pushPadStick(0, ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, ev.caxis.value, ev.caxis.which);
@@ -60,10 +58,8 @@ bool GamePads::handle(const SDL_Event& ev, Input& input) {
         input.pushPadStick(1, ev.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY, ev.caxis.value, ev.caxis.which);
       return true;
     case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERDEVICEREMAPPED:
-      return true;
-    default:
-      return false;
+    case SDL_CONTROLLERDEVICEREMAPPED: return true;
+    default: return false;
   }
 }
 

@@ -70,7 +70,8 @@ void Input::pushPadStick(int stick, bool vertical, int value, int pad) {
   const int now = value > kPress ? 1 : value < -kPress ? -1 : (value > -kRelease && value < kRelease) ? 0 : side;
   if (now != 0 && now != side) {
     lastPad_ = pad;
-    queueKey(vertical ? (now > 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP) : (now > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT));
+    queueKey(vertical ? (now > 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP)
+                      : (now > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT));
   }
   side = now;
 }
@@ -120,8 +121,8 @@ std::vector<Touch> Input::touches() const {
   }
   if (sawPressOrRelease || !heldFrame_) return out;
   bool moved = !frameEvents_.empty();
-  out.push_back({0, moved ? TouchPhase::Moved : TouchPhase::Stationary, positionFrame_,
-                 positionFrame_ - positionAtFrameStart_});
+  out.push_back(
+      {0, moved ? TouchPhase::Moved : TouchPhase::Stationary, positionFrame_, positionFrame_ - positionAtFrameStart_});
   return out;
 }
 

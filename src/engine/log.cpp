@@ -42,7 +42,8 @@ void Log::write(LogLevel level, std::string_view line) {
   auto& s = state();
   std::lock_guard guard(s.lock);
   std::string text(line);
-  if (s.toStderr && (level != LogLevel::Debug || s.verbose)) std::fprintf(stderr, "%s %s\n", prefix(level), text.c_str());
+  if (s.toStderr && (level != LogLevel::Debug || s.verbose))
+    std::fprintf(stderr, "%s %s\n", prefix(level), text.c_str());
   // Copy: a sink may remove itself while being called.
   auto sinks = s.sinks;
   for (auto& [id, sink] : sinks) sink(level, text);
@@ -70,7 +71,8 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { Log::removeSink(id_); }
 
 bool LogCapture::contains(std::string_view text) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 std::vector<std::string> LogCapture::take() {

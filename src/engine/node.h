@@ -82,7 +82,7 @@ class Node : public std::enable_shared_from_this<Node> {
   // that carry it down instead of asking each node's chain again.
   struct Frame {
     Affine world;
-    Vec2 size{0, 0};                  // the layout rectangle's size
+    Vec2 size{0, 0};                   // the layout rectangle's size
     const RectLayout* rect = nullptr;  // none: a plain transform (or the top)
     // The node's localRect(), from the size carried here.
     Rect localRect() const;

@@ -12,12 +12,12 @@ namespace plat {
 // system's object, so a burst follows its object when that moves.
 struct Particle {
   Vec2 position;
-  Vec2 velocity;        // units per second
-  float rotation = 0;   // degrees, counter-clockwise
-  float spin = 0;       // degrees per second
-  float size = 1;       // side of the square
-  float age = 0;        // seconds
-  float lifetime = 1;   // seconds
+  Vec2 velocity;       // units per second
+  float rotation = 0;  // degrees, counter-clockwise
+  float spin = 0;      // degrees per second
+  float size = 1;      // side of the square
+  float age = 0;       // seconds
+  float lifetime = 1;  // seconds
   Color color;
 
   float progress() const { return lifetime > 0 ? age / lifetime : 1; }

@@ -65,7 +65,9 @@ Rect bounds(const std::vector<Vec2>& poly) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool boundsTouch(Rect a, Rect b) { return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h; }
+bool boundsTouch(Rect a, Rect b) {
+  return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
 
 Rigidbody2D* bodyOf(const Collider2D& c) {
   for (Node* n = &c.node(); n; n = n->parent())

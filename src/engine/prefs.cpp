@@ -1,7 +1,7 @@
 #include "engine/prefs.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,12 +56,10 @@ bool meansDamagedFile(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-      return true;
+    case SQLITE_FORMAT: return true;
     case SQLITE_IOERR:
       return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ || code == SQLITE_IOERR_CORRUPTFS;
-    default:
-      return false;
+    default: return false;
   }
 }
 

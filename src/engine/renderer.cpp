@@ -4,9 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstring>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <system_error>
@@ -87,7 +87,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       registry_(sprites),
       options_(options),
       background_(options.background),
-      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
+      sprites_(
+          std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
       textTextures_(options.textBudgetBytes) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (TTF_Init() == 0)
@@ -112,7 +113,7 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRe
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(r, &info) == 0)
     Log::debug(std::string("Renderer: ") + (info.name ? info.name : "?") +
-              ((info.flags & SDL_RENDERER_TARGETTEXTURE) ? ", render targets" : ", no render targets"));
+               ((info.flags & SDL_RENDERER_TARGETTEXTURE) ? ", render targets" : ", no render targets"));
   return std::unique_ptr<Renderer>(new Renderer(r, window, nullptr, sprites, options));
 }
 
@@ -164,7 +165,8 @@ bool Renderer::resizeOffscreen(int width, int height) {
   renderer_ = r;
   surface_ = s;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
+  sprites_ =
+      std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
   return true;
 }
 
@@ -481,9 +483,9 @@ void Renderer::draw(const Scene& scene, const Camera& camera) {
   if (wants_.size() > 1) sprites_->prepare(wants_);
 
   frameKey_ = 1469598103934665603ull;
-  for (float v : {float(outputWidth()), float(outputHeight()), float(camera.screenWidth()),
-                  float(camera.screenHeight()), camera.orthoSize(), camera.position().x, camera.position().y,
-                  background_.r, background_.g, background_.b}) {
+  for (float v :
+       {float(outputWidth()), float(outputHeight()), float(camera.screenWidth()), float(camera.screenHeight()),
+        camera.orthoSize(), camera.position().x, camera.position().y, background_.r, background_.g, background_.b}) {
     // The float's bits (memcpy: the browser's library has no bit_cast).
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
@@ -731,8 +733,8 @@ void Renderer::dropLayer() {
 }
 
 void Renderer::buildLayer(size_t count) {
-  layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth(),
-                             outputHeight());
+  layer_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth(), outputHeight());
   if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
     dropLayer();
     return;
@@ -797,7 +799,7 @@ struct WantWalk {
 }  // namespace
 
 std::vector<SpriteTextureCache::Want> Renderer::picturesOf(const Scene& scene, const Camera& camera, int outputW,
-                                                            int outputH, const SpriteRegistry& sprites) {
+                                                           int outputH, const SpriteRegistry& sprites) {
   std::vector<SpriteTextureCache::Want> out;
   WantWalk walk{camera, float(outputW) / float(camera.screenWidth()), float(outputH) / float(camera.screenHeight()),
                 sprites, out};
@@ -882,7 +884,8 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       Vec2 p0 = toPixels(world, a), p1 = toPixels(world, b);
       return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     };
-    drawnTexts_.push_back({&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+    drawnTexts_.push_back(
+        {&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
     record = &drawnTexts_.back();
     bool first = true;
     for (const Segment& seg : layout->segments) {

@@ -59,8 +59,7 @@ class Renderer {
   };
 
   // nullptr (logged) when SDL cannot make a renderer for the window.
-  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, const SpriteRegistry& sprites,
-                                             const Options& options);
+  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, const SpriteRegistry& sprites, const Options& options);
   // Software drawing into a width x height surface; needs no video subsystem.
   static std::unique_ptr<Renderer> offscreen(int width, int height, const SpriteRegistry& sprites,
                                              const Options& options);
@@ -145,7 +144,7 @@ class Renderer {
     std::string text;
     int face = 0;
     int px = 0;
-    int run = 0;  // index of the text run it shows
+    int run = 0;         // index of the text run it shows
     float x = 0, y = 0;  // pixels from the rectangle's top left corner
     int w = 0, h = 0;
   };
@@ -227,15 +226,15 @@ class Renderer {
   std::vector<DrawnText> drawnTexts_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
-  std::vector<Item> items_;        // this frame's drawings, bottom first
-  std::vector<Item> onTop_;        // those of subtrees drawn on top, gathered apart
-  std::vector<SpriteTextureCache::Want> wants_;  // this frame's new pictures
-  std::vector<Drawn> lastDrawn_;   // the last frame's
-  std::vector<PixelRect> lastBoxes_;  // and where they were
+  std::vector<Item> items_;                              // this frame's drawings, bottom first
+  std::vector<Item> onTop_;                              // those of subtrees drawn on top, gathered apart
+  std::vector<SpriteTextureCache::Want> wants_;          // this frame's new pictures
+  std::vector<Drawn> lastDrawn_;                         // the last frame's
+  std::vector<PixelRect> lastBoxes_;                     // and where they were
   std::unordered_map<const Component*, size_t> lastAt_;  // scratch of findDirty
-  std::vector<char> lastKept_;                            // the same
-  SDL_Texture* picture_ = nullptr;  // the whole last frame (partialRedraw)
-  SDL_Texture* scratch_ = nullptr;  // where its changed parts are drawn
+  std::vector<char> lastKept_;                           // the same
+  SDL_Texture* picture_ = nullptr;                       // the whole last frame (partialRedraw)
+  SDL_Texture* scratch_ = nullptr;                       // where its changed parts are drawn
   std::uint64_t pictureKey_ = 0;
   DirtyRegion dirty_;
   long redrawnPixels_ = 0;

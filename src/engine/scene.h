@@ -48,10 +48,10 @@ class Scene {
   // delayed calls and late updates. The hooks below let the engine put input,
   // tweens, physics and layout in their places.
   void step(double dt);
-  std::function<void()> onFixedStep;    // after fixedUpdate of components
-  std::function<void()> onBeforeUpdate;  // input and event dispatch
+  std::function<void()> onFixedStep;             // after fixedUpdate of components
+  std::function<void()> onBeforeUpdate;          // input and event dispatch
   std::function<void(double)> onAfterSequences;  // tweens
-  std::function<void()> onAfterLateUpdate;  // layout
+  std::function<void()> onAfterLateUpdate;       // layout
 
   // Engine that owns the scene, when there is one.
   Engine* engine() const { return engine_; }

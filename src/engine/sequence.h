@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/coroutine.h"
 #include <memory>
 #include <string>
+#include "engine/coroutine.h"
 
 namespace plat {
 

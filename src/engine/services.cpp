@@ -129,7 +129,8 @@ std::vector<std::int64_t> LocalServices::scoresOf(const std::string& board) cons
   }
   std::vector<std::string> bad;
   std::vector<std::int64_t> scores = parseScores(std::get<std::string>(*value), &bad);
-  for (const std::string& b : bad) Log::error("Local leaderboard " + board + ": unreadable score \"" + b + "\" ignored");
+  for (const std::string& b : bad)
+    Log::error("Local leaderboard " + board + ": unreadable score \"" + b + "\" ignored");
   // A hand-edited list is shown as it would have been kept.
   std::sort(scores.begin(), scores.end(), std::greater<>());
   scores.erase(std::unique(scores.begin(), scores.end()), scores.end());

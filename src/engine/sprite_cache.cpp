@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
-#include <atomic>
-#include <memory>
 
 #include <SDL_image.h>
 
@@ -44,8 +44,7 @@ std::uint64_t fnv1a(const void* data, size_t n, std::uint64_t h = 14695981039346
 // Four lanes of eight bytes: a raster is megabytes and is summed on every
 // read, so the lanes keep the multiplier busy.
 std::uint64_t pixelSum(const unsigned char* p, size_t n) {
-  std::uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
-                           0x165667b19e3779f9ull};
+  std::uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
   size_t i = 0;
   for (; i + 32 <= n; i += 32)
     for (int k = 0; k < 4; ++k) {
@@ -184,7 +183,7 @@ const std::string* SpriteTextureCache::svgText(const SpriteInfo& info) {
 }
 
 SpriteTextureCache::Raster SpriteTextureCache::makeRaster(const std::string& svg, int w, int h,
-                                                         const std::filesystem::path& cached, bool keep) {
+                                                          const std::filesystem::path& cached, bool keep) {
   Raster out;
   if (!cached.empty()) {
     out.surface = readRaster(cached, w, h, out.pixels, out.damaged);
@@ -197,8 +196,10 @@ SpriteTextureCache::Raster SpriteTextureCache::makeRaster(const std::string& svg
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
   out.surface = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
-  if (!out.surface) out.error = IMG_GetError();
-  else if (!cached.empty() && keep) out.diskError = writeRaster(cached, w, h, out.surface);
+  if (!out.surface)
+    out.error = IMG_GetError();
+  else if (!cached.empty() && keep)
+    out.diskError = writeRaster(cached, w, h, out.surface);
   return out;
 }
 
@@ -228,7 +229,8 @@ SDL_Texture* SpriteTextureCache::load(const SpriteInfo& info, int longSide) {
       return nullptr;
     }
     const SvgSize px = svgPixels(info, longSide);
-    const std::filesystem::path cached = diskDir_.empty() ? std::filesystem::path{} : diskFile(diskDir_, *text, px.w, px.h);
+    const std::filesystem::path cached =
+        diskDir_.empty() ? std::filesystem::path{} : diskFile(diskDir_, *text, px.w, px.h);
     Raster raster = makeRaster(*text, px.w, px.h, cached, !diskFailed_);
     return take(info, longSide, raster, cached);
   }
@@ -241,8 +243,8 @@ SDL_Texture* SpriteTextureCache::load(const SpriteInfo& info, int longSide) {
 }
 
 SpriteTextureCache::Batch SpriteTextureCache::makeAhead(const SpriteRegistry& sprites,
-                                                       const std::filesystem::path& diskDir,
-                                                       const std::vector<Want>& wanted, const Batch* have) {
+                                                        const std::filesystem::path& diskDir,
+                                                        const std::vector<Want>& wanted, const Batch* have) {
   Batch batch;
   for (const Want& want : wanted) {
     const SpriteInfo* info = sprites.find(want.name);
@@ -260,7 +262,8 @@ SpriteTextureCache::Batch SpriteTextureCache::makeAhead(const SpriteRegistry& sp
 }
 
 bool SpriteTextureCache::Batch::holds(const SpriteInfo& info, int longSide) const {
-  return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.info == &info && j.longSide == longSide; });
+  return std::any_of(jobs_.begin(), jobs_.end(),
+                     [&](const Job& j) { return j.info == &info && j.longSide == longSide; });
 }
 
 void SpriteTextureCache::Batch::add(const SpriteInfo& info, int longSide, std::shared_ptr<const std::string> svg,
@@ -283,14 +286,15 @@ void SpriteTextureCache::Batch::make(bool keep) {
   };
 #ifndef __EMSCRIPTEN__
   const size_t workers =
-      jobs_.size() < 2 ? 0 : std::min<size_t>({jobs_.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 7});
+      jobs_.size() < 2 ? 0
+                       : std::min<size_t>({jobs_.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 7});
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
 #else
-  work();  // the page has one thread
+  work();        // the page has one thread
 #endif
 }
 

@@ -97,9 +97,9 @@ class SpriteTextureCache {
     SDL_Surface* surface = nullptr;
     std::vector<unsigned char> pixels;  // what a surface read from the disk points into
     bool fromDisk = false;
-    bool damaged = false;    // the disk's file was there but unusable
-    std::string error;       // why the picture did not rasterize
-    std::string diskError;   // why it could not be kept on the disk
+    bool damaged = false;   // the disk's file was there but unusable
+    std::string error;      // why the picture did not rasterize
+    std::string diskError;  // why it could not be kept on the disk
   };
   struct SvgSize {
     int w = 0, h = 0;

@@ -40,7 +40,7 @@ class Tween {
   bool begun_ = false;
   bool dead_ = false;
   Ease ease_ = Ease::OutExpo;
-  std::function<void()> begin_;      // captures start values when the delay is over
+  std::function<void()> begin_;       // captures start values when the delay is over
   std::function<void(float)> apply_;  // eased progress
   std::function<void()> onComplete_;
 };

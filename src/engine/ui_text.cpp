@@ -47,10 +47,14 @@ std::optional<Token> readTag(std::string_view text) {
   if (!body.empty() && body.front() == '/') {
     t.closing = true;
     body.remove_prefix(1);
-    if (body == "color") t.kind = TagKind::Color;
-    else if (body == "b") t.kind = TagKind::Bold;
-    else if (body == "size") t.kind = TagKind::Size;
-    else return std::nullopt;
+    if (body == "color")
+      t.kind = TagKind::Color;
+    else if (body == "b")
+      t.kind = TagKind::Bold;
+    else if (body == "size")
+      t.kind = TagKind::Size;
+    else
+      return std::nullopt;
     return t;
   }
   if (body == "b") {

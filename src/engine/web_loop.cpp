@@ -107,8 +107,7 @@ struct WebLoop {
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) mustDraw = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 

@@ -10,8 +10,8 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio.h"
 #include "engine/draw_signature.h"
@@ -174,12 +174,18 @@ std::optional<WindowGeometry> WindowGeometry::parse(const std::string& text) {
     } catch (const std::exception&) {
       return std::nullopt;
     }
-    if (key == "x") g.x = n;
-    else if (key == "y") g.y = n;
-    else if (key == "width") g.width = n;
-    else if (key == "height") g.height = n;
-    else if (key == "maximized") g.maximized = n != 0;
-    else if (key == "fullscreen") g.fullscreen = n != 0;
+    if (key == "x")
+      g.x = n;
+    else if (key == "y")
+      g.y = n;
+    else if (key == "width")
+      g.width = n;
+    else if (key == "height")
+      g.height = n;
+    else if (key == "maximized")
+      g.maximized = n != 0;
+    else if (key == "fullscreen")
+      g.fullscreen = n != 0;
     // Other keys belong to later versions: kept out, not an error.
   }
   if (g.width < 100 || g.height < 100 || g.width > 16384 || g.height > 16384) return std::nullopt;
@@ -353,14 +359,14 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           engine.requestQuit();
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT) engine.input().pushPointerDown(logicalPoint(window, ev.button.x, ev.button.y));
+          if (ev.button.button == SDL_BUTTON_LEFT)
+            engine.input().pushPointerDown(logicalPoint(window, ev.button.x, ev.button.y));
           break;
         case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT) engine.input().pushPointerUp(logicalPoint(window, ev.button.x, ev.button.y));
+          if (ev.button.button == SDL_BUTTON_LEFT)
+            engine.input().pushPointerUp(logicalPoint(window, ev.button.x, ev.button.y));
           break;
-        case SDL_MOUSEMOTION:
-          engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y));
-          break;
+        case SDL_MOUSEMOTION: engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y)); break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
           renderer->forgetLayer();
@@ -379,7 +385,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
           else
             engine.input().pushKey(ev.key.keysym.scancode);
           if (ev.key.keysym.sym == SDLK_F11 ||
-              ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT)))
+              ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) &&
+               (ev.key.keysym.mod & KMOD_ALT)))
             setFullscreen(!geometry.fullscreen);
           break;
         case SDL_WINDOWEVENT:
@@ -401,16 +408,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
                 geometry.y = ev.window.data2;
               }
               break;
-            case SDL_WINDOWEVENT_MAXIMIZED:
-              geometry.maximized = true;
-              break;
-            case SDL_WINDOWEVENT_EXPOSED:
-              mustDraw = true;
-              break;
+            case SDL_WINDOWEVENT_MAXIMIZED: geometry.maximized = true; break;
+            case SDL_WINDOWEVENT_EXPOSED: mustDraw = true; break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED:
-              loseFocus();
-              break;
+            case SDL_WINDOWEVENT_MINIMIZED: loseFocus(); break;
             case SDL_WINDOWEVENT_RESTORED:
               if (!geometry.fullscreen) geometry.maximized = false;
               [[fallthrough]];
@@ -418,12 +419,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
               if (!focused) engine.notifyFocus(true);
               focused = true;
               break;
-            default:
-              break;
+            default: break;
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
     if (g_terminate) {

@@ -214,9 +214,8 @@ XmlDocument XmlDocument::create(std::string_view rootName) {
 XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
   ParseResult result;
   XmlDocument& doc = result.document;
-  const pugi::xml_parse_result parsed =
-      doc.doc_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
-                            pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = doc.doc_->load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
   auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
     // pugixml may point one past the end of a text cut short inside a tag.
     result.offset = static_cast<long>(std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
@@ -230,7 +229,8 @@ XmlDocument::ParseResult XmlDocument::parse(std::string_view text) {
   }
   if (auto fault = findTopLevelFault(*doc.doc_)) return fail(fault->offset, fault->what);
   if (auto fault = findTreeFault(*doc.doc_)) {
-    if (fault->tooDeep) Log::error("XML: " + fault->what + " at offset " + std::to_string(fault->offset) + "; rejected");
+    if (fault->tooDeep)
+      Log::error("XML: " + fault->what + " at offset " + std::to_string(fault->offset) + "; rejected");
     return fail(fault->offset, fault->what);
   }
   // Keep the declaration beside the tree, so writing never repeats it.

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "board/block_manager.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
+#include "persistence/game_data_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
@@ -59,7 +59,8 @@ bool GamePlay::useCellBooster(CellBooster kind, int row, int col) {
   }
   flushStore();
   BlockManager* board = BlockManager::instance();
-  plat::Node* cell = board ? board->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col)) : nullptr;
+  plat::Node* cell =
+      board ? board->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col)) : nullptr;
   ++pendingMoves_;
   startSequence(ShowCellBooster(kind, cell ? cell->ref() : plat::Ref<plat::Node>{}, ev));
   return true;

@@ -5,20 +5,19 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/pause_panel.h"
-#include "rules/rules.h"
-#include "modes/boom_mode.h"
-#include "modes/timer_mode.h"
-#include "modes/trail_time_mode.h"
-#include "persistence/game_data_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/physics2d.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
-#include "engine/random.h"
+#include "gameplay/pause_panel.h"
+#include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
+#include "modes/trail_time_mode.h"
+#include "persistence/game_data_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
 #include "presentation/score_popup.h"
@@ -28,6 +27,7 @@
 #include "rewards/game_over.h"
 #include "rewards/second_chance.h"
 #include "rewards/video_ads.h"
+#include "rules/rules.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -341,7 +341,6 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
   if (n > 0) startSequence(CountScoreTo(scoreAfter));
 }
 
-
 void GamePlay::CompletedOnhelp(const std::string& Completed) {
   plat::Log::debug(Completed);
   auto* data = GameDataManager::instance();
@@ -505,12 +504,8 @@ void GamePlay::HandleShowResult(ShowResult result) {
       plat::Log::debug("The ad was successfully shown.");
       RewardWatchVideo();
       return;
-    case ShowResult::Skipped:
-      plat::Log::debug("The ad was skipped before reaching the end.");
-      break;
-    case ShowResult::Failed:
-      plat::Log::error("The ad failed to be shown.");
-      break;
+    case ShowResult::Skipped: plat::Log::debug("The ad was skipped before reaching the end."); break;
+    case ShowResult::Failed: plat::Log::error("The ad failed to be shown."); break;
   }
   RewardNotGranted();
 }

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "rules/hex_layout.h"
-#include "rules/game_mode.h"
-#include "rules/game_state.h"
 #include "engine/component.h"
 #include "engine/event_system.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "rules/game_mode.h"
+#include "rules/game_state.h"
+#include "rules/hex_layout.h"
 
 namespace plat {
 class Image;

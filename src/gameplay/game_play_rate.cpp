@@ -1,7 +1,7 @@
-#include "gameplay/game_play.h"
-#include "persistence/constants.h"
 #include "engine/engine.h"
 #include "engine/services.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
 #include "shell/common_dialog.h"
 #include "shell/input_manager.h"
 

@@ -5,23 +5,23 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "rules/probability_pool.h"
-#include "gameplay/game_play.h"
-#include "modes/boom_mode.h"
-#include "modes/timer_mode.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
-#include "persistence/resume.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
+#include "persistence/resume.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
 #include "presentation/score_popup.h"
 #include "rewards/booster_manager.h"
+#include "rules/probability_pool.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -53,8 +53,9 @@ GameSetup GamePlay::buildSetup() const {
     s.gemOfColour[size_t(c)] = gem > 0 ? gem : c + 1;
   }
   s.boom = GamePlayMode == GameMode::boom;
-  s.refill = s.boom ? Refill::Always
-                    : (upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse ? Refill::AnyUse : Refill::AllEmpty);
+  s.refill = s.boom
+                 ? Refill::Always
+                 : (upcomingBlockFillMode == UpcomingBlockFillMode::AddNewOnAnyUse ? Refill::AnyUse : Refill::AllEmpty);
   auto* data = GameDataManager::instance();
   s.dealing = !(data && data->isHelpRunning != 0);
   s.bestBefore = BestScore;
@@ -231,14 +232,17 @@ void GamePlay::showUndo(const BoardModel& before, const LastDrop& drop, const st
       board->startMotion(c, BlockManager::CellMotion::Return);
   const BlockData* at = drop.slot >= 0 ? board->findBlock(drop.anchor.row, drop.anchor.col) : nullptr;
   const plat::Image* cell = at ? at->block.get() : nullptr;
-  auto same = [](const TraySlot& a, const TraySlot& b) { return !a.empty() && a.kind == b.kind && a.colour == b.colour; };
+  auto same = [](const TraySlot& a, const TraySlot& b) {
+    return !a.empty() && a.kind == b.kind && a.colour == b.colour;
+  };
   std::array<bool, 3> followed{};
   for (int s = 0; s < 3; ++s) {
     const TraySlot& now = state_.tray[size_t(s)];
     if (now.empty()) continue;
     if (s == drop.slot && cell) {
       const bool hexa = GamePlayMode == GameMode::hexa;
-      const float k = (hexa ? 0.93f : 0.96f) * (GameController::instance() ? GameController::instance()->scaleBlock : 1.0f);
+      const float k =
+          (hexa ? 0.93f : 0.96f) * (GameController::instance() ? GameController::instance()->scaleBlock : 1.0f);
       tray->flyBack(s, cell->node().worldCentre(), k);
     } else if (!same(now, trayBefore[size_t(s)])) {
       // The drop's close-up moved the pieces after it to the left: each

@@ -8,12 +8,12 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
@@ -183,8 +183,8 @@ void GamePlay::takeKeys() {
                          : key == SDL_SCANCODE_C ? BoosterManager::kClearColumn
                                                  : BoosterManager::kUndo;
         // The button's own click: the gate, the stock, the offer, as a tap.
-        plat::Ref<plat::Button>& ref = type == BoosterManager::kBomb       ? boosters->btnBoom
-                                       : type == BoosterManager::kClearRow ? boosters->btnClearRow
+        plat::Ref<plat::Button>& ref = type == BoosterManager::kBomb          ? boosters->btnBoom
+                                       : type == BoosterManager::kClearRow    ? boosters->btnClearRow
                                        : type == BoosterManager::kClearColumn ? boosters->btnClearColumn
                                                                               : boosters->btnVideo;
         if (plat::Button* button = ref.get()) button->click();

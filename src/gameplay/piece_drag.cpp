@@ -7,14 +7,14 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "gameplay/pause_panel.h"
-#include "persistence/game_data_manager.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/physics2d.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "gameplay/pause_panel.h"
+#include "persistence/game_data_manager.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
 #include "shell/extention_methods.h"
@@ -86,7 +86,8 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
     // hit area.
     if (!nameHas(pressed, "Block_") && pressed == &node())
       if (plat::Engine* engine = scene().engine())
-        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
+        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy()))
+          pressed = &hit->node();
     fireArmedBooster(pressed);
     return;
   }
@@ -307,10 +308,10 @@ void GamePlay::followPointer() {
     // The anchor sits on the cursor cell; the hint shows there when it fits.
     Block* b = blockOf(piece);
     plat::Node* anchor = b ? b->ObjectDetails.ColliderObject.get() : nullptr;
-    plat::Node* cell = BlockManager::instance() ? BlockManager::instance()->node().findChild(
-                                                      "Block_" + std::to_string(cursor_.row) + "_" +
-                                                      std::to_string(cursor_.col))
-                                                : nullptr;
+    plat::Node* cell = BlockManager::instance()
+                           ? BlockManager::instance()->node().findChild("Block_" + std::to_string(cursor_.row) + "_" +
+                                                                        std::to_string(cursor_.col))
+                           : nullptr;
     if (anchor && cell) {
       const plat::Vec3 offset = anchor->worldCentre() - piece->worldPosition();
       const plat::Vec3 goal = cell->worldCentre();
@@ -328,9 +329,9 @@ void GamePlay::followPointer() {
     hintAnchor_ = at;
     hintRevision_ = revision_;
     BlockManager* board = BlockManager::instance();
-    plat::Node* cell = at && board ? board->node().findChild("Block_" + std::to_string(at->row) + "_" +
-                                                            std::to_string(at->col))
-                                   : nullptr;
+    plat::Node* cell = at && board
+                           ? board->node().findChild("Block_" + std::to_string(at->row) + "_" + std::to_string(at->col))
+                           : nullptr;
     LastCheckedBlock = cell ? cell->ref() : plat::Ref<plat::Node>{};
     if (cell)
       CheckForHintBlocks(cell);

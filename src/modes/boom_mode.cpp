@@ -5,15 +5,15 @@
 
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/resume.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/random.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/resume.h"
 #include "presentation/effect_manager.h"
 #include "presentation/sfx.h"
 
@@ -278,8 +278,7 @@ void BoomMode::restoreBoomState(const BoomState& state) {
 }
 
 void BoomMode::replaceBoomState(const BoomState& state) {
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun())
-    gp->arrange([](GameState& st) { st.bombs.clear(); });
+  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun()) gp->arrange([](GameState& st) { st.bombs.clear(); });
   ClearAllBoom();
   restoreBoomState(state);
 }

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_state.h"
-#include "persistence/mode_state.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "persistence/mode_state.h"
+#include "rules/game_state.h"
 
 namespace plat {
 class Node;

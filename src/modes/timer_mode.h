@@ -1,9 +1,9 @@
 #pragma once
-#include "persistence/mode_state.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "persistence/mode_state.h"
 
 namespace plat {
 class Image;
@@ -19,8 +19,8 @@ namespace varnel {
 class TimerMode : public plat::Component, public TimeFillHolder {
  public:
   plat::Ref<plat::Image> timeFillImage;  // the bar; its fill amount is the value
-  plat::Ref<plat::Node> effect;     // highlight while the bar is at 0.7 or more
-  plat::Ref<plat::Node> eff_boom;   // burst when the bar is read full
+  plat::Ref<plat::Node> effect;          // highlight while the bar is at 0.7 or more
+  plat::Ref<plat::Node> eff_boom;        // burst when the bar is read full
   float waitTimeDownFill = 0.5f;
   float fillDownRatio = 0.01f;
   float fillDestroyBlock = 0.1f;

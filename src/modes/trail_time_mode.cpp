@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "gameplay/game_play.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "gameplay/game_play.h"
 
 namespace varnel {
 

@@ -4,17 +4,17 @@
 
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "rules/xml_input.h"
-#include "gameplay/game_play.h"
-#include "persistence/constants.h"
-#include "persistence/game_doc.h"
-#include "persistence/mode_state.h"
-#include "persistence/resume.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
+#include "persistence/game_doc.h"
+#include "persistence/mode_state.h"
+#include "persistence/resume.h"
+#include "rules/xml_input.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
 
@@ -23,8 +23,8 @@ namespace varnel {
 namespace {
 plat::Ref<GameDataManager> g_instance;
 
-const char* const kSaveScreens[] = {"GamePlay",     "GamePlayTime",             "GamePlayBoom",
-                                    "GamePlay_hex", "Settings-Screen-GamePlay", "Quit-Confirm-Play"};
+const char* const kSaveScreens[] = {
+    "GamePlay", "GamePlayTime", "GamePlayBoom", "GamePlay_hex", "Settings-Screen-GamePlay", "Quit-Confirm-Play"};
 
 // The board size of the game in progress: the live board, else the main
 // screen's switch.

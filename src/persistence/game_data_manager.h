@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "rules/game_mode.h"
-#include "rules/game_state.h"
 #include "engine/component.h"
 #include "engine/xml.h"
+#include "rules/game_mode.h"
+#include "rules/game_state.h"
 
 namespace varnel {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "rules/xml_input.h"
 #include "engine/log.h"
+#include "rules/xml_input.h"
 
 namespace varnel::gamedoc {
 
@@ -81,9 +81,7 @@ void removeBomb(XmlDocument& doc, int row, int col) {
     if (e.attribute("row") == r && e.attribute("col") == c) root.removeChild(e);
 }
 
-void removeAllBombs(XmlDocument& doc) {
-  doc.root().removeDescendants("bomb");
-}
+void removeAllBombs(XmlDocument& doc) { doc.root().removeDescendants("bomb"); }
 
 XmlElement fixed(const XmlDocument& doc, const char* name) { return doc.root().firstChild(name); }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "rules/xml_input.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "rules/xml_input.h"
 
 namespace varnel {
 

@@ -1,10 +1,10 @@
 #include "persistence/pref_registry.h"
 
-#include "rules/game_mode.h"
+#include "engine/services.h"
 #include "persistence/constants.h"
 #include "persistence/resume.h"
-#include "engine/services.h"
 #include "presentation/play_settings.h"
+#include "rules/game_mode.h"
 
 namespace varnel {
 

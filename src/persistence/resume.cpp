@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "rules/xml_input.h"
 #include "persistence/game_doc.h"
+#include "rules/xml_input.h"
 
 namespace varnel {
 
@@ -235,8 +235,7 @@ bool snapshotFits(const plat::XmlDocument& snapshot, const BoardModel& board, in
   return true;
 }
 
-SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current,
-                               int modeId) {
+SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current, int modeId) {
   SnapshotRead out;
   auto parsed = plat::XmlDocument::parse(text);
   if (!parsed.ok || !snapshotFits(parsed.document, setup.emptyBoard, modeId)) {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/xml.h"
+#include "persistence/mode_state.h"
 #include "rules/game_mode.h"
 #include "rules/game_state.h"
-#include "persistence/mode_state.h"
-#include "engine/xml.h"
 
 namespace varnel {
 
@@ -99,8 +99,7 @@ struct SnapshotRead {
   std::optional<GameState> state;
   std::vector<std::string> errors;
 };
-SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current,
-                               int modeId);
+SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, const GameState& current, int modeId);
 
 // The other way: the document of a game state in the format every build
 // reads (cells, score, tray names and colours, mode, board size, and in

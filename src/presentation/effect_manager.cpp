@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "gameplay/game_play.h"
-#include "modes/boom_mode.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/particles.h"
 #include "engine/random.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 
 namespace varnel {
 
@@ -114,8 +114,8 @@ void ChangeEffectModeGame::SetTexture(const std::string& sprite) {
       if (!ps) return;
       ps->color = col;
       const auto& flying = ps->particles();
-      const bool fresh =
-          !flying.empty() && std::all_of(flying.begin(), flying.end(), [](const plat::Particle& p) { return p.age == 0; });
+      const bool fresh = !flying.empty() &&
+                         std::all_of(flying.begin(), flying.end(), [](const plat::Particle& p) { return p.age == 0; });
       if (fresh) {
         ps->clear();
         ps->play();
@@ -133,8 +133,8 @@ plat::Color fragmentColor(const std::string& gem) {
     plat::Color color;
   };
   static const Entry kColors[] = {
-      {"GemBlue", {0.30f, 0.62f, 1.00f, 1}},  {"GemDark", {0.66f, 0.42f, 0.98f, 1}},
-      {"GemGreen", {0.30f, 0.88f, 0.42f, 1}}, {"GemPink", {1.00f, 0.46f, 0.78f, 1}},
+      {"GemBlue", {0.30f, 0.62f, 1.00f, 1}},   {"GemDark", {0.66f, 0.42f, 0.98f, 1}},
+      {"GemGreen", {0.30f, 0.88f, 0.42f, 1}},  {"GemPink", {1.00f, 0.46f, 0.78f, 1}},
       {"GemYellow", {1.00f, 0.86f, 0.28f, 1}}, {"GemRed", {1.00f, 0.36f, 0.32f, 1}},
   };
   for (const Entry& e : kColors)
@@ -166,7 +166,8 @@ plat::Sequence CameraShake::Shake(float length, float strength) {
 // ---- ColorTransition ------------------------------------------------------------
 
 void ColorTransition::MakeTransition() {
-  I = node().getComponent<plat::Image>() ? node().getComponent<plat::Image>()->ref<plat::Image>() : plat::Ref<plat::Image>();
+  I = node().getComponent<plat::Image>() ? node().getComponent<plat::Image>()->ref<plat::Image>()
+                                         : plat::Ref<plat::Image>();
   CanTransit = true;
   update();
   invoke("Remove", 1.1, [this] { scene().destroyComponent(this); });

@@ -20,8 +20,8 @@ ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 
 
 ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still) {
   if (streak < 2) return nullptr;
-  ScorePopup* p = make(scene, parent, kStreakName, at, "Streak x" + std::to_string(streak), 40,
-                       {1.0f, 0.62f, 0.25f, 1}, still);
+  ScorePopup* p =
+      make(scene, parent, kStreakName, at, "Streak x" + std::to_string(streak), 40, {1.0f, 0.62f, 0.25f, 1}, still);
   if (!p) return nullptr;
   // Above the points, and held a little longer: it is the news of the move.
   const plat::Vec3 from = p->node().localPosition();

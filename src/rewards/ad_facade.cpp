@@ -1,9 +1,9 @@
 #include "rewards/ad_facade.h"
 
-#include "gameplay/game_play.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "gameplay/game_play.h"
 
 namespace varnel {
 

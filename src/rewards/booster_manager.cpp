@@ -4,10 +4,6 @@
 #include <limits>
 
 #include "board/block_manager.h"
-#include "rules/xml_input.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/constants.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -15,6 +11,10 @@
 #include "engine/prefs.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
+#include "persistence/game_data_manager.h"
+#include "rules/xml_input.h"
 
 namespace varnel {
 
@@ -274,8 +274,8 @@ void BoosterManager::showOffer(int type) {
     if (auto* img = b->node().getComponent<plat::Image>()) img->color.a = ready ? 1.0f : 0.45f;
   }
   if (plat::Text* t = txtOfferNotice.get())
-    t->text = ready ? offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(type)])
-                    : "No video available right now";
+    t->text =
+        ready ? offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(type)]) : "No video available right now";
   offer->setActive(true);
 }
 
@@ -290,8 +290,7 @@ void BoosterManager::OnBoosterShowAdsPressed(int type) {
   boosterType = type;
   // The offer stays open under the video; a skipped one leaves it as it was
   // but with one video fewer.
-  if (plat::Text* t = txtOfferNotice.get(); t && offerType_ == type)
-    t->text = offerLine(limitBoosterWatchAds - taken);
+  if (plat::Text* t = txtOfferNotice.get(); t && offerType_ == type) t->text = offerLine(limitBoosterWatchAds - taken);
   if (GamePlay* gp = GamePlay::instance()) gp->ShowRewardedAd();
 }
 

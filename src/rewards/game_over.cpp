@@ -2,9 +2,6 @@
 
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_stats.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -13,6 +10,9 @@
 #include "engine/tween.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_stats.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
 #include "presentation/sfx.h"
@@ -41,8 +41,8 @@ void GameOver::setScore(int score, int best) {
     plat::Engine* engine = scene().engine();
     GamePlay* gp = GamePlay::instance();
     if (engine && gp) {
-      const bool large = BlockManager::instance() && !BlockManager::instance()->isHex() &&
-                         BlockManager::instance()->TotalRows == 10;
+      const bool large =
+          BlockManager::instance() && !BlockManager::instance()->isHex() && BlockManager::instance()->TotalRows == 10;
       recordGame(engine->prefs(), GamePlay::GamePlayMode, large, score, gp->linesThisGame, gp->longestStreak);
     }
   }

@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "persistence/constants.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "persistence/constants.h"
 
 namespace plat {
 class Text;

@@ -1,11 +1,11 @@
 #include "rewards/rate_us.h"
 
-#include "gameplay/game_play.h"
-#include "persistence/constants.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
 #include "presentation/sfx.h"
 #include "rewards/game_over.h"
 #include "shell/common_dialog.h"

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "modes/boom_mode.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -16,6 +14,8 @@
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 #include "presentation/sfx.h"
 #include "rewards/ad_facade.h"
 #include "rewards/game_over.h"

@@ -24,9 +24,7 @@ bool canOpen() {
 }
 }  // namespace
 
-bool HouseVideoAds::IsReady(const std::string& placement) const {
-  return placement == kRewardedPlacement && canOpen();
-}
+bool HouseVideoAds::IsReady(const std::string& placement) const { return placement == kRewardedPlacement && canOpen(); }
 
 void HouseVideoAds::Show(const std::string& placement, std::function<void(ShowResult)> done) {
   HouseVideo* video = nullptr;
@@ -43,8 +41,6 @@ void HouseVideoAds::Show(const std::string& placement, std::function<void(ShowRe
 
 VideoAds& videoAds() { return *slot(); }
 
-void setVideoAds(std::unique_ptr<VideoAds> ads) {
-  slot() = ads ? std::move(ads) : std::make_unique<HouseVideoAds>();
-}
+void setVideoAds(std::unique_ptr<VideoAds> ads) { slot() = ads ? std::move(ads) : std::make_unique<HouseVideoAds>(); }
 
 }  // namespace varnel

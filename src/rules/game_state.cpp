@@ -239,8 +239,7 @@ StepResult drop(const GameSetup& setup, const GameState& state, int slot, int ro
 
   ev.gem = gemOf(setup, state.tray[size_t(slot)]);
   for (Cell c : cellsCovered(*shape, row, col))
-    if (st.board.isEmptyCell(c.row, c.col) &&
-        std::find(ev.filled.begin(), ev.filled.end(), c) == ev.filled.end())
+    if (st.board.isEmptyCell(c.row, c.col) && std::find(ev.filled.begin(), ev.filled.end(), c) == ev.filled.end())
       ev.filled.push_back(c);
   placeShape(st.board, *shape, row, col, ev.gem);
   ev.piecePoints = int(shape->cells.size());

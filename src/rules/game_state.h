@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "rules/board_model.h"
-#include "rules/shape.h"
 #include "rules/rules.h"
+#include "rules/shape.h"
 
 namespace varnel {
 
@@ -52,8 +52,8 @@ struct GameSetup {
   // game so a resumed one still knows whether it passed it. Display only.
   int bestBefore = 0;
 
-  static constexpr int kBombEvery = 5;      // dropped pieces between two bombs
-  static constexpr int kBombCounter = 9;    // moves a new bomb gives
+  static constexpr int kBombEvery = 5;    // dropped pieces between two bombs
+  static constexpr int kBombCounter = 9;  // moves a new bomb gives
   static constexpr int kSecondChanceFilled = 80;
   static constexpr int kSecondChanceCleared = 10;
 
@@ -145,7 +145,7 @@ GameState newGame(const GameSetup& setup, std::uint64_t seed);
 // AnyUse, two pieces close up to the left and one comes; Always closes up
 // and fills every empty slot. A setup that deals nothing leaves the tray.
 struct TrayDeal {
-  std::array<bool, 3> dealt{};      // slots that got a new piece
+  std::array<bool, 3> dealt{};       // slots that got a new piece
   std::array<int, 3> from{0, 1, 2};  // the slot each piece was in (-1: new or none)
 };
 TrayDeal dealTray(const GameSetup& setup, GameState& state);

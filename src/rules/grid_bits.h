@@ -18,9 +18,7 @@ class GridBits {
   constexpr GridBits() = default;
 
   static constexpr int index(int row, int col) { return row * kStride + col; }
-  static constexpr bool inGrid(int row, int col) {
-    return row >= 0 && row < kSide && col >= 0 && col < kStride;
-  }
+  static constexpr bool inGrid(int row, int col) { return row >= 0 && row < kSide && col >= 0 && col < kStride; }
 
   constexpr bool test(int bit) const { return (w_[bit >> 6] >> (bit & 63)) & 1u; }
   constexpr void set(int bit) { w_[bit >> 6] |= std::uint64_t{1} << (bit & 63); }
@@ -48,9 +46,7 @@ class GridBits {
     return -1;
   }
   // The 16 bits of one grid row, column 0 in bit 0.
-  constexpr std::uint16_t row(int r) const {
-    return static_cast<std::uint16_t>(w_[r >> 2] >> ((r & 3) * 16));
-  }
+  constexpr std::uint16_t row(int r) const { return static_cast<std::uint16_t>(w_[r >> 2] >> ((r & 3) * 16)); }
   constexpr void setRow(int r, std::uint16_t bits) {
     const int shift = (r & 3) * 16;
     w_[r >> 2] = (w_[r >> 2] & ~(std::uint64_t{0xFFFF} << shift)) | (std::uint64_t{bits} << shift);

@@ -21,15 +21,15 @@ struct Offset {
 // Masks derived from a shape's offsets (and its anchor), laid out with the
 // shape's bounding box at the grid's top-left corner.
 struct ShapeFootprint {
-  bool valid = false;       // false when the shape cannot fit a 16 x 16 grid
-  std::size_t builtFrom = 0;  // number of offsets it was computed from
+  bool valid = false;          // false when the shape cannot fit a 16 x 16 grid
+  std::size_t builtFrom = 0;   // number of offsets it was computed from
   int minRow = 0, minCol = 0;  // box corner relative to the anchor
   int height = 0, width = 0;
-  int anchorShift = 0;         // anchor bit relative to the box corner
-  GridBits mask;               // the cells, box corner at bit 0
-  GridBits cornerGuard;        // box corners that do not wrap past column 15
+  int anchorShift = 0;                                   // anchor bit relative to the box corner
+  GridBits mask;                                         // the cells, box corner at bit 0
+  GridBits cornerGuard;                                  // box corners that do not wrap past column 15
   std::array<std::uint16_t, GridBits::kSide> rowBits{};  // per box row
-  std::vector<int> shifts;     // bit of each distinct cell from the box corner
+  std::vector<int> shifts;                               // bit of each distinct cell from the box corner
 };
 
 // A piece kind: template name, deal weight and cells.

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "board/game_block_colors.h"
-#include "gameplay/game_play.h"
-#include "persistence/date_time_manager.h"
-#include "persistence/game_data_manager.h"
 #include "engine/canvas.h"
 #include "engine/engine.h"
 #include "engine/headless_runner.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
+#include "gameplay/game_play.h"
+#include "persistence/date_time_manager.h"
+#include "persistence/game_data_manager.h"
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
@@ -126,8 +126,8 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
 
   controller->SpawnUIScreen("MainScreen", true);
   if (options.play)
-    playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic),
-                       options.board.value_or(8) == 10, options.guided);
+    playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic), options.board.value_or(8) == 10,
+                       options.guided);
 }
 
 }  // namespace varnel

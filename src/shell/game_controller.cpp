@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "gameplay/game_play.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
 #include "engine/tween.h"
+#include "gameplay/game_play.h"
 #include "rewards/booster_manager.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"
@@ -28,7 +28,8 @@ const char* const kGameplayScreens[] = {"GamePlay", "GamePlay_help", "GamePlay_h
 GameController* GameController::instance() { return g_instance.get(); }
 
 bool GameController::isGameplayScreen(const std::string& name) {
-  return std::any_of(std::begin(kGameplayScreens), std::end(kGameplayScreens), [&](const char* n) { return name == n; });
+  return std::any_of(std::begin(kGameplayScreens), std::end(kGameplayScreens),
+                     [&](const char* n) { return name == n; });
 }
 
 void GameController::awake() {
@@ -92,7 +93,8 @@ void GameController::UpdateLaunchFrequency() {
   if (!engine) return;
   // Stops at the largest count rather than wrapping to a negative one.
   const int launches = engine->prefs().getInt("LaunchCount", 0);
-  engine->prefs().setInt("LaunchCount", launches < std::numeric_limits<int>::max() ? std::max(launches, 0) + 1 : launches);
+  engine->prefs().setInt("LaunchCount",
+                         launches < std::numeric_limits<int>::max() ? std::max(launches, 0) + 1 : launches);
   engine->prefs().save();
 }
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_mode.h"
 #include "engine/component.h"
 #include "engine/focus_ring.h"
 #include "engine/ref.h"
 #include "engine/services.h"
+#include "rules/game_mode.h"
 
 namespace plat {
 class Node;

@@ -1,10 +1,10 @@
 // The application controller's sharing and leaderboard calls.
-#include "gameplay/game_play.h"
-#include "persistence/constants.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
 #include "shell/game_controller.h"
 
 namespace varnel {

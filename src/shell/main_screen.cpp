@@ -1,14 +1,14 @@
 #include "shell/main_screen.h"
 
-#include "gameplay/game_play.h"
-#include "persistence/constants.h"
-#include "persistence/game_data_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "persistence/constants.h"
+#include "persistence/game_data_manager.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -162,18 +162,10 @@ void MainScreen::OnPlayGamePressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
   switch (GamePlay::GamePlayMode) {
-    case GameMode::classic:
-      firstPlay("Classic_playedBefore", "GamePlay_help", "GamePlay");
-      break;
-    case GameMode::hexa:
-      firstPlay("Hex_playedBefore", "GamePlay_hex_help", "GamePlay_hex");
-      break;
-    case GameMode::boom:
-      OpenScreen("GamePlayBoom");
-      break;
-    case GameMode::time:
-      OpenScreen("GamePlayTime");
-      break;
+    case GameMode::classic: firstPlay("Classic_playedBefore", "GamePlay_help", "GamePlay"); break;
+    case GameMode::hexa: firstPlay("Hex_playedBefore", "GamePlay_hex_help", "GamePlay_hex"); break;
+    case GameMode::boom: OpenScreen("GamePlayBoom"); break;
+    case GameMode::time: OpenScreen("GamePlayTime"); break;
   }
 }
 

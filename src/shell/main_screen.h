@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_mode.h"
-#include "persistence/constants.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "persistence/constants.h"
+#include "rules/game_mode.h"
 
 namespace plat {
 class Node;
@@ -41,7 +41,7 @@ class MainScreen : public plat::Component {
   static bool isboardFill;
   static constexpr int kModeButtons = 4;
 
-  plat::Ref<plat::Text> _text;  // the board-size label
+  plat::Ref<plat::Text> _text;       // the board-size label
   plat::Ref<plat::Node> sizeButton;  // hidden while hexa is selected
   plat::Ref<plat::Text> txtPlay;     // "Continue" while the mode has a stored game
   plat::Ref<ButtonSwitchMainScreen> buttonSwitch;

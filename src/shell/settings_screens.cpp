@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "gameplay/game_play.h"
-#include "persistence/game_stats.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_stats.h"
 #include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
@@ -44,11 +44,13 @@ void SettingsScreen::OnStatisticsPressed() {
 
 // StatisticsScreen ----------------------------------------------------------
 
-const StatisticsScreen::Page StatisticsScreen::kPageList[kPages] = {
-    {GameMode::classic, false, "Classic 8x8"}, {GameMode::classic, true, "Classic 10x10"},
-    {GameMode::boom, false, "Boom 8x8"},       {GameMode::boom, true, "Boom 10x10"},
-    {GameMode::time, false, "Time 8x8"},       {GameMode::time, true, "Time 10x10"},
-    {GameMode::hexa, false, "Hexa"}};
+const StatisticsScreen::Page StatisticsScreen::kPageList[kPages] = {{GameMode::classic, false, "Classic 8x8"},
+                                                                    {GameMode::classic, true, "Classic 10x10"},
+                                                                    {GameMode::boom, false, "Boom 8x8"},
+                                                                    {GameMode::boom, true, "Boom 10x10"},
+                                                                    {GameMode::time, false, "Time 8x8"},
+                                                                    {GameMode::time, true, "Time 10x10"},
+                                                                    {GameMode::hexa, false, "Hexa"}};
 
 int StatisticsScreen::pageOf(GameMode mode, bool large) {
   for (int i = 0; i < kPages; ++i)

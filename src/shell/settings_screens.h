@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/game_mode.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "rules/game_mode.h"
 
 namespace plat {
 class Engine;

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "presentation/theme_manager.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -13,7 +14,6 @@
 #include "templates/screen_templates.h"
 #include "templates/themed.h"
 #include "templates/ui_builder.h"
-#include "presentation/theme_manager.h"
 #include "tutorial/classic_help_gameplay.h"
 
 namespace varnel {

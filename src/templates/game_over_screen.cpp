@@ -69,8 +69,8 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   ui::iconButton(s, panel, "LeaderboardButton", "icon_leaderboard", 96, {128, -270},
                  call(&GameOver::OnLeaderboardButtonPressed), plat::Color{0.52f, 0.34f, 0.80f, 1});
   switchButtons(s, panel, {0, -385});
-  plat::Text* notice = ui::text(s, panel, "Notice", "", 28, {560, 80}, {0, -462}, ui::palette().muted,
-                                plat::HAlign::Center, false);
+  plat::Text* notice =
+      ui::text(s, panel, "Notice", "", 28, {560, 80}, {0, -462}, ui::palette().muted, plat::HAlign::Center, false);
   over->noticeDark = notice->color;
   notice->color.a = 0;
   over->txtNotice = notice->ref<plat::Text>();
@@ -80,10 +80,10 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   const struct {
     const char* path;
     plat::Vec2 pos;
-  } wide[] = {{"Title", {-250, 215}},       {"CloseButton", {470, 260}},     {"ScoreLabel", {-250, 110}}, {"NewBest", {-250, 110}},
-              {"txtScore", {-250, 25}},     {"Best", {-250, -100}},          {"RetryButton", {250, 190}},
-              {"HomeButton", {250, 65}},    {"ShareButton", {122, -60}},     {"RateButton", {250, -60}},
-              {"LeaderboardButton", {378, -60}}, {"Switches", {250, -170}}};
+  } wide[] = {{"Title", {-250, 215}},      {"CloseButton", {470, 260}},       {"ScoreLabel", {-250, 110}},
+              {"NewBest", {-250, 110}},    {"txtScore", {-250, 25}},          {"Best", {-250, -100}},
+              {"RetryButton", {250, 190}}, {"HomeButton", {250, 65}},         {"ShareButton", {122, -60}},
+              {"RateButton", {250, -60}},  {"LeaderboardButton", {378, -60}}, {"Switches", {250, -170}}};
   for (const auto& w : wide)
     if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.pos);
   if (plat::Node* n = panel->findChild("Notice")) plat::placeInLandscape(n, {250, -250}, plat::Vec2{460, 80});

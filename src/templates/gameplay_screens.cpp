@@ -3,10 +3,6 @@
 
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "gameplay/pause_panel.h"
-#include "modes/boom_mode.h"
-#include "modes/timer_mode.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/engine.h"
@@ -16,8 +12,10 @@
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
-#include "templates/catalogues.h"
-#include "templates/geometry.h"
+#include "gameplay/game_play.h"
+#include "gameplay/pause_panel.h"
+#include "modes/boom_mode.h"
+#include "modes/timer_mode.h"
 #include "presentation/clear_row.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
@@ -27,6 +25,8 @@
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
 #include "shell/screen_safe_helper.h"
+#include "templates/catalogues.h"
+#include "templates/geometry.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
 #include "templates/themed.h"
@@ -80,8 +80,8 @@ plat::Node* squareBoard(plat::Scene& s, plat::Node* parent, const std::string& n
 }
 
 plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
-  plat::Node* board = ui::box(s, parent, "BlockBoard", {9 * geom::kHexW + 40, 8 * 0.75f * geom::kHexH + geom::kHexH + 40},
-                              {0, kBoardY});
+  plat::Node* board = ui::box(s, parent, "BlockBoard",
+                              {9 * geom::kHexW + 40, 8 * 0.75f * geom::kHexH + geom::kHexH + 40}, {0, kBoardY});
   ui::image(board, "board_panel_hex");
   for (int r = 0; r < 9; ++r)
     for (int c = std::max(0, r - 4); c <= std::min(8, r + 4); ++c)
@@ -110,8 +110,8 @@ void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   themeImage(best, plat::Color{0.08f, 0.10f, 0.24f, 0.75f}, plat::Color{1, 1, 1, 0.9f});
   plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
-  gp(root)->txtBestScore = ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)
-                               ->ref<plat::Text>();
+  gp(root)->txtBestScore =
+      ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
   themeText(&gp(root)->txtBestScore->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   // Drawn at twice the size and shown at half scale, so the count-up can pop it.
   plat::Text* score = ui::text(s, bar, "txtScore", "0", 200, {600, 220}, {0, -6});
@@ -157,8 +157,8 @@ plat::Button* boosterButton(plat::Scene& s, plat::Node* bar, const std::string& 
   ui::image(ui::box(s, &b->node(), "Image", {kSize * 0.56f, kSize * 0.56f}), icon);
   plat::Node* badge = ui::box(s, &b->node(), "Badge", {32, 32}, {kSize * 0.36f, kSize * 0.36f});
   ui::image(badge, "button_round", ui::palette().accent);
-  count = ui::text(s, badge, "Count", "2", 20, {32, 32}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})
-              ->ref<plat::Text>();
+  count =
+      ui::text(s, badge, "Count", "2", 20, {32, 32}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})->ref<plat::Text>();
   return b;
 }
 
@@ -173,8 +173,8 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   bm->btnClearRow = boosterButton(s, bar, "btnClearRow", "icon_row", plat::Color{0.22f, 0.62f, 0.86f, 1}, -80,
                                   gated(root, &BoosterManager::ShowPopUpClearRow), bm->textClearRow)
                         ->ref<plat::Button>();
-  bm->btnClearColumn = boosterButton(s, bar, "btnClearColumn", "icon_column", plat::Color{0.30f, 0.72f, 0.46f, 1},
-                                     80, gated(root, &BoosterManager::ShowPopUpClearColumn), bm->textClearColumn)
+  bm->btnClearColumn = boosterButton(s, bar, "btnClearColumn", "icon_column", plat::Color{0.30f, 0.72f, 0.46f, 1}, 80,
+                                     gated(root, &BoosterManager::ShowPopUpClearColumn), bm->textClearColumn)
                            ->ref<plat::Button>();
   bm->btnVideo = boosterButton(s, bar, "btnVideo", "icon_undo", plat::Color{0.62f, 0.42f, 0.86f, 1}, 240,
                                gated(root, &BoosterManager::ShowPopUpUndo), bm->textVideo)
@@ -210,15 +210,15 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   themed::panel(box);
   bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
   themed::title(&bm->txtOfferTitle->node());
-  bm->btnOfferVideo = ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video",
-                                 [root] {
-                                   if (!InputManager::gate()) return;
-                                   playSfx(root->scene(), "SFX_ButtonClick");
-                                   BoosterManager* b = boosters(root);
-                                   b->OnBoosterShowAdsPressed(b->BoosterType());
-                                 })
-                          ->ref<plat::Button>();
-  bm->txtOfferNotice = ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
+  bm->btnOfferVideo =
+      ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video", [root] {
+        if (!InputManager::gate()) return;
+        playSfx(root->scene(), "SFX_ButtonClick");
+        BoosterManager* b = boosters(root);
+        b->OnBoosterShowAdsPressed(b->BoosterType());
+      })->ref<plat::Button>();
+  bm->txtOfferNotice =
+      ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&bm->txtOfferNotice->node());
   ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, "Close",
              gated(root, &BoosterManager::OnCloseOfferPressed));
@@ -272,8 +272,9 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
   // The three switches and the rate button share a row.
   switchButtons(s, box, {-64, -255 + kPauseLowerTall});
-  ui::iconButton(s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
-                 plat::Color{0.90f, 0.58f, 0.16f, 1});
+  ui::iconButton(
+      s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
+      plat::Color{0.90f, 0.58f, 0.16f, 1});
   // The switches for players who need them, under the others.
   const struct {
     const char* name;
@@ -287,7 +288,8 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
     auto* sw = b->node().addComponent<SettingSwitch>();
     sw->key = settings[i].key;
     sw->label = settings[i].label;
-    if (plat::Node* label = b->node().findChild("Label")) sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
+    if (plat::Node* label = b->node().findChild("Label"))
+      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
   }
 }
 
@@ -296,8 +298,9 @@ void keyLegend(plat::Scene& s, plat::Node* content) {
   plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
   ui::anchorBottom(legend, 18);
   legend->addComponent<KeyLegend>();
-  plat::Text* text = ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
-           {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  plat::Text* text =
+      ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
+               {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
   // White on the dark theme, ink on the light one, so it reads on both.
   themeText(&text->node(), plat::Color{1, 1, 1, 0.85f}, plat::Color{0.10f, 0.12f, 0.28f, 0.9f});
   text->node().setActive(false);
@@ -422,8 +425,8 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   fill->fillOrigin = plat::FillOrigin::Left;
   fill->setFillAmount(0);
   for (int i = 1; i < 10; ++i) {
-    plat::Node* tick = ui::box(s, bar, "Tick" + std::to_string(i), {3, 20},
-                               {kFrameX - kFillW / 2 + kFillW * float(i) / 10, 0});
+    plat::Node* tick =
+        ui::box(s, bar, "Tick" + std::to_string(i), {3, 20}, {kFrameX - kFillW / 2 + kFillW * float(i) / 10, 0});
     ui::image(tick, "", plat::Color{0.05f, 0.04f, 0.12f, 0.35f});
   }
   plat::Node* boom = ui::box(s, bar, "Burst", {780, 170}, {kFrameX, 0});

@@ -1,4 +1,3 @@
-#include "gameplay/game_play.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/engine.h"
@@ -7,6 +6,7 @@
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
 #include "presentation/theme_manager.h"
 #include "shell/main_screen.h"
 #include "shell/screen_safe_helper.h"
@@ -98,11 +98,12 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   }
 
   // Board size: the label says which board the square modes use.
-  plat::Button* size = ui::button(s, root, "BoardSizeButton", "button_pill", {400, 96}, {0, -335}, "",
-                                  [r] {
-                                    if (r) r->OnNextButton();
-                                  },
-                                  plat::Color{0.20f, 0.24f, 0.46f, 1});
+  plat::Button* size = ui::button(
+      s, root, "BoardSizeButton", "button_pill", {400, 96}, {0, -335}, "",
+      [r] {
+        if (r) r->OnNextButton();
+      },
+      plat::Color{0.20f, 0.24f, 0.46f, 1});
   main->_text = ui::text(s, &size->node(), "txtBoardSize", MainScreen::boardLabel(false, true), 40, {380, 90}, {0, 2})
                     ->ref<plat::Text>();
   main->sizeButton = size->node().ref();
@@ -110,7 +111,8 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::Button* play = ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
     if (r) r->OnPlayGamePressed();
   });
-  if (plat::Node* label = play->node().findChild("Label")) main->txtPlay = label->getComponent<plat::Text>()->ref<plat::Text>();
+  if (plat::Node* label = play->node().findChild("Label"))
+    main->txtPlay = label->getComponent<plat::Text>()->ref<plat::Text>();
 
   plat::Node* bottom = ui::box(s, root, "Bottom", {520, 110});
   ui::anchorBottom(bottom, 65);
@@ -129,9 +131,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // no taps, so every button stays free while it shows.
   plat::Node* notice = ui::box(s, top, "Notice", {640, 96}, {0, -45});
   ui::image(notice, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.92f});
-  main->txtNotice = ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center,
-                             false)
-                        ->ref<plat::Text>();
+  main->txtNotice =
+      ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center, false)
+          ->ref<plat::Text>();
   main->Notice = notice->ref();
   notice->setActive(false);
 

@@ -36,8 +36,9 @@ plat::Node* buildPiece(plat::Scene& s, plat::Node* parent, const Shape& shape, b
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
   }
   const plat::Vec2 centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
-  const plat::Vec2 cellSize = hex ? plat::Vec2{geom::kHexW / geom::kHexPieceScale - 3, geom::kHexH / geom::kHexPieceScale - 3}
-                                  : plat::Vec2{geom::kPieceCell - 4, geom::kPieceCell - 4};
+  const plat::Vec2 cellSize =
+      hex ? plat::Vec2{geom::kHexW / geom::kHexPieceScale - 3, geom::kHexH / geom::kHexPieceScale - 3}
+          : plat::Vec2{geom::kPieceCell - 4, geom::kPieceCell - 4};
 
   std::vector<BlockShapeDetails> details;
   plat::Node* anchor = nullptr;
@@ -63,8 +64,8 @@ plat::Node* buildPiece(plat::Scene& s, plat::Node* parent, const Shape& shape, b
     anchor = ui::box(s, root, "anchor", cellSize, {p.x - centre.x, p.y - centre.y});
   }
   auto* block = root->addComponent<Block>();
-  block->ObjectDetails = BlockShape(0, int(details.size()), maxR - minR + 1, maxC - minC + 1, details, anchor,
-                                    plat::Color::white());
+  block->ObjectDetails =
+      BlockShape(0, int(details.size()), maxR - minR + 1, maxC - minC + 1, details, anchor, plat::Color::white());
   block->blockProbability = shape.weight;
   block->shape = shape;
   return root;

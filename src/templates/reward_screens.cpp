@@ -74,12 +74,12 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
   plat::Node* bomb = ui::box(s, holder, "Bomb", {112, 112}, {0, 18});
   ui::image(bomb, "button_round", plat::Color{0.86f, 0.30f, 0.32f, 1});
   ui::image(ui::box(s, bomb, "Icon", {66, 66}), "icon_bomb");
-  offer->txtSeconds = ui::text(s, holder, "txtSeconds", "5", 44, {120, 56}, {0, -62}, ui::palette().accent)
-                          ->ref<plat::Text>();
+  offer->txtSeconds =
+      ui::text(s, holder, "txtSeconds", "5", 44, {120, 56}, {0, -62}, ui::palette().accent)->ref<plat::Text>();
   themed::badgeText(&offer->txtSeconds->node());
 
-  plat::Button* accept = ui::button(s, panel, "SecondChanceButton", "button_pill_green", {440, 116}, {0, -180},
-                                    "", gated(&SecondChance::OnButtonSecondChancePressed));
+  plat::Button* accept = ui::button(s, panel, "SecondChanceButton", "button_pill_green", {440, 116}, {0, -180}, "",
+                                    gated(&SecondChance::OnButtonSecondChancePressed));
   ui::image(ui::box(s, &accept->node(), "Icon", {54, 54}, {-130, 2}), "icon_play");
   ui::text(s, &accept->node(), "Label", "Play on", 46, {300, 100}, {30, 2});
   offer->btnSecondChance = accept->ref<plat::Button>();
@@ -104,8 +104,7 @@ const Slide kSlides[] = {
     {"Classic", "Classic", "Fill a row or a column to clear it", "icon_mode_classic", {0.24f, 0.50f, 0.96f, 1}, false},
     {"Hexa", "Hexa", "Sixty-one cells, three ways to line up", "icon_mode_hexa", {0.60f, 0.36f, 0.92f, 1}, true},
     {"Boom", "Boom", "Clear the bombs before they go off", "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, false},
-    {"Time", "Time", "Cleared lines charge the power bar", "icon_mode_time", {0.97f, 0.60f, 0.18f, 1},
-     false},
+    {"Time", "Time", "Cleared lines charge the power bar", "icon_mode_time", {0.97f, 0.60f, 0.18f, 1}, false},
 };
 
 const char* const kGems[] = {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
@@ -161,9 +160,12 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
   themed::badge(tag);
   themed::badgeText(&ui::text(s, tag, "Label", "Varnel presents", 26, {290, 50}, {0, 1}, ui::palette().accent)->node());
 
-  plat::Button* close = ui::iconButton(s, root, "VideoCloseButton", "icon_close", 88, {0, 0}, [r] {
-    if (HouseVideo* v = r.get()) v->OnCloseButtonPressed();
-  }, plat::Color{0.78f, 0.26f, 0.32f, 1});
+  plat::Button* close = ui::iconButton(
+      s, root, "VideoCloseButton", "icon_close", 88, {0, 0},
+      [r] {
+        if (HouseVideo* v = r.get()) v->OnCloseButtonPressed();
+      },
+      plat::Color{0.78f, 0.26f, 0.32f, 1});
   ui::anchorTop(&close->node(), 76);
   close->node().rect().anchoredPosition.x = 280;
 
@@ -177,9 +179,9 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
     ui::image(card, "mode_card", m.tint);
     ui::image(ui::box(s, card, "Icon", {124, 124}, {0, 6}), m.icon);
     themed::title(&ui::text(s, slide, "Title", m.title, 66, {560, 90}, {0, 10})->node());
-    themed::muted(&ui::text(s, slide, "Line", m.line, 30, {580, 50}, {0, -55}, ui::palette().muted,
-                            plat::HAlign::Center, false)
-                       ->node());
+    themed::muted(
+        &ui::text(s, slide, "Line", m.line, 30, {580, 50}, {0, -55}, ui::palette().muted, plat::HAlign::Center, false)
+             ->node());
     miniBoard(s, slide, m, i);
     slide->setActive(false);
     video->slides.push_back(slide->ref());
@@ -188,8 +190,8 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
   plat::Node* holder = nullptr;
   video->ring = countdownRing(s, root, 150, {0, 0}, holder)->ref<plat::Image>();
   ui::anchorBottom(holder, 170);
-  video->txtSeconds = ui::text(s, holder, "txtSeconds", "5", 56, {120, 80}, {0, 2}, ui::palette().accent)
-                          ->ref<plat::Text>();
+  video->txtSeconds =
+      ui::text(s, holder, "txtSeconds", "5", 56, {120, 80}, {0, 2}, ui::palette().accent)->ref<plat::Text>();
   themed::badgeText(&video->txtSeconds->node());
   plat::Text* hint = ui::text(s, root, "Reward", "Watch to the end for your reward", 30, {600, 50}, {0, 0},
                               ui::palette().muted, plat::HAlign::Center, false);

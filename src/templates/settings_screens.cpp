@@ -34,9 +34,12 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
   themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 360})->node());
   switchButtons(s, panel, {0, 240});
-  plat::Button* motion = ui::button(s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, "", [r] {
-    if (r) r->OnReduceMotionPressed();
-  }, plat::Color{0.20f, 0.24f, 0.46f, 1});
+  plat::Button* motion = ui::button(
+      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, "",
+      [r] {
+        if (r) r->OnReduceMotionPressed();
+      },
+      plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtReduceMotion =
       ui::text(s, &motion->node(), "Label", "Reduce motion off", 96 * 0.42f, {460, 96}, {0, 2})->ref<plat::Text>();
   // The look switches act on the game's cells at once.
@@ -52,7 +55,8 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     auto* sw = b->node().addComponent<SettingSwitch>();
     sw->key = looks[i].key;
     sw->label = looks[i].label;
-    if (plat::Node* label = b->node().findChild("Label")) sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
+    if (plat::Node* label = b->node().findChild("Label"))
+      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
   }
   ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -230}, "Statistics", [r] {
     if (r) r->OnStatisticsPressed();
@@ -69,22 +73,28 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
   themed::title(&ui::text(s, panel, "Title", "Statistics", 56, {560, 80}, {0, 375})->node());
   screen->txtPage = ui::text(s, panel, "Page", "", 40, {360, 70}, {0, 290})->ref<plat::Text>();
   themed::title(&screen->txtPage->node());
-  ui::button(s, panel, "PreviousButton", "button_round", {84, 84}, {-240, 290}, "<", [r] {
-    if (r) r->OnPreviousPressed();
-  }, plat::Color{0.25f, 0.30f, 0.55f, 1});
-  ui::button(s, panel, "NextButton", "button_round", {84, 84}, {240, 290}, ">", [r] {
-    if (r) r->OnNextPressed();
-  }, plat::Color{0.25f, 0.30f, 0.55f, 1});
+  ui::button(
+      s, panel, "PreviousButton", "button_round", {84, 84}, {-240, 290}, "<",
+      [r] {
+        if (r) r->OnPreviousPressed();
+      },
+      plat::Color{0.25f, 0.30f, 0.55f, 1});
+  ui::button(
+      s, panel, "NextButton", "button_round", {84, 84}, {240, 290}, ">",
+      [r] {
+        if (r) r->OnNextPressed();
+      },
+      plat::Color{0.25f, 0.30f, 0.55f, 1});
 
   const char* names[StatisticsScreen::kRows] = {"Games played", "Best", "Average", "Lines cleared", "Longest streak"};
   for (int i = 0; i < StatisticsScreen::kRows; ++i) {
     const float y = 200.0f - float(i) * 62.0f;
     plat::Node* row = ui::box(s, panel, std::string("Row") + std::to_string(i), {540, 56}, {0, y});
-    themed::muted(&ui::text(s, row, "Name", names[i], 32, {340, 56}, {-100, 0}, ui::palette().muted,
-                            plat::HAlign::Left, false)
-                       ->node());
-    plat::Text* value = ui::text(s, row, "Value", "0", 34, {200, 56}, {170, 0}, plat::Color::white(),
-                                 plat::HAlign::Right);
+    themed::muted(
+        &ui::text(s, row, "Name", names[i], 32, {340, 56}, {-100, 0}, ui::palette().muted, plat::HAlign::Left, false)
+             ->node());
+    plat::Text* value =
+        ui::text(s, row, "Value", "0", 34, {200, 56}, {170, 0}, plat::Color::white(), plat::HAlign::Right);
     themed::title(&value->node());
     screen->values.push_back(value->ref<plat::Text>());
   }
@@ -102,8 +112,8 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
     bar->setActive(false);
     screen->bars.push_back(bar->ref());
   }
-  plat::Text* empty = ui::text(s, chart, "Empty", "No games yet", 30, {500, 60}, {}, ui::palette().muted,
-                               plat::HAlign::Center, false);
+  plat::Text* empty =
+      ui::text(s, chart, "Empty", "No games yet", 30, {500, 60}, {}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
   // Halfway between the chart and the panel's edge, clear of both.

@@ -1,11 +1,11 @@
 // The rate-us prompt, the review dialog and the leaderboard screen.
-#include "persistence/constants.h"
 #include "engine/button.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "persistence/constants.h"
 #include "presentation/theme_manager.h"
 #include "rewards/leaderboard_screen.h"
 #include "rewards/rate_us.h"
@@ -89,19 +89,19 @@ void boardSection(plat::Scene& s, plat::Node* panel, LeaderboardScreen::Board& b
       themed::badgeText(&rank->node());
     else
       themed::muted(&rank->node());
-    themed::muted(&ui::text(s, row, "Name", "You", 30, {160, 46}, {-80, 0}, ui::palette().muted, plat::HAlign::Left,
-                            false)
-                       ->node());
-    plat::Text* score = ui::text(s, row, "Score", "", 34, {220, 46}, {120, 0}, plat::Color::white(), plat::HAlign::Right);
+    themed::muted(
+        &ui::text(s, row, "Name", "You", 30, {160, 46}, {-80, 0}, ui::palette().muted, plat::HAlign::Left, false)
+             ->node());
+    plat::Text* score =
+        ui::text(s, row, "Score", "", 34, {220, 46}, {120, 0}, plat::Color::white(), plat::HAlign::Right);
     themed::title(&score->node());
     row->setActive(false);
     b.row[i] = row->ref();
     b.rank[i] = rank->ref<plat::Text>();
     b.score[i] = score->ref<plat::Text>();
   }
-  plat::Text* empty =
-      ui::text(s, section, "Empty", "No scores yet", 30, {480, 48}, {0, 70}, ui::palette().muted, plat::HAlign::Center,
-               false);
+  plat::Text* empty = ui::text(s, section, "Empty", "No scores yet", 30, {480, 48}, {0, 70}, ui::palette().muted,
+                               plat::HAlign::Center, false);
   themed::muted(&empty->node());
   b.empty = empty->node().ref();
 }

@@ -30,7 +30,8 @@ plat::Node* stretch(plat::Scene& s, plat::Node* parent, const std::string& name)
 void anchorTop(plat::Node* n, float fromTop);
 void anchorBottom(plat::Node* n, float fromBottom);
 
-plat::Image* image(plat::Node* n, const std::string& sprite, plat::Color color = plat::Color::white(), bool raycast = false);
+plat::Image* image(plat::Node* n, const std::string& sprite, plat::Color color = plat::Color::white(),
+                   bool raycast = false);
 plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& value, float size,
                  plat::Vec2 boxSize, plat::Vec2 pos = {}, plat::Color color = plat::Color::white(),
                  plat::HAlign align = plat::HAlign::Center, bool bold = true);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/board_model.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "rules/board_model.h"
 #include "tutorial/help_patterns.h"
 
 namespace plat {

@@ -62,8 +62,7 @@ std::vector<std::string> squareHelpList(int step) {
           set(i, k, "GemGreen");
         }
       break;
-    default:
-      break;
+    default: break;
   }
   return list;
 }
@@ -74,9 +73,9 @@ std::vector<DictionaryData> hexHelpCells(int step) {
     for (int c = 0; c <= 8; ++c) {
       if (!hexHasCell(r, c)) continue;
       bool in = false;
-      if (step == 0) in = r >= 3 && r <= 5;             // rows 3 to 5
-      if (step == 1) in = c >= 3 && c <= 5;             // columns 3 to 5
-      if (step == 2) in = r == 5 || r == 6 || c == 4;   // rows 5, 6 and column 4
+      if (step == 0) in = r >= 3 && r <= 5;            // rows 3 to 5
+      if (step == 1) in = c >= 3 && c <= 5;            // columns 3 to 5
+      if (step == 2) in = r == 5 || r == 6 || c == 4;  // rows 5, 6 and column 4
       if (in) cells.push_back({r, c});
     }
   return cells;

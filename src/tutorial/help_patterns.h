@@ -18,8 +18,8 @@ enum class HelpLine { Row, Column };
 
 // One step of the guided first game.
 struct HelpStep {
-  const char* mode;  // "Verticle", "Horizontal", "Both"
-  int pieceKind;     // index into the tray's catalogue
+  const char* mode;   // "Verticle", "Horizontal", "Both"
+  int pieceKind;      // index into the tray's catalogue
   Cell squareTarget;  // where the hand points on the square boards
   Cell hexTarget;     // and on the hexagonal board
   HelpLine finishedBy;

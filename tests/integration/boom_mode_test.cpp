@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs.h"
 #include "game_fixture.h"
 #include "modes/boom_mode.h"
-#include "engine/prefs.h"
 #include "presentation/effect_manager.h"
 #include "support/test_dir.h"
 

@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-#include "game_fixture.h"
-#include "modes/boom_mode.h"
-#include "persistence/game_doc.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
+#include "modes/boom_mode.h"
+#include "persistence/game_doc.h"
 #include "rewards/booster_manager.h"
 #include "rewards/video_ads.h"
 #include "support/test_dir.h"
@@ -164,7 +164,7 @@ TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
     bool afterUndo;  // an undo before it left nothing to undo, the button faded
   };
   const Case cases[] = {
-      {"classic", true, 0, false}, {"classic", true, 5, false}, {"classic", true, 10, false},
+      {"classic", true, 0, false},  {"classic", true, 5, false}, {"classic", true, 10, false},
       {"classic", false, 3, false}, {"classic", false, 0, true}, {"classic", true, 0, true},
       {"time", true, 5, false},     {"time", true, 10, false},   {"boom", true, 5, false},
       {"boom", false, 3, false},    {"boom", false, 0, true},
@@ -243,7 +243,8 @@ TEST_F(Boosters, UndoOfADropThatEndedTheGameIsRefusedAtOnce) {
 // settle; an undo in that time shows the score it went back to.
 TEST_F(Boosters, UndoWhileTheScoreCountsShowsTheScoreItWentBackTo) {
   boot("classic");
-  fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}, 3);
+  fill({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}},
+       3);
   GamePlay::instance()->SaveBoardData();
   const int before = dump().at("score");
   putPiece(0, "Single");
@@ -357,12 +358,9 @@ TEST_F(Boosters, UndoRefusesASnapshotOfAnotherGame) {
     std::string text;
   };
   const Case cases[] = {
-      {"a hexa game", snapshot("3", nullptr, 4)},
-      {"a boom game", snapshot("6", "8", 4)},
-      {"the 10x10 board", snapshot("0", "10", 4)},
-      {"an 8x8 snapshot with cells off this board", snapshot("0", "8", 9)},
-      {"no mode", snapshot("", "8", 4)},
-      {"text that does not parse", "<resources><block"},
+      {"a hexa game", snapshot("3", nullptr, 4)},  {"a boom game", snapshot("6", "8", 4)},
+      {"the 10x10 board", snapshot("0", "10", 4)}, {"an 8x8 snapshot with cells off this board", snapshot("0", "8", 9)},
+      {"no mode", snapshot("", "8", 4)},           {"text that does not parse", "<resources><block"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,8 +46,8 @@ class Cli : public ::testing::Test {
 
   Run run(const std::string& args) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string cmd = quoted(VARNEL_BINARY) + " " + args + " >" + quoted(out.string()) + " 2>" +
-                            quoted(err.string()) + " </dev/null";
+    const std::string cmd =
+        quoted(VARNEL_BINARY) + " " + args + " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
     const int status = std::system(cmd.c_str());
     Run r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -107,8 +107,8 @@ TEST_F(Cli, AReadOnlyDataFolderShowsTheStoredGameAndPlaysInMemory) {
   fs::permissions(dir, fs::perms::all);
   for (const auto& entry : fs::directory_iterator(data))
     fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   std::ofstream(dir / "again.txt") << "frames 2\ndump\ntap PlayButton\nwait 1\ndump\nwait 1\nplace 2 0 0\nwait 1\n";
   fs::permissions(dir / "again.txt", fs::perms::all);
   // Root writes anywhere: the game then runs as nobody, as a player would.

@@ -29,9 +29,7 @@ struct FocusCase {
 };
 
 // Ends the game on the spot; a boom game then offers its second chance.
-void endTheGame() {
-  GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
-}
+void endTheGame() { GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver()); }
 
 class FocusOrder : public GameFixture, public ::testing::WithParamInterface<FocusCase> {
  protected:
@@ -100,27 +98,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "ShareButton", "LeaderboardButton", "RateButton", "PlayButton"}},
         FocusCase{"QuitGame", std::nullopt, {"key back", "frames 30"}, "Quit-Confirm-Game", {"YesButton", "NoButton"}},
         FocusCase{"Board", "classic", {}, "GamePlay", {}},
-        FocusCase{"PausePanel", "classic", {"tap PauseButton", "frames 30"}, "GamePlay",
+        FocusCase{"PausePanel",
+                  "classic",
+                  {"tap PauseButton", "frames 30"},
+                  "GamePlay",
                   {"ContinueButton", "RestartButton", "HomeButton", "SoundButton", "MusicButton", "ThemeButton",
                    "RateButton", "ReduceMotionButton", "KeyLegendButton"}},
         FocusCase{"QuitPlay", "classic", {"key back", "frames 30"}, "Quit-Confirm-Play", {"YesButton", "NoButton"}},
-        FocusCase{"Settings", std::nullopt, {"tap SettingsButton"}, "Settings",
+        FocusCase{"Settings",
+                  std::nullopt,
+                  {"tap SettingsButton"},
+                  "Settings",
                   {"SoundButton", "MusicButton", "ThemeButton", "ReduceMotionButton", "HighContrastButton",
                    "LargeGemsButton", "StatisticsButton", "CloseButton"}},
-        FocusCase{"Leaderboard", std::nullopt, {"tap LeaderboardButton", "wait 0.6", "tap LeaderboardButton"},
-                  "Leaderboard", {"LeaderboardCloseButton"}},
-        FocusCase{"SecondChance", "boom", {"wait 2.6"}, "SecondChance",
-                  {"SecondChanceButton", "NoThanksButton"}, endTheGame},
-        FocusCase{"GameOver", "boom", {"wait 2.6", "tap NoThanksButton", "wait 1"}, "GameOver",
+        FocusCase{"Leaderboard",
+                  std::nullopt,
+                  {"tap LeaderboardButton", "wait 0.6", "tap LeaderboardButton"},
+                  "Leaderboard",
+                  {"LeaderboardCloseButton"}},
+        FocusCase{
+            "SecondChance", "boom", {"wait 2.6"}, "SecondChance", {"SecondChanceButton", "NoThanksButton"}, endTheGame},
+        FocusCase{"GameOver",
+                  "boom",
+                  {"wait 2.6", "tap NoThanksButton", "wait 1"},
+                  "GameOver",
                   {"CloseButton", "RetryButton", "HomeButton", "ShareButton", "RateButton", "LeaderboardButton",
                    "SoundButton", "MusicButton", "ThemeButton"},
                   endTheGame},
-        FocusCase{"RateUs", "boom", {"wait 2.6", "tap NoThanksButton", "frames 2"}, "RateUs",
-                  {"RateNowButton", "RateLaterButton"}, [] {
+        FocusCase{"RateUs",
+                  "boom",
+                  {"wait 2.6", "tap NoThanksButton", "frames 2"},
+                  "RateUs",
+                  {"RateNowButton", "RateLaterButton"},
+                  [] {
                     RateUs::countRateUs = 5;
                     endTheGame();
                   }},
-        FocusCase{"BoosterOffer", "classic", {"tap btnClearRow"}, "GamePlay", {"VideoButton", "CloseButton"}, [] {
+        FocusCase{"BoosterOffer",
+                  "classic",
+                  {"tap btnClearRow"},
+                  "GamePlay",
+                  {"VideoButton", "CloseButton"},
+                  [] {
                     BoosterManager* b = BoosterManager::instance();
                     b->scene().engine()->prefs().setInt(BoosterManager::stockKey(BoosterManager::kClearRow), 0);
                     b->ReadStocks();

@@ -8,11 +8,11 @@
 #include <map>
 #include <vector>
 
-#include "game_fixture.h"
-#include "persistence/constants.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
+#include "persistence/constants.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
 #include "support/scene_count.h"
@@ -103,7 +103,8 @@ TEST_P(Fade, VisitsEachVisibleCellOnceThenOpensTheScreen) {
   std::vector<long> frames;
   for (auto& [img, f] : firstGrey) frames.push_back(f);
   std::sort(frames.begin(), frames.end());
-  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 3) << "cell " << i << ": 0.05 s apart";
+  for (size_t i = 1; i < frames.size(); ++i)
+    EXPECT_EQ(frames[i] - frames[i - 1], 3) << "cell " << i << ": 0.05 s apart";
   EXPECT_NEAR((opened - start) / 60.0, visible * 0.05, 1.5 / 60) << "the screen opens after the last wait";
   for (BlockData& d : board->BlockList) {
     if (!firstGrey.count(d.block.get())) {

@@ -22,16 +22,16 @@
 #include "board/block.h"
 #include "board/block_manager.h"
 #include "board/block_tray_manager.h"
-#include "rules/board_model.h"
-#include "gameplay/game_play.h"
-#include "rules/rules.h"
-#include "persistence/game_data_manager.h"
 #include "engine/engine.h"
 #include "engine/headless_runner.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "rules/board_model.h"
+#include "rules/rules.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
 
@@ -53,9 +53,9 @@ class GameFixture : public ::testing::Test {
  protected:
   struct Boot {
     std::optional<std::string> mode;  // empty: the main screen
-    std::optional<int> board = 8;  // empty: the board the main screen has
+    std::optional<int> board = 8;     // empty: the board the main screen has
     std::uint64_t seed = 7;
-    bool guided = false;  // with a mode: the guided first game of a new player
+    bool guided = false;                   // with a mode: the guided first game of a new player
     std::filesystem::path prefsFile = {};  // empty: preferences in memory only
     // Edits the store before the game starts; they are saved with it.
     std::function<void(plat::PrefStore&)> beforeBoot = {};

@@ -2,8 +2,8 @@
 // and the line clears they cause.
 #include <gtest/gtest.h>
 
-#include "game_fixture.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
 
 namespace varnel {
 namespace {
@@ -102,18 +102,17 @@ TEST_P(DropThatMisses, ReturnsThePieceAndChangesNothing) {
   EXPECT_EQ(countOf(dump()["sounds"], "SFX_BlockPlace"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DropThatMisses,
-    ::testing::Values(
-        // Only the anchor cell is taken; the other cell would be free.
-        MissCase{"FilledAnchor", "classic", "BarH2", {{4, 4}}, 4, 4},
-        MissCase{"FilledOffsetCell", "classic", "BarH2", {{4, 5}}, 4, 4},
-        MissCase{"OffsetPastTheEdge", "classic", "BarH2", {}, 4, 7},
-        MissCase{"AnchorAboveTheBoard", "classic", "Single", {}, -2, 3},
-        MissCase{"AnchorBelowTheBoard", "classic", "Single", {}, 9, 3},
-        // Row 0 of the hexagon holds columns 0..4: (0, 5) has no cell.
-        MissCase{"HexOffsetOnAMissingPosition", "hexa", "HexBarRow2", {}, 0, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DropThatMisses,
+                         ::testing::Values(
+                             // Only the anchor cell is taken; the other cell would be free.
+                             MissCase{"FilledAnchor", "classic", "BarH2", {{4, 4}}, 4, 4},
+                             MissCase{"FilledOffsetCell", "classic", "BarH2", {{4, 5}}, 4, 4},
+                             MissCase{"OffsetPastTheEdge", "classic", "BarH2", {}, 4, 7},
+                             MissCase{"AnchorAboveTheBoard", "classic", "Single", {}, -2, 3},
+                             MissCase{"AnchorBelowTheBoard", "classic", "Single", {}, 9, 3},
+                             // Row 0 of the hexagon holds columns 0..4: (0, 5) has no cell.
+                             MissCase{"HexOffsetOnAMissingPosition", "hexa", "HexBarRow2", {}, 0, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Line clears -----------------------------------------------------------
 
@@ -121,8 +120,8 @@ struct ClearCase {
   const char* name;
   const char* mode;
   int board;
-  std::vector<Cell> lines;      // every cell of the lines that complete
-  Cell hole;                    // left empty in `lines`, filled by a single
+  std::vector<Cell> lines;       // every cell of the lines that complete
+  Cell hole;                     // left empty in `lines`, filled by a single
   std::vector<Cell> bystanders;  // filled, in no line, must stay
   int linePoints;
   const char* sound;
@@ -209,18 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"Row8", "classic", 8, rowCells(3, 8), {3, 5}, {{0, 0}, {7, 7}}, 10, "SFX_DestroySingleLine", 1},
         ClearCase{"Column10", "classic", 10, columnCells(9, 10), {0, 9}, {{5, 5}}, 10, "SFX_DestroySingleLine", 1},
         // The multi-line sound plays after each of the two lines.
-        ClearCase{"RowAndColumn8", "classic", 8, join(rowCells(3, 8), columnCells(6, 8)), kCross, {{0, 0}}, 30,
-                  "SFX_DestroyMultiLine", 2},
-        ClearCase{"HexRow", "hexa", 8, {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}},
-                  {4, 8}, {{0, 0}}, 10, "SFX_DestroySingleHexaLine", 1},
-        // Constant column minus row: the long diagonal of 9 cells.
-        ClearCase{"HexFirstDiagonal", "hexa", 8, hexDiagonal(0), {5, 5}, {{0, 4}, {8, 4}}, 10,
-                  "SFX_DestroySingleHexaLine", 1},
-        // Constant column: column 0 holds rows 0..4 only.
-        ClearCase{"HexSecondDiagonal", "hexa", 8, hexColumn(0), {2, 0}, {{8, 8}}, 10, "SFX_DestroySingleHexaLine",
+        ClearCase{"RowAndColumn8",
+                  "classic",
+                  8,
+                  join(rowCells(3, 8), columnCells(6, 8)),
+                  kCross,
+                  {{0, 0}},
+                  30,
+                  "SFX_DestroyMultiLine",
+                  2},
+        ClearCase{"HexRow",
+                  "hexa",
+                  8,
+                  {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}},
+                  {4, 8},
+                  {{0, 0}},
+                  10,
+                  "SFX_DestroySingleHexaLine",
                   1},
-        ClearCase{"HexTwoDiagonals", "hexa", 8, join(hexDiagonal(-4), hexColumn(0)), {4, 0}, {{8, 8}}, 30,
-                  "SFX_DestroyMultiHexaLine", 2}),
+        // Constant column minus row: the long diagonal of 9 cells.
+        ClearCase{"HexFirstDiagonal",
+                  "hexa",
+                  8,
+                  hexDiagonal(0),
+                  {5, 5},
+                  {{0, 4}, {8, 4}},
+                  10,
+                  "SFX_DestroySingleHexaLine",
+                  1},
+        // Constant column: column 0 holds rows 0..4 only.
+        ClearCase{"HexSecondDiagonal", "hexa", 8, hexColumn(0), {2, 0}, {{8, 8}}, 10, "SFX_DestroySingleHexaLine", 1},
+        ClearCase{"HexTwoDiagonals",
+                  "hexa",
+                  8,
+                  join(hexDiagonal(-4), hexColumn(0)),
+                  {4, 0},
+                  {{8, 8}},
+                  30,
+                  "SFX_DestroyMultiHexaLine",
+                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CrossingLines : public GameFixture {};

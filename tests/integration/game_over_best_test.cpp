@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "game_fixture.h"
 #include "gameplay/game_play.h"
-#include "engine/log.h"
 #include "support/test_dir.h"
 
 namespace varnel {
@@ -135,16 +135,15 @@ TEST_P(NewBestAfterResume, KnowsTheBestTheGameBeganWith) {
   EXPECT_EQ(engine->prefs().getString("GameDataclassic"), "") << "the stored game, and its best, went with the end";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Resumes, NewBestAfterResume,
-    ::testing::Values(ResumeCase{"PassedBeforeTheSave", 1, 0, "", true, false},
-                      ResumeCase{"NotPassed", 100, 1, "", false, false},
-                      ResumeCase{"PassedAfterTheResume", 3, 1, "", true, false},
-                      // Without the value the best now is taken: only passing it counts.
-                      ResumeCase{"OlderSave", 1, 0, "remove", false, true},
-                      ResumeCase{"OlderSavePassedAfter", 1, 1, "remove", true, true},
-                      ResumeCase{"Unreadable", 1, 0, "x7", false, true},
-                      ResumeCase{"Negative", 1, 0, "-3", false, true}));
+INSTANTIATE_TEST_SUITE_P(Resumes, NewBestAfterResume,
+                         ::testing::Values(ResumeCase{"PassedBeforeTheSave", 1, 0, "", true, false},
+                                           ResumeCase{"NotPassed", 100, 1, "", false, false},
+                                           ResumeCase{"PassedAfterTheResume", 3, 1, "", true, false},
+                                           // Without the value the best now is taken: only passing it counts.
+                                           ResumeCase{"OlderSave", 1, 0, "remove", false, true},
+                                           ResumeCase{"OlderSavePassedAfter", 1, 1, "remove", true, true},
+                                           ResumeCase{"Unreadable", 1, 0, "x7", false, true},
+                                           ResumeCase{"Negative", 1, 0, "-3", false, true}));
 
 }  // namespace
 }  // namespace varnel

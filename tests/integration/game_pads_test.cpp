@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
-#include "game_fixture.h"
-#include "rules/game_state.h"
 #include "engine/game_pads.h"
 #include "engine/log.h"
+#include "game_fixture.h"
+#include "rules/game_state.h"
 
 namespace varnel {
 namespace {

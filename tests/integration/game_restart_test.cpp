@@ -2,9 +2,9 @@
 // nothing of the finished game's move reaches the new one.
 #include <gtest/gtest.h>
 
+#include "engine/ui_text.h"
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
-#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -62,14 +62,13 @@ std::vector<Cell> rowWithout(int row, int hole) {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RestartMidMove,
-    ::testing::Values(
-        // The row takes 8 frames to clear; its 10 points come after that.
-        RestartCase{"DuringALineClear", rowWithout(3, 5), {3, 5}, 1},
-        // The move is recorded 0.2 s after the drop.
-        RestartCase{"BeforeTheMoveIsRecorded", {}, {0, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RestartMidMove,
+                         ::testing::Values(
+                             // The row takes 8 frames to clear; its 10 points come after that.
+                             RestartCase{"DuringALineClear", rowWithout(3, 5), {3, 5}, 1},
+                             // The move is recorded 0.2 s after the drop.
+                             RestartCase{"BeforeTheMoveIsRecorded", {}, {0, 0}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace varnel

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
-#include "persistence/game_data_manager.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
-#include "shell/game_controller.h"
 #include "engine/ui_image.h"
+#include "game_fixture.h"
+#include "persistence/game_data_manager.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 namespace {
 
 using testing_support::countOf;
-using testing_support::gridOf;
 using testing_support::GameFixture;
+using testing_support::gridOf;
 using testing_support::json;
 using Names = std::vector<std::string>;
 
@@ -125,15 +125,32 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
   EXPECT_EQ(engine->prefs().getInt(c.flag, 0), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, WholeGuidedGame,
-    ::testing::Values(GuidedCase{"Classic8", "classic", 8, {"GamePlay_help"}, "Classic_playedBefore", 8,
-                                 {{6, 6}, {2, 5}, {4, 5}}, {"BarV3", "BarH3", "Square2"}},
-                      GuidedCase{"Classic10", "classic", 10, {"GamePlay_help"}, "Classic_playedBefore", 10,
-                                 {{6, 6}, {2, 5}, {4, 5}}, {"BarV3", "BarH3", "Square2"}},
-                      GuidedCase{"Hexa", "hexa", 8, {"MainScreen", "GamePlay_help"}, "Hex_playedBefore", "hex",
-                                 {{4, 3}, {3, 4}, {5, 3}}, {"HexBarCol3", "HexBarRow3", "HexTriangleDown"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boards, WholeGuidedGame,
+                         ::testing::Values(GuidedCase{"Classic8",
+                                                      "classic",
+                                                      8,
+                                                      {"GamePlay_help"},
+                                                      "Classic_playedBefore",
+                                                      8,
+                                                      {{6, 6}, {2, 5}, {4, 5}},
+                                                      {"BarV3", "BarH3", "Square2"}},
+                                           GuidedCase{"Classic10",
+                                                      "classic",
+                                                      10,
+                                                      {"GamePlay_help"},
+                                                      "Classic_playedBefore",
+                                                      10,
+                                                      {{6, 6}, {2, 5}, {4, 5}},
+                                                      {"BarV3", "BarH3", "Square2"}},
+                                           GuidedCase{"Hexa",
+                                                      "hexa",
+                                                      8,
+                                                      {"MainScreen", "GamePlay_help"},
+                                                      "Hex_playedBefore",
+                                                      "hex",
+                                                      {{4, 3}, {3, 4}, {5, 3}},
+                                                      {"HexBarCol3", "HexBarRow3", "HexTriangleDown"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GuidedGame, TheFrameMarksTheGapOnTheHexagonalBoardOnly) {
   bootGuided("hexa");

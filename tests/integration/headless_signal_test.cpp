@@ -32,7 +32,8 @@ TEST(HeadlessSignal, SigtermWhileWaitingForCommandsSavesThroughFocusLoss) {
     close(out[0]);
     FILE* e = freopen(err.c_str(), "w", stderr);
     (void)e;
-    execl(VARNEL_BINARY, VARNEL_BINARY, "--headless", "--script", "-", "--seed", "3", "--data-dir", dir.c_str(), nullptr);
+    execl(VARNEL_BINARY, VARNEL_BINARY, "--headless", "--script", "-", "--seed", "3", "--data-dir", dir.c_str(),
+          nullptr);
     _exit(127);
   }
   close(in[0]);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <set>
 
-#include "game_fixture.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "game_fixture.h"
 
 namespace varnel {
 namespace {
@@ -97,8 +97,8 @@ class HintFixture : public GameFixture {
     run(move(goal));
   }
   void moveAnchorTo(int row, int col) {
-    plat::Node* cell = BlockManager::instance()->node().findChild("Block_" + std::to_string(row) + "_" +
-                                                                 std::to_string(col));
+    plat::Node* cell =
+        BlockManager::instance()->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col));
     ASSERT_NE(cell, nullptr);
     moveAnchorTo(engine->camera().worldToScreen(cell->worldCentre()));
   }
@@ -168,25 +168,48 @@ const std::vector<Cell> kCross7 = without(join({squareRow(7, 8), squareColumn(7,
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Hint,
-    ::testing::Values(
-        HintCase{"OneCellOnAnEmptyBoard", "classic", 8, "Single", {}, {3, 3}, true, {}},
-        HintCase{"AnchorOnAFilledCell", "classic", 8, "BarH2", {{4, 4}}, {4, 4}, false, {}},
-        HintCase{"OffsetOnAFilledCell", "classic", 8, "BarH2", {{4, 5}}, {4, 4}, false, {}},
-        HintCase{"OffsetPastTheEdge", "classic", 8, "BarH3", {}, {3, 0}, false, {}},
-        HintCase{"HexOffsetOnAMissingPosition", "hexa", 8, "HexBarRow2", {}, {0, 4}, false, {}},
-        HintCase{"CompletesARow", "classic", 8, "BarH2", kRow3Gap, {3, 3}, true, squareRow(3, 8)},
-        HintCase{"CompletesARowAndAColumn", "classic", 8, "Single", kCross3, {3, 3}, true,
-                 join({squareRow(3, 8), squareColumn(3, 8)})},
-        // The last row and column of the board: on 8x8 the loops' indices 8
-        // and 9 find no cells and leave the rest as it is.
-        HintCase{"LastRowAndColumnOn8", "classic", 8, "Single", kCross7, {7, 7}, true,
-                 join({squareRow(7, 8), squareColumn(7, 8)})},
-        HintCase{"LastRowAndColumnOn10", "classic", 10, "Single", kCross9, {9, 9}, true,
-                 join({squareRow(9, 10), squareColumn(9, 10)})},
-        HintCase{"HexRow", "hexa", 8, "HexSingle", without(hexRow(0), {{0, 2}}), {0, 2}, true, hexRow(0)},
-        // Only rows and columns are highlighted; a diagonal is left to the preview.
-        HintCase{"HexDiagonalIsNotHighlighted", "hexa", 8, "HexSingle", without(hexDiagonal(0), {{4, 4}}), {4, 4},
-                 true, {}}),
+    ::testing::Values(HintCase{"OneCellOnAnEmptyBoard", "classic", 8, "Single", {}, {3, 3}, true, {}},
+                      HintCase{"AnchorOnAFilledCell", "classic", 8, "BarH2", {{4, 4}}, {4, 4}, false, {}},
+                      HintCase{"OffsetOnAFilledCell", "classic", 8, "BarH2", {{4, 5}}, {4, 4}, false, {}},
+                      HintCase{"OffsetPastTheEdge", "classic", 8, "BarH3", {}, {3, 0}, false, {}},
+                      HintCase{"HexOffsetOnAMissingPosition", "hexa", 8, "HexBarRow2", {}, {0, 4}, false, {}},
+                      HintCase{"CompletesARow", "classic", 8, "BarH2", kRow3Gap, {3, 3}, true, squareRow(3, 8)},
+                      HintCase{"CompletesARowAndAColumn",
+                               "classic",
+                               8,
+                               "Single",
+                               kCross3,
+                               {3, 3},
+                               true,
+                               join({squareRow(3, 8), squareColumn(3, 8)})},
+                      // The last row and column of the board: on 8x8 the loops' indices 8
+                      // and 9 find no cells and leave the rest as it is.
+                      HintCase{"LastRowAndColumnOn8",
+                               "classic",
+                               8,
+                               "Single",
+                               kCross7,
+                               {7, 7},
+                               true,
+                               join({squareRow(7, 8), squareColumn(7, 8)})},
+                      HintCase{"LastRowAndColumnOn10",
+                               "classic",
+                               10,
+                               "Single",
+                               kCross9,
+                               {9, 9},
+                               true,
+                               join({squareRow(9, 10), squareColumn(9, 10)})},
+                      HintCase{"HexRow", "hexa", 8, "HexSingle", without(hexRow(0), {{0, 2}}), {0, 2}, true, hexRow(0)},
+                      // Only rows and columns are highlighted; a diagonal is left to the preview.
+                      HintCase{"HexDiagonalIsNotHighlighted",
+                               "hexa",
+                               8,
+                               "HexSingle",
+                               without(hexDiagonal(0), {{4, 4}}),
+                               {4, 4},
+                               true,
+                               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintFixture, HintFollowsTheAnchorAndLeavesWithIt) {
@@ -258,19 +281,25 @@ TEST_P(Preview, LightsTheLinesTheDropWouldCompleteUntilTheHintMoves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Preview,
-    ::testing::Values(PreviewCase{"Row3On8", "classic", 8, "BarH2", squareRow(3, 8), {3, 3}, {4, 0}},
-                      PreviewCase{"RowAndColumnOn8", "classic", 8, "Single",
-                                  join({squareRow(3, 8), squareColumn(3, 8)}), {3, 3}, {5, 5}},
-                      PreviewCase{"Column9On10", "classic", 10, "BarV2", squareColumn(9, 10), {4, 9}, {0, 8}},
-                      PreviewCase{"HexRow4", "hexa", 8, "HexBarRow2", hexRow(4), {4, 6}, {3, 3}},
-                      // From the first cell of row 0 to the last cell of row 8.
-                      PreviewCase{"HexLongDiagonal", "hexa", 8, "HexSingle", hexDiagonal(0), {8, 8}, {0, 1}},
-                      // From place 4 of row 0 down to the end of row 4.
-                      PreviewCase{"HexShortDiagonal", "hexa", 8, "HexSingle", hexDiagonal(4), {2, 6}, {1, 4}},
-                      // A column of the hexagon: the second diagonal family.
-                      PreviewCase{"HexColumn6", "hexa", 8, "HexSingle",
-                                  {{2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}}, {5, 6}, {4, 5}}),
-                    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        PreviewCase{"Row3On8", "classic", 8, "BarH2", squareRow(3, 8), {3, 3}, {4, 0}},
+        PreviewCase{
+            "RowAndColumnOn8", "classic", 8, "Single", join({squareRow(3, 8), squareColumn(3, 8)}), {3, 3}, {5, 5}},
+        PreviewCase{"Column9On10", "classic", 10, "BarV2", squareColumn(9, 10), {4, 9}, {0, 8}},
+        PreviewCase{"HexRow4", "hexa", 8, "HexBarRow2", hexRow(4), {4, 6}, {3, 3}},
+        // From the first cell of row 0 to the last cell of row 8.
+        PreviewCase{"HexLongDiagonal", "hexa", 8, "HexSingle", hexDiagonal(0), {8, 8}, {0, 1}},
+        // From place 4 of row 0 down to the end of row 4.
+        PreviewCase{"HexShortDiagonal", "hexa", 8, "HexSingle", hexDiagonal(4), {2, 6}, {1, 4}},
+        // A column of the hexagon: the second diagonal family.
+        PreviewCase{"HexColumn6",
+                    "hexa",
+                    8,
+                    "HexSingle",
+                    {{2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}},
+                    {5, 6},
+                    {4, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintFixture, PreviewStaysLitAfterTheDropUntilEachCellIsCleared) {
   setUp("classic", 8, "BarH2", kRow3Gap);

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
 
 namespace varnel {
 namespace {
@@ -66,9 +66,10 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
     } else {
       if (k < 45) return "press " + at(somewhere());
     }
-    static const char* buttons[] = {"PauseButton", "ContinueButton", "RestartButton", "btnBoom", "btnClearRow",
-                                    "btnClearColumn", "btnVideo", "CloseButton", "NoButton", "NoThanksButton",
-                                    "RetryButton", "PlayButton", "SecondChanceButton", "VideoCloseButton"};
+    static const char* buttons[] = {"PauseButton",        "ContinueButton",  "RestartButton", "btnBoom",
+                                    "btnClearRow",        "btnClearColumn",  "btnVideo",      "CloseButton",
+                                    "NoButton",           "NoThanksButton",  "RetryButton",   "PlayButton",
+                                    "SecondChanceButton", "VideoCloseButton"};
     if (k < 93 && !pressed) return std::string("tap ") + buttons[pick(int(std::size(buttons)))];
     if (k < 95) return "key back";
     if (k < 97) return pick(2) ? "focus lost" : "focus gained";
@@ -152,7 +153,8 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
       if (inGame && after == gp && after->begun()) {
         if (after->state().score > before.score) ++drops;
         ASSERT_TRUE(reachable(setup, before, after->state()))
-            << "the board or score changed by no allowed move after:\n" << history();
+            << "the board or score changed by no allowed move after:\n"
+            << history();
         if (checkedRelease) {
           std::set<std::pair<int, int>> filled;
           for (Cell c : after->state().board.cells())
@@ -194,12 +196,14 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
     if (!board || !gp) return;
     EXPECT_FALSE(board->moving()) << history();
     if (const plat::Text* score = gp->txtScore.get(); score && gp->begun()) {
-      EXPECT_EQ(score->text, std::to_string(gp->state().score)) << "the score shown is not the game's after:\n" << history();
+      EXPECT_EQ(score->text, std::to_string(gp->state().score)) << "the score shown is not the game's after:\n"
+                                                                << history();
     }
     for (const BlockData& d : board->BlockList)
       if (const plat::Image* img = d.block.get()) {
         ASSERT_FLOAT_EQ(img->node().localScale().x, 1.0f)
-            << "cell " << d.rowId << "," << d.columnId << " left off its scale after:\n" << history();
+            << "cell " << d.rowId << "," << d.columnId << " left off its scale after:\n"
+            << history();
       }
     for (int s = 0; s < 3; ++s) {
       plat::Node* p = BlockTrayManager::instance() ? BlockTrayManager::instance()->pieceInSlot(s) : nullptr;

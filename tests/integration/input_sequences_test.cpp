@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "engine/camera.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
 #include "rewards/booster_manager.h"
 
 namespace varnel {
@@ -25,9 +25,12 @@ using Names = std::vector<std::string>;
 
 class InputSequences : public GameFixture {
  protected:
-  plat::Vec2 slotPoint(int slot) { return driver->screenPointOf(*BlockTrayManager::instance()->slots().at(size_t(slot))); }
+  plat::Vec2 slotPoint(int slot) {
+    return driver->screenPointOf(*BlockTrayManager::instance()->slots().at(size_t(slot)));
+  }
   plat::Vec2 cellPoint(int row, int col) {
-    plat::Node* cell = BlockManager::instance()->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col));
+    plat::Node* cell =
+        BlockManager::instance()->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col));
     EXPECT_NE(cell, nullptr);
     return cell ? engine->camera().worldToScreen(cell->worldCentre()) : plat::Vec2{};
   }
@@ -184,9 +187,9 @@ TEST_F(InputSequences, NothingIsLitOnceAMissedDropHasGoneBack) {
   run("drag 0 3 0");
   ASSERT_FALSE(dump().at("lit").empty()) << "the row would complete";
   // Over a cell it cannot take, then let go.
-  run("move " + at(cellPoint(6, 6) - (engine->camera().worldToScreen(
-                                           blockIn(0)->ObjectDetails.ColliderObject->worldCentre()) -
-                                       engine->input().pointerPosition())));
+  run("move " +
+      at(cellPoint(6, 6) - (engine->camera().worldToScreen(blockIn(0)->ObjectDetails.ColliderObject->worldCentre()) -
+                            engine->input().pointerPosition())));
   run("frames 1");
   run("drop");
   run("frames 2");
@@ -259,8 +262,10 @@ TEST_F(InputSequences, AHeldPieceStaysClearOfTheFinger) {
     float cell = 0;
     for (const auto& r : blockIn(0)->MyBlocks) {
       const plat::Node& n = r->node();
-      const plat::Vec2 top = engine->camera().worldToScreen(n.worldCentre() + plat::Vec3{0, n.rectSize().y * n.worldScale().y / 2, 0});
-      const plat::Vec2 bottom = engine->camera().worldToScreen(n.worldCentre() - plat::Vec3{0, n.rectSize().y * n.worldScale().y / 2, 0});
+      const plat::Vec2 top =
+          engine->camera().worldToScreen(n.worldCentre() + plat::Vec3{0, n.rectSize().y * n.worldScale().y / 2, 0});
+      const plat::Vec2 bottom =
+          engine->camera().worldToScreen(n.worldCentre() - plat::Vec3{0, n.rectSize().y * n.worldScale().y / 2, 0});
       lowest = std::max(lowest, bottom.y);
       cell = std::max(cell, bottom.y - top.y);
     }

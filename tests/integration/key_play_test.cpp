@@ -42,8 +42,8 @@ class KeyGame : public GameFixture, public ::testing::WithParamInterface<KeyGame
       return;
     }
     static const std::map<std::string, std::string> buttons{
-        {"tab", "x"},       {"up", "dpup"}, {"down", "dpdown"}, {"left", "dpleft"},
-        {"right", "dpright"}, {"return", "a"}, {"space", "a"},      {"escape", "b"}};
+        {"tab", "x"},         {"up", "dpup"},  {"down", "dpdown"}, {"left", "dpleft"},
+        {"right", "dpright"}, {"return", "a"}, {"space", "a"},     {"escape", "b"}};
     run("pad " + buttons.at(key));
   }
   // 1, 2 or 3; the pad has no such buttons and steps with X instead.
@@ -146,15 +146,13 @@ TEST_P(KeyGame, PlaysToTheEndByTheRules) {
   EXPECT_TRUE(state["cursor"].is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardsAndModes, KeyGame,
-                         ::testing::Values(KeyGameCase{"Classic8", "classic", 8, 3},
-                                           KeyGameCase{"Classic10", "classic", 10, 5},
-                                           KeyGameCase{"Hexa", "hexa", 8, 9}, KeyGameCase{"Boom8", "boom", 8, 11},
-                                           KeyGameCase{"Time10", "time", 10, 13},
-                                           KeyGameCase{"PadClassic10", "classic", 10, 17, true},
-                                           KeyGameCase{"PadHexa", "hexa", 8, 19, true},
-                                           KeyGameCase{"PadBoom8", "boom", 8, 23, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BoardsAndModes, KeyGame,
+    ::testing::Values(KeyGameCase{"Classic8", "classic", 8, 3}, KeyGameCase{"Classic10", "classic", 10, 5},
+                      KeyGameCase{"Hexa", "hexa", 8, 9}, KeyGameCase{"Boom8", "boom", 8, 11},
+                      KeyGameCase{"Time10", "time", 10, 13}, KeyGameCase{"PadClassic10", "classic", 10, 17, true},
+                      KeyGameCase{"PadHexa", "hexa", 8, 19, true}, KeyGameCase{"PadBoom8", "boom", 8, 23, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace varnel

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game_fixture.h"
 #include "engine/renderer.h"
+#include "game_fixture.h"
 
 namespace varnel {
 namespace {
@@ -44,8 +44,8 @@ class LayerCache : public GameFixture {
         }
     }
     if (x1 >= 0)
-      return ::testing::AssertionFailure() << "pixels differ in x " << x0 << "-" << x1 << ", y " << y0 << "-" << y1
-                                           << ", by up to " << most;
+      return ::testing::AssertionFailure()
+             << "pixels differ in x " << x0 << "-" << x1 << ", y " << y0 << "-" << y1 << ", by up to " << most;
     return ::testing::AssertionSuccess();
   }
 };

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "game_fixture.h"
 #include "engine/prefs.h"
 #include "engine/xml.h"
+#include "game_fixture.h"
 #include "shell/input_manager.h"
 #include "shell/screen_safe_helper.h"
 #include "shell/window_transition.h"
@@ -369,12 +369,11 @@ TEST_P(FirstPlay, OpensTheGuidedGameAndMarksTheModeAsPlayedThenResumes) {
   EXPECT_GT(d["score"].get<int>(), 0) << "resumed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirstPlay,
-                         ::testing::Values(FirstPlayCase{"ClassicButton", "Classic_playedBefore", {"GamePlay_help"},
-                                                         "classic"},
-                                           FirstPlayCase{"HexaButton", "Hex_playedBefore",
-                                                         {"MainScreen", "GamePlay_help"}, "hexa"}),
-                         [](const auto& info) { return std::string(info.param.key); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FirstPlay,
+    ::testing::Values(FirstPlayCase{"ClassicButton", "Classic_playedBefore", {"GamePlay_help"}, "classic"},
+                      FirstPlayCase{"HexaButton", "Hex_playedBefore", {"MainScreen", "GamePlay_help"}, "hexa"}),
+    [](const auto& info) { return std::string(info.param.key); });
 
 TEST_F(MainScreenTest, PlayOpensTheChosenBoardAndReplacesTheMainScreen) {
   launch();
@@ -444,12 +443,11 @@ TEST_P(ServiceButtons, PassTheGateOnceAndTellThePlayer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ServiceButtons,
-    ::testing::Values(ServiceCase{"ShareButton",
-                                  "Copy to clipboard: Hey! Varnel is a great game! Would you like to play?\n",
-                                  "Copied to clipboard"},
-                      ServiceCase{"LeaderboardButton", "Authentication successful",
-                                  "Signed in: tap again for the leaderboard"},
-                      ServiceCase{"RateButton", "Open link: " VARNEL_STORE_URL, nullptr}),
+    ::testing::Values(
+        ServiceCase{"ShareButton", "Copy to clipboard: Hey! Varnel is a great game! Would you like to play?\n",
+                    "Copied to clipboard"},
+        ServiceCase{"LeaderboardButton", "Authentication successful", "Signed in: tap again for the leaderboard"},
+        ServiceCase{"RateButton", "Open link: " VARNEL_STORE_URL, nullptr}),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MainScreenTest, BackOpensTheQuitDialogWhichSlidesAndNoClosesItWithTwoClicks) {
@@ -570,7 +568,7 @@ TEST_F(MainScreenTest, UnderADeepNotchTheTitleShrinksAndKeepsClearOfTheModeCards
     const char* screen;
     int notch;
     bool smaller;
-  } cases[] = {{"720x1280", 0, false}, {"720x1280", 6, false}, {"720x1280", 35, true}, {"720x1280", 90, true},
+  } cases[] = {{"720x1280", 0, false},  {"720x1280", 6, false},  {"720x1280", 35, true}, {"720x1280", 90, true},
                {"720x1280", 160, true}, {"720x1560", 90, false}, {"1280x720", 60, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + " notch " + std::to_string(c.notch));

@@ -285,7 +285,8 @@ TEST_P(UndoFlight, ThePiecesTheDropClosedUpSlideBack) {
   } else {
     for (int s : {1, 2}) {
       const float x = pieceIn(s)->worldPosition().x;
-      EXPECT_LT(x, slotX(s) - 0.5f * (slotX(s) - slotX(s - 1))) << "slot " << s << "'s piece starts from the slot it went to";
+      EXPECT_LT(x, slotX(s) - 0.5f * (slotX(s) - slotX(s - 1)))
+          << "slot " << s << "'s piece starts from the slot it went to";
       EXPECT_FLOAT_EQ(pieceIn(s)->localScale().x, kPieceRestScale) << "slot " << s << " slides, it does not pop";
     }
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/prefs.h"
 #include "game_fixture.h"
 #include "modes/boom_mode.h"
 #include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
-#include "engine/camera.h"
-#include "engine/prefs.h"
 #include "rewards/booster_manager.h"
 #include "support/test_dir.h"
 
@@ -185,7 +185,8 @@ TEST_F(OverlappingMoves, ACrashBeforeTheSparksLandKeepsTheirFill) {
     const char* what;
     int framesAfter;
   };
-  for (const Case c : {Case{"the same frame", 0}, Case{"mid sweep", 6}, Case{"sparks flying", 40}, Case{"landed", 150}}) {
+  for (const Case c :
+       {Case{"the same frame", 0}, Case{"mid sweep", 6}, Case{"sparks flying", 40}, Case{"landed", 150}}) {
     SCOPED_TRACE(c.what);
     TearDown();
     dir.clear();

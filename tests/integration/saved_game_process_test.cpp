@@ -114,23 +114,27 @@ TEST_F(KilledGame, ResumesAsAfterTheLastMoveAndAgainAfterAResumeAndKill) {
   EXPECT_EQ(game(b.dumps[0]), game(a.dumps[0]));
   EXPECT_EQ(b.dumps[0].at("stack"), json::array({"GamePlay"}));
 
-  Run c = run([&] {
-    auto v = pressPlay();
-    v.push_back("dump");
-    v.push_back("kill");
-    return v;
-  }(), 5);
+  Run c = run(
+      [&] {
+        auto v = pressPlay();
+        v.push_back("dump");
+        v.push_back("kill");
+        return v;
+      }(),
+      5);
   ASSERT_TRUE(killed(c)) << c.err;
   ASSERT_EQ(c.dumps.size(), 1u) << c.err;
   EXPECT_EQ(game(c.dumps[0]), game(b.dumps[1]));
 
   // Killed right after that resume, before any move: still there.
-  Run d = run([&] {
-    auto v = pressPlay();
-    v.push_back("dump");
-    v.push_back("quit");
-    return v;
-  }(), 6);
+  Run d = run(
+      [&] {
+        auto v = pressPlay();
+        v.push_back("dump");
+        v.push_back("quit");
+        return v;
+      }(),
+      6);
   ASSERT_EQ(d.dumps.size(), 1u) << d.err;
   EXPECT_EQ(game(d.dumps[0]), game(b.dumps[1]));
 }
@@ -145,12 +149,14 @@ TEST_F(KilledGame, FocusLossMidMoveStoresAGameThatAgreesWithItself) {
   Run a = run(first, 8);
   ASSERT_TRUE(killed(a)) << a.err;
 
-  Run b = run([&] {
-    auto v = pressPlay();
-    v.push_back("dump");
-    v.push_back("quit");
-    return v;
-  }(), 9);
+  Run b = run(
+      [&] {
+        auto v = pressPlay();
+        v.push_back("dump");
+        v.push_back("quit");
+        return v;
+      }(),
+      9);
   ASSERT_EQ(b.dumps.size(), 1u) << b.err;
   const json& d = b.dumps[0];
   int cells = 0;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -269,8 +269,8 @@ TEST_F(SavedGames, DamagedStoredGamesLogAndKeepOnlyWhatReads) {
       {"gem id out of range", replaced(cell, "<block row=\"7\" col=\"1\">\n    <image id=\"9\""), true, "gem id '9'",
        "id=\"9\""},
       {"mode not a number", replaced("modeId=\"0\"", "modeId=\"zero\""), true, "mode 'zero'", "zero", "11......"},
-      {"row not a number", replaced(cell, "<block row=\"seven\" col=\"1\">\n    <image id=\"1\""), true,
-       "row 'seven'", "seven"},
+      {"row not a number", replaced(cell, "<block row=\"seven\" col=\"1\">\n    <image id=\"1\""), true, "row 'seven'",
+       "seven"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -394,7 +394,8 @@ TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
     std::optional<std::string> storedAs;
     std::optional<float> restored;
   };
-  const Case cases[] = {{"as saved", std::nullopt, 0.4375f}, {"above 1", "1.5", std::nullopt}, {"not a number", "full", std::nullopt}};
+  const Case cases[] = {
+      {"as saved", std::nullopt, 0.4375f}, {"above 1", "1.5", std::nullopt}, {"not a number", "full", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     run("tap TimeButton");

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "game_fixture.h"
 #include "engine/ui_text.h"
+#include "game_fixture.h"
 
 namespace varnel {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "gameplay/game_play.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
+#include "gameplay/game_play.h"
 #include "shell/boot.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -48,18 +48,17 @@ TEST_P(ScreenScale, FollowsTheAspectModeAndBoard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScreenScale,
-    ::testing::Values(
-        // Aspect 0.5: narrower than 0.55, the boards shrink.
-        ScaleCase{"Narrow8", 720, 1440, "classic", 8, 1.1f, 0.9f},
-        ScaleCase{"Narrow10", 720, 1440, "classic", 10, 0.8f, 0.9f},
-        ScaleCase{"NarrowHex", 720, 1440, "hexa", 8, 0.8f, 0.75f},
-        // Aspect 0.5625: the boards keep their size.
-        ScaleCase{"Wide8", 720, 1280, "classic", 8, 1.2f, 1.0f},
-        ScaleCase{"Wide10", 720, 1280, "classic", 10, 1.0f, 1.0f},
-        ScaleCase{"WideHex", 720, 1280, "hexa", 8, 0.9f, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScreenScale,
+                         ::testing::Values(
+                             // Aspect 0.5: narrower than 0.55, the boards shrink.
+                             ScaleCase{"Narrow8", 720, 1440, "classic", 8, 1.1f, 0.9f},
+                             ScaleCase{"Narrow10", 720, 1440, "classic", 10, 0.8f, 0.9f},
+                             ScaleCase{"NarrowHex", 720, 1440, "hexa", 8, 0.8f, 0.75f},
+                             // Aspect 0.5625: the boards keep their size.
+                             ScaleCase{"Wide8", 720, 1280, "classic", 8, 1.2f, 1.0f},
+                             ScaleCase{"Wide10", 720, 1280, "classic", 10, 1.0f, 1.0f},
+                             ScaleCase{"WideHex", 720, 1280, "hexa", 8, 0.9f, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace varnel

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ui_image.h"
 #include "game_fixture.h"
 #include "gameplay/pause_panel.h"
 #include "modes/boom_mode.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
-#include "engine/ui_image.h"
 #include "rewards/ad_facade.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"
@@ -111,7 +111,6 @@ class SecondChanceGame : public GameFixture {
     ASSERT_EQ(count, filled);
   }
 
-
   json offer() { return dump().at("second_chance"); }
   int filledCells() {
     int n = 0;
@@ -124,7 +123,6 @@ class SecondChanceGame : public GameFixture {
     run("wait 0.6");
   }
 };
-
 
 TEST_F(SecondChanceGame, OnlyBoomOffersAndTheOtherModesFadeToTheGameOver) {
   for (const char* mode : {"classic", "hexa", "time", "boom"}) {

@@ -2,15 +2,15 @@
 // pressed as a player would; the statistics after a few finished games.
 #include <gtest/gtest.h>
 
-#include "game_fixture.h"
-#include "persistence/game_stats.h"
+#include "board/block_manager.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
-#include "engine/ui_text.h"
-#include "shell/settings_screens.h"
-#include "board/block_manager.h"
 #include "engine/ui_image.h"
+#include "engine/ui_text.h"
+#include "game_fixture.h"
+#include "persistence/game_stats.h"
 #include "presentation/play_settings.h"
+#include "shell/settings_screens.h"
 
 namespace varnel {
 namespace {
@@ -192,8 +192,8 @@ TEST_F(SettingsScreens, StatisticsCountFinishedGamesPerModeAndBoard) {
   tapGated("SettingsButton");
   tapGated("StatisticsButton");
   EXPECT_EQ(stats().txtPage->text, "Classic 8x8") << "opens on the selected mode and board";
-  EXPECT_EQ(shownValues(), (std::vector<std::string>{"2", std::to_string(first), std::to_string((first + 1) / 2),
-                                                     "4", "3"}));
+  EXPECT_EQ(shownValues(),
+            (std::vector<std::string>{"2", std::to_string(first), std::to_string((first + 1) / 2), "4", "3"}));
   EXPECT_EQ(barsShown(), 2);
   EXPECT_FALSE(stats().txtEmpty->node().activeSelf());
   const float tall = stats().bars[0]->rectSize().y, small = stats().bars[1]->rectSize().y;

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "game_fixture.h"
-#include "persistence/constants.h"
 #include "engine/prefs.h"
+#include "engine/services.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
-#include "engine/services.h"
+#include "game_fixture.h"
+#include "persistence/constants.h"
 #include "rewards/rate_us.h"
 #include "shell/game_controller.h"
 #include "support/test_dir.h"
@@ -96,7 +96,8 @@ TEST_P(SocialModes, GameOverSharesTheShownBestAndReportsToItsBoard) {
 
   run("tap ShareButton");
   d = dump();
-  EXPECT_EQ(d["clipboard"], std::string("Hey! Can you beat my Highscore 250 in Block game in ") + c.mode + " mode?\n" + kLink);
+  EXPECT_EQ(d["clipboard"],
+            std::string("Hey! Can you beat my Highscore 250 in Block game in ") + c.mode + " mode?\n" + kLink);
   EXPECT_EQ(d["notice"], "Copied to clipboard");
 
   run("wait 0.6");

@@ -14,15 +14,15 @@
 
 #include "app/driver.h"
 #include "app/game_commands.h"
-#include "gameplay/game_play.h"
-#include "persistence/date_time_manager.h"
-#include "persistence/pref_registry.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/headless_runner.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "gameplay/game_play.h"
+#include "persistence/date_time_manager.h"
+#include "persistence/pref_registry.h"
 #include "presentation/play_settings.h"
 #include "shell/boot.h"
 #include "shell/main_screen.h"
@@ -154,8 +154,9 @@ TEST_F(StoredPrefs, LaunchCountStopsAtTheLargestCount) {
   struct Case {
     int stored, after;
   };
-  for (const Case& c : {Case{0, 1}, Case{41, 42}, Case{std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()},
-                        Case{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, Case{-5, 1}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{41, 42}, Case{std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()},
+        Case{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, Case{-5, 1}}) {
     SCOPED_TRACE(c.stored);
     start(noonOf(2026, 12, 22), [&](plat::PrefStore& prefs) { prefs.setInt("LaunchCount", c.stored); });
     EXPECT_EQ(engine->prefs().getInt("LaunchCount"), c.after);

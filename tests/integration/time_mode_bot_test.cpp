@@ -107,11 +107,9 @@ TEST_P(TimeModeBot, SteadyClearingFillsTheBarAndTheBoardCollapses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, TimeModeBot,
-                         ::testing::Values(BotCase{8, 1}, BotCase{8, 2}, BotCase{8, 3}, BotCase{10, 1},
-                                           BotCase{10, 2}),
+                         ::testing::Values(BotCase{8, 1}, BotCase{8, 2}, BotCase{8, 3}, BotCase{10, 1}, BotCase{10, 2}),
                          [](const auto& info) {
-                           return "Board" + std::to_string(info.param.board) + "Seed" +
-                                  std::to_string(info.param.seed);
+                           return "Board" + std::to_string(info.param.board) + "Seed" + std::to_string(info.param.seed);
                          });
 
 }  // namespace

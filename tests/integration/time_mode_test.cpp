@@ -1,13 +1,13 @@
 // The time mode: trails from cleared lines feed the bar, the bar drains on
 // the physics step, a full bar collapses the board and clears what results,
 // and the fill travels with a saved game.
+#include "engine/scene.h"
+#include "engine/ui_text.h"
 #include "integration/game_fixture.h"
 #include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
 #include "persistence/game_doc.h"
 #include "presentation/effect_manager.h"
-#include "engine/scene.h"
-#include "engine/ui_text.h"
 
 namespace varnel {
 namespace {
@@ -55,9 +55,7 @@ class TimeMode : public GameFixture {
   // completes the row and each of those columns.
   void fillAroundDrop(int row, int col) {
     std::vector<Cell> hole = cellsOf(0, row, col);
-    auto inHole = [&](int r, int c) {
-      return std::find(hole.begin(), hole.end(), Cell{r, c}) != hole.end();
-    };
+    auto inHole = [&](int r, int c) { return std::find(hole.begin(), hole.end(), Cell{r, c}) != hole.end(); };
     for (int c = 0; c < 8; ++c)
       if (!inHole(row, c)) fill(row, c, 2);
     for (Cell h : hole)
@@ -395,8 +393,7 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
     landTrails();
     ASSERT_FLOAT_EQ(timer().fill(), 0) << "the bar was full";
   };
-  const Names dropped{"........", "........", "1111111.", "........",
-                      ".3333333", "3......3", "........", "........"};
+  const Names dropped{"........", "........", "1111111.", "........", ".3333333", "3......3", "........", "........"};
   {
     SCOPED_TRACE("undo after the clear");
     setUp();

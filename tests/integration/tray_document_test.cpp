@@ -8,13 +8,13 @@
 #include "app/game_commands.h"
 #include "board/block.h"
 #include "board/block_tray_manager.h"
-#include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
 #include "engine/engine.h"
 #include "engine/headless_runner.h"
 #include "engine/node.h"
 #include "engine/random.h"
+#include "gameplay/game_play.h"
+#include "persistence/game_data_manager.h"
+#include "persistence/game_doc.h"
 #include "shell/boot.h"
 
 namespace varnel {
@@ -33,7 +33,7 @@ TEST_F(TrayAndDocument, FreshEightByEightDocumentThenAFourCellDrop) {
   auto& doc = GameDataManager::instance()->GameDoc;
   auto children = doc.root().children();
   ASSERT_EQ(children.size(), 7u + 64u);
-  const char* fixed[] = {"totalScore", "currentScore", "timerValue", "currentMode",
+  const char* fixed[] = {"totalScore",       "currentScore",     "timerValue",      "currentMode",
                          "suggestedObject1", "suggestedObject2", "suggestedObject3"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(children[i].name(), fixed[i]);
   for (int r = 0, k = 7; r < 8; ++r)

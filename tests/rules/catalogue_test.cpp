@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/probability_pool.h"
-#include "rules/shape.h"
-#include "rules/rules.h"
 #include "engine/log.h"
+#include "rules/probability_pool.h"
+#include "rules/rules.h"
+#include "rules/shape.h"
 
 namespace varnel {
 namespace {
@@ -111,11 +111,13 @@ TEST(ShippedCatalogueTest, HexKindsCoverTheBasicFamilies) {
   // Among the dealt kinds: a single, 2- and 3-bars along each of the three
   // directions, and both triangles.
   auto dealt = [&](std::vector<Offset> cells) {
-    std::sort(cells.begin(), cells.end(), [](Offset a, Offset b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+    std::sort(cells.begin(), cells.end(),
+              [](Offset a, Offset b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
     for (int k = 0; k < kDealtKinds; ++k) {
       // Compare up to translation: shift both so their first cell is at 0, 0.
       std::vector<Offset> mine = shapes[k].cells;
-      std::sort(mine.begin(), mine.end(), [](Offset a, Offset b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+      std::sort(mine.begin(), mine.end(),
+                [](Offset a, Offset b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
       if (mine.size() != cells.size()) continue;
       bool same = true;
       for (std::size_t i = 0; i < mine.size() && same; ++i) {
@@ -169,7 +171,8 @@ TEST_P(BadCatalogueTest, LogsAnErrorAndSkips) {
   EXPECT_EQ(shapes->back().name, c.loaded == 2 ? "Last" : "Good");
 }
 
-#define PIECE(attrs, cells) "<piece " attrs ">" cells "</piece><piece name='Last' weight='1'><cell row='0' col='0'/></piece>"
+#define PIECE(attrs, cells) \
+  "<piece " attrs ">" cells "</piece><piece name='Last' weight='1'><cell row='0' col='0'/></piece>"
 #define ANCHOR "<cell row='0' col='0'/>"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalogue{"DuplicateCell", PIECE("name='P' weight='1'", ANCHOR ANCHOR), nullptr, "duplicate cell (0, 0)", 2},
         BadCatalogue{"OffsetTooFar", PIECE("name='P' weight='1'", ANCHOR "<cell row='16' col='0'/>"), nullptr,
                      "offset out of range", 2},
-        BadCatalogue{"TooLarge", PIECE("name='P' weight='1'", ANCHOR "<cell row='-15' col='0'/><cell row='15' col='0'/>"),
-                     nullptr, "larger than 16 x 16", 2},
+        BadCatalogue{"TooLarge",
+                     PIECE("name='P' weight='1'", ANCHOR "<cell row='-15' col='0'/><cell row='15' col='0'/>"), nullptr,
+                     "larger than 16 x 16", 2},
         BadCatalogue{"CellColumnNotANumber", PIECE("name='P' weight='1'", "<cell row='0' col='zero'/>"), nullptr,
                      "cell 0: attribute 'col' is not a whole number", 2},
         BadCatalogue{"StrayElementInPiece", PIECE("name='P' weight='1'", ANCHOR "<block/>"), nullptr,

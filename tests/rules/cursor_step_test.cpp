@@ -32,34 +32,33 @@ TEST_P(CursorStepTest, LandsOnTheNeighbourOrStays) {
 }
 
 using M = CursorMove;
-INSTANTIATE_TEST_SUITE_P(
-    Edges, CursorStepTest,
-    testing::Values(
-        // The hexagon's corners and sides: a missing neighbour is never entered.
-        StepCase{"hex_top_left_up_stays", true, {0, 0}, M::Up, {0, 0}},
-        StepCase{"hex_top_left_left_stays", true, {0, 0}, M::Left, {0, 0}},
-        StepCase{"hex_top_right_right_stays", true, {0, 4}, M::Right, {0, 4}},
-        StepCase{"hex_top_down_leans_left", true, {0, 2}, M::Down, {1, 2}},
-        StepCase{"hex_middle_left_up_takes_other_diagonal", true, {4, 0}, M::Up, {3, 0}},
-        StepCase{"hex_middle_left_down_takes_other_diagonal", true, {4, 0}, M::Down, {5, 1}},
-        StepCase{"hex_middle_right_up_leans_left", true, {4, 8}, M::Up, {3, 7}},
-        StepCase{"hex_middle_right_down_leans_left", true, {4, 8}, M::Down, {5, 8}},
-        StepCase{"hex_middle_right_right_stays", true, {4, 8}, M::Right, {4, 8}},
-        StepCase{"hex_upper_left_side_up", true, {2, 0}, M::Up, {1, 0}},
-        StepCase{"hex_odd_row_up_leans_right", true, {3, 0}, M::Up, {2, 0}},
-        StepCase{"hex_lower_right_down_takes_other_diagonal", true, {7, 8}, M::Down, {8, 8}},
-        StepCase{"hex_bottom_down_stays", true, {8, 4}, M::Down, {8, 4}},
-        StepCase{"hex_bottom_right_right_stays", true, {8, 8}, M::Right, {8, 8}},
-        StepCase{"hex_bottom_left_left_stays", true, {8, 4}, M::Left, {8, 4}},
-        StepCase{"hex_centre_up", true, {4, 4}, M::Up, {3, 3}},
-        StepCase{"hex_centre_down", true, {4, 4}, M::Down, {5, 4}},
-        // The square board: straight moves, stops at the sides.
-        StepCase{"square_corner_up_stays", false, {0, 0}, M::Up, {0, 0}},
-        StepCase{"square_corner_left_stays", false, {0, 0}, M::Left, {0, 0}},
-        StepCase{"square_bottom_right_up", false, {7, 7}, M::Up, {6, 7}},
-        StepCase{"square_bottom_down_stays", false, {7, 3}, M::Down, {7, 3}},
-        StepCase{"square_right_stays", false, {3, 7}, M::Right, {3, 7}}),
-    [](const testing::TestParamInfo<StepCase>& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Edges, CursorStepTest,
+                         testing::Values(
+                             // The hexagon's corners and sides: a missing neighbour is never entered.
+                             StepCase{"hex_top_left_up_stays", true, {0, 0}, M::Up, {0, 0}},
+                             StepCase{"hex_top_left_left_stays", true, {0, 0}, M::Left, {0, 0}},
+                             StepCase{"hex_top_right_right_stays", true, {0, 4}, M::Right, {0, 4}},
+                             StepCase{"hex_top_down_leans_left", true, {0, 2}, M::Down, {1, 2}},
+                             StepCase{"hex_middle_left_up_takes_other_diagonal", true, {4, 0}, M::Up, {3, 0}},
+                             StepCase{"hex_middle_left_down_takes_other_diagonal", true, {4, 0}, M::Down, {5, 1}},
+                             StepCase{"hex_middle_right_up_leans_left", true, {4, 8}, M::Up, {3, 7}},
+                             StepCase{"hex_middle_right_down_leans_left", true, {4, 8}, M::Down, {5, 8}},
+                             StepCase{"hex_middle_right_right_stays", true, {4, 8}, M::Right, {4, 8}},
+                             StepCase{"hex_upper_left_side_up", true, {2, 0}, M::Up, {1, 0}},
+                             StepCase{"hex_odd_row_up_leans_right", true, {3, 0}, M::Up, {2, 0}},
+                             StepCase{"hex_lower_right_down_takes_other_diagonal", true, {7, 8}, M::Down, {8, 8}},
+                             StepCase{"hex_bottom_down_stays", true, {8, 4}, M::Down, {8, 4}},
+                             StepCase{"hex_bottom_right_right_stays", true, {8, 8}, M::Right, {8, 8}},
+                             StepCase{"hex_bottom_left_left_stays", true, {8, 4}, M::Left, {8, 4}},
+                             StepCase{"hex_centre_up", true, {4, 4}, M::Up, {3, 3}},
+                             StepCase{"hex_centre_down", true, {4, 4}, M::Down, {5, 4}},
+                             // The square board: straight moves, stops at the sides.
+                             StepCase{"square_corner_up_stays", false, {0, 0}, M::Up, {0, 0}},
+                             StepCase{"square_corner_left_stays", false, {0, 0}, M::Left, {0, 0}},
+                             StepCase{"square_bottom_right_up", false, {7, 7}, M::Up, {6, 7}},
+                             StepCase{"square_bottom_down_stays", false, {7, 3}, M::Down, {7, 3}},
+                             StepCase{"square_right_stays", false, {3, 7}, M::Right, {3, 7}}),
+                         [](const testing::TestParamInfo<StepCase>& i) { return std::string(i.param.label); });
 
 // Every step lands on a cell next to the start (or stays), and the four moves
 // reach every cell of each board from any one of them.
@@ -78,8 +77,8 @@ TEST(CursorStep, StepsAreNeighboursAndReachEveryCell) {
         const Cell to = cursorStep(board, from, m);
         ASSERT_TRUE(board.hasCell(to.row, to.col));
         const int dr = to.row - from.row, dc = to.col - from.col;
-        const bool hexNeighbour = (dr == 0 && std::abs(dc) == 1) || (dr == -1 && (dc == 0 || dc == -1)) ||
-                                  (dr == 1 && (dc == 0 || dc == 1));
+        const bool hexNeighbour =
+            (dr == 0 && std::abs(dc) == 1) || (dr == -1 && (dc == 0 || dc == -1)) || (dr == 1 && (dc == 0 || dc == 1));
         const bool squareNeighbour = std::abs(dr) + std::abs(dc) == 1;
         EXPECT_TRUE((dr == 0 && dc == 0) || (board.isHex() ? hexNeighbour : squareNeighbour));
         if (m == M::Up || m == M::Down) {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "rules/game_state.h"
 #include "rules/hex_layout.h"
 #include "rules/probability_pool.h"
-#include "rules/game_state.h"
 #include "rules/rules.h"
 #include "support/shipped_hex_layout.h"
 
@@ -26,8 +26,8 @@ namespace {
 
 // The fixture's catalogue, by index. The last kind weighs nothing.
 enum Kind : int { kSingle, kBarH3, kBarV3, kBig, kUnused };
-constexpr int E = -1;      // an empty tray slot
-constexpr int kHex = 0;    // board side 0: the hexagonal board
+constexpr int E = -1;    // an empty tray slot
+constexpr int kHex = 0;  // board side 0: the hexagonal board
 
 const HexLayout& hexLayout() { return testing_support::shippedHexLayout(); }
 
@@ -336,24 +336,59 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, TrayRefill,
     ::testing::Values(
         RefillCase{"all empty: the others stay put", Refill::AllEmpty, true, kMixed, 0, {E, 1, 2}, {}},
-        RefillCase{"all empty: the last piece used deals three", Refill::AllEmpty, true, {E, E, kBarV3}, 2,
-                   {E, E, E}, {true, true, true}},
-        RefillCase{"any use: the first used, the others close up, one comes", Refill::AnyUse, true, kMixed, 0,
-                   {1, 2, E}, {false, false, true}},
-        RefillCase{"any use: the middle used", Refill::AnyUse, true, kMixed, 1, {0, 2, E}, {false, false, true}},
-        RefillCase{"any use: the last used, one comes in its place", Refill::AnyUse, true, kMixed, 2, {0, 1, E},
+        RefillCase{"all empty: the last piece used deals three",
+                   Refill::AllEmpty,
+                   true,
+                   {E, E, kBarV3},
+                   2,
+                   {E, E, E},
+                   {true, true, true}},
+        RefillCase{"any use: the first used, the others close up, one comes",
+                   Refill::AnyUse,
+                   true,
+                   kMixed,
+                   0,
+                   {1, 2, E},
                    {false, false, true}},
-        RefillCase{"any use: one piece left stays where it is", Refill::AnyUse, true, {E, kBarH3, kBarV3}, 1,
-                   {E, E, 2}, {}},
-        RefillCase{"any use: the last piece used deals three", Refill::AnyUse, true, {E, E, kBarV3}, 2, {E, E, E},
+        RefillCase{"any use: the middle used", Refill::AnyUse, true, kMixed, 1, {0, 2, E}, {false, false, true}},
+        RefillCase{"any use: the last used, one comes in its place",
+                   Refill::AnyUse,
+                   true,
+                   kMixed,
+                   2,
+                   {0, 1, E},
+                   {false, false, true}},
+        RefillCase{
+            "any use: one piece left stays where it is", Refill::AnyUse, true, {E, kBarH3, kBarV3}, 1, {E, E, 2}, {}},
+        RefillCase{"any use: the last piece used deals three",
+                   Refill::AnyUse,
+                   true,
+                   {E, E, kBarV3},
+                   2,
+                   {E, E, E},
                    {true, true, true}},
         RefillCase{"always: the middle used", Refill::Always, true, kMixed, 1, {0, 2, E}, {false, false, true}},
-        RefillCase{"always: a lone piece closes up to the left, two come", Refill::Always, true,
-                   {kSingle, E, kBarV3}, 0, {2, E, E}, {false, true, true}},
-        RefillCase{"always: the last piece used deals three", Refill::Always, true, {E, E, kBarV3}, 2, {E, E, E},
+        RefillCase{"always: a lone piece closes up to the left, two come",
+                   Refill::Always,
+                   true,
+                   {kSingle, E, kBarV3},
+                   0,
+                   {2, E, E},
+                   {false, true, true}},
+        RefillCase{"always: the last piece used deals three",
+                   Refill::Always,
+                   true,
+                   {E, E, kBarV3},
+                   2,
+                   {E, E, E},
                    {true, true, true}},
-        RefillCase{"guided, all empty: the last piece used deals nothing", Refill::AllEmpty, false,
-                   {E, E, kBarV3}, 2, {E, E, E}, {}},
+        RefillCase{"guided, all empty: the last piece used deals nothing",
+                   Refill::AllEmpty,
+                   false,
+                   {E, E, kBarV3},
+                   2,
+                   {E, E, E},
+                   {}},
         RefillCase{"guided, any use: nothing closes up", Refill::AnyUse, false, kMixed, 0, {E, 1, 2}, {}},
         RefillCase{"guided, always: nothing closes up", Refill::Always, false, kMixed, 1, {0, E, 2}, {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -444,8 +479,8 @@ TEST_P(SeededPlay, EveryDropKeepsTheRules) {
       std::set<std::pair<int, int>> lineCells;
       for (const Line& line : ev.lines)
         for (Cell cell : line.cells) lineCells.insert({cell.row, cell.col});
-      EXPECT_EQ(st.board.filledCount(), before.board.filledCount() + int(ev.filled.size()) - int(lineCells.size()) -
-                                            int(ev.emptied.size()));
+      EXPECT_EQ(st.board.filledCount(),
+                before.board.filledCount() + int(ev.filled.size()) - int(lineCells.size()) - int(ev.emptied.size()));
       EXPECT_TRUE(findLines(st.board, setup.lines).empty()) << "a full line is left on the board";
 
       for (const Bomb& b : st.bombs) {
@@ -530,16 +565,15 @@ const std::vector<std::string_view> kChequer{"#.#.#.#.", ".#.#.#.#", "#.#.#.#.",
 
 INSTANTIATE_TEST_SUITE_P(
     Trays, GameOver,
-    ::testing::Values(OverCase{"only bars left on a board of lone holes", kChequer, kMixed, {0, 1}, true, {}},
-                      OverCase{"a single left still fits", kChequer, {kSingle, kSingle, kBarH3}, {0, 1}, false,
-                               {false, true, false}},
-                      OverCase{"the row the drop clears makes room for a bar",
-                               {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.",
-                                "#######."},
-                               {kSingle, kBarH3, E},
-                               {7, 7},
-                               false,
-                               {false, true, false}}),
+    ::testing::Values(
+        OverCase{"only bars left on a board of lone holes", kChequer, kMixed, {0, 1}, true, {}},
+        OverCase{"a single left still fits", kChequer, {kSingle, kSingle, kBarH3}, {0, 1}, false, {false, true, false}},
+        OverCase{"the row the drop clears makes room for a bar",
+                 {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", "#######."},
+                 {kSingle, kBarH3, E},
+                 {7, 7},
+                 false,
+                 {false, true, false}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- Boom ------------------------------------------------------------------
@@ -560,10 +594,8 @@ class BoomDrop : public ::testing::TestWithParam<BoomCase> {};
 TEST_P(BoomDrop, CountsDownClearsAndBangs) {
   const BoomCase& c = GetParam();
   const GameSetup setup = game(8, Refill::Always, true);
-  GameState st = stateOf(setup,
-                         {"........", "........", "........", "...#....", "........", ".....#..", "........",
-                          "#######."},
-                         kMixed);
+  GameState st = stateOf(
+      setup, {"........", "........", "........", "...#....", "........", ".....#..", "........", "#######."}, kMixed);
   st.bombs = c.bombs;
   const StepResult r = drop(setup, st, 0, c.at.row, c.at.col);
   ASSERT_TRUE(r.events.accepted);
@@ -592,8 +624,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "7,0",
                  "",
                  false},
-        BoomCase{"a line takes a bomb whose count runs out in the same drop", {{{7, 0}, 1}}, {7, 7}, "", "7,0", "",
-                 false},
+        BoomCase{
+            "a line takes a bomb whose count runs out in the same drop", {{{7, 0}, 1}}, {7, 7}, "", "7,0", "", false},
         BoomCase{"counts running out bang every bomb",
                  {{{7, 0}, 1}, {{5, 5}, 1}, {{3, 3}, 6}},
                  {0, 0},
@@ -680,7 +712,8 @@ TEST(Boom, ANewBombNeverSharesACell) {
       EXPECT_TRUE(std::find(c.bombed.begin(), c.bombed.end(), at) == c.bombed.end()) << cellsText({at});
       landed.insert({at.row, at.col});
       std::set<std::pair<int, int>> cells;
-      for (const Bomb& b : r.state.bombs) EXPECT_TRUE(cells.insert({b.cell.row, b.cell.col}).second) << cellsText({b.cell});
+      for (const Bomb& b : r.state.bombs)
+        EXPECT_TRUE(cells.insert({b.cell.row, b.cell.col}).second) << cellsText({b.cell});
       EXPECT_EQ(r.state.bombs.size(), c.bombed.size() + 1);
     }
     EXPECT_EQ(landed.size(), 4 - c.bombed.size()) << "every free cell is drawn for some seed";
@@ -773,10 +806,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"........", "..#.....", "..#.....", "#.#...##", "........", "..#.....", "........", "........"},
                     "1,2:6",
                     "3,5"},
-        BoosterCase{"bomb: an empty cell is refused", 8, kBoosterBoard, kBoosterBombs, CellBooster::Bomb, {4, 4},
-                    false, {}, "", ""},
-        BoosterCase{"row: no cell there is refused", 8, kBoosterBoard, kBoosterBombs, CellBooster::Row, {8, 0},
-                    false, {}, "", ""},
+        BoosterCase{"bomb: an empty cell is refused",
+                    8,
+                    kBoosterBoard,
+                    kBoosterBombs,
+                    CellBooster::Bomb,
+                    {4, 4},
+                    false,
+                    {},
+                    "",
+                    ""},
+        BoosterCase{"row: no cell there is refused",
+                    8,
+                    kBoosterBoard,
+                    kBoosterBombs,
+                    CellBooster::Row,
+                    {8, 0},
+                    false,
+                    {},
+                    "",
+                    ""},
         BoosterCase{"row: the whole row and the bombs on it, from an empty cell",
                     8,
                     kBoosterBoard,
@@ -835,10 +884,8 @@ TEST(BoosterRefused, OnAGameThatIsOver) {
 
 TEST(GameCollapse, ColumnsFallThenTheFullRowsClearAndScore) {
   const GameSetup setup = game(8);
-  GameState st = stateOf(setup,
-                         {"#...#...", ".#...#..", "..#...#.", "...#...#", "#..#.#..", ".#.....#", "..#.#.#.",
-                          "...#...."},
-                         kMixed);
+  GameState st = stateOf(
+      setup, {"#...#...", ".#...#..", "..#...#.", "...#...#", "#..#.#..", ".#.....#", "..#.#.#.", "...#...."}, kMixed);
   st.score = 50;
   st.timeFill = 1;
   const StepResult r = collapse(setup, st);
@@ -847,9 +894,8 @@ TEST(GameCollapse, ColumnsFallThenTheFullRowsClearAndScore) {
   EXPECT_EQ(*r.events.collapsedFrom, st.board);
   EXPECT_EQ(r.events.lines.size(), 2u);
   EXPECT_EQ(r.state.score, 50 + 30) << "the lines score, nothing else";
-  EXPECT_EQ(text(r.state.board),
-            (std::vector<std::string>{"........", "........", "........", "........", "........", "...#....",
-                                      "........", "........"}));
+  EXPECT_EQ(text(r.state.board), (std::vector<std::string>{"........", "........", "........", "........", "........",
+                                                           "...#....", "........", "........"}));
   EXPECT_EQ(r.state.timeFill, 0.0f);
   EXPECT_FALSE(r.state.over);
 }
@@ -974,18 +1020,36 @@ TEST_P(Undo, GivesBackTheGameBeforeTheMoveOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Moves, Undo,
     ::testing::Values(
-        UndoCase{"a drop that clears a row and deals a new tray", false, {"#######."}, {E, E, kSingle}, {},
+        UndoCase{"a drop that clears a row and deals a new tray",
+                 false,
+                 {"#######."},
+                 {E, E, kSingle},
+                 {},
                  [](const GameSetup& s, const GameState& g) { return drop(s, g, 2, 0, 7); }},
-        UndoCase{"a boom drop that lays a bomb and counts another down", true, {"##......"}, kMixed,
+        UndoCase{"a boom drop that lays a bomb and counts another down",
+                 true,
+                 {"##......"},
+                 kMixed,
                  {{{0, 0}, 3}},
                  [](const GameSetup& s, const GameState& g) { return drop(s, g, 0, 4, 4); }},
-        UndoCase{"a row booster that takes a bomb", true, {"##......", "#......."}, kMixed, {{{0, 1}, 3}},
+        UndoCase{"a row booster that takes a bomb",
+                 true,
+                 {"##......", "#......."},
+                 kMixed,
+                 {{{0, 1}, 3}},
                  [](const GameSetup& s, const GameState& g) { return useBooster(s, g, CellBooster::Row, 0, 5); }},
-        UndoCase{"a bomb booster", true, {"##......"}, kMixed, {{{0, 1}, 3}},
+        UndoCase{"a bomb booster",
+                 true,
+                 {"##......"},
+                 kMixed,
+                 {{{0, 1}, 3}},
                  [](const GameSetup& s, const GameState& g) { return useBooster(s, g, CellBooster::Bomb, 0, 0); }},
-        UndoCase{"a collapse that clears a row", false,
+        UndoCase{"a collapse that clears a row",
+                 false,
                  {"#.......", "........", "........", "........", "........", "........", "........", ".#######"},
-                 kMixed, {}, [](const GameSetup& s, const GameState& g) { return collapse(s, g); }}),
+                 kMixed,
+                 {},
+                 [](const GameSetup& s, const GameState& g) { return collapse(s, g); }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(UndoRefused, NothingToTakeBackAtTheStartOrAfterASecondChance) {

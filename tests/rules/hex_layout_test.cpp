@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "rules/hex_layout.h"
 #include "engine/log.h"
+#include "rules/hex_layout.h"
 
 namespace varnel {
 namespace {
@@ -57,9 +57,9 @@ class HexLayoutErrorTest : public testing::TestWithParam<BadLayout> {};
 
 TEST_P(HexLayoutErrorTest, LogsAnErrorAndSkips) {
   const BadLayout& c = GetParam();
-  const std::string xml = c.whole ? std::string(c.whole)
-                                  : "<hexBoard><column1List>" + std::string(c.walk) + kGoodWalk +
-                                        "</column1List><column2List/></hexBoard>";
+  const std::string xml =
+      c.whole ? std::string(c.whole)
+              : "<hexBoard><column1List>" + std::string(c.walk) + kGoodWalk + "</column1List><column2List/></hexBoard>";
   plat::LogCapture log;
   std::string error;
   const auto layout = parseHexLayout(xml, &error, "test.xml");
@@ -76,9 +76,9 @@ TEST_P(HexLayoutErrorTest, LogsAnErrorAndSkips) {
   EXPECT_EQ(layout->column1List[0], (RowColumnData{0, 1, 2, 0, 8, 8}));
 }
 
-#define WALK(rs, ar, cs, ac, rl, cl)                                                                   \
-  "<walk RowStartIndex='" rs "' AddtoRow='" ar "' columnStartIndex='" cs "' AddtoColumn='" ac        \
-  "' rowLastElement='" rl "' columnLastElement='" cl "'/>"
+#define WALK(rs, ar, cs, ac, rl, cl)                                                                                  \
+  "<walk RowStartIndex='" rs "' AddtoRow='" ar "' columnStartIndex='" cs "' AddtoColumn='" ac "' rowLastElement='" rl \
+  "' columnLastElement='" cl "'/>"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexLayoutErrorTest,
@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"NotXml", "", "<hexBoard><column1List>", "not valid XML"},
         BadLayout{"WrongRoot", "", "<board/>", "root element must be <hexBoard>"},
         BadLayout{"MissingList", "", "<hexBoard><column1List/></hexBoard>", "missing <column2List>"},
-        BadLayout{"MissingField", "<walk RowStartIndex='0' AddtoRow='1' columnStartIndex='0' AddtoColumn='1' "
-                                  "rowLastElement='8'/>",
+        BadLayout{"MissingField",
+                  "<walk RowStartIndex='0' AddtoRow='1' columnStartIndex='0' AddtoColumn='1' "
+                  "rowLastElement='8'/>",
                   nullptr, "missing attribute 'columnLastElement'"},
         BadLayout{"NotANumber", WALK("0", "one", "0", "1", "8", "8"), nullptr,
                   "attribute 'AddtoRow' is not a whole number: 'one'"},

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/shape.h"
 #include "rules/rules.h"
+#include "rules/shape.h"
 #include "support/board_text.h"
 
 namespace varnel {
@@ -71,29 +71,72 @@ constexpr TrayPiece kEmpty{};
 TrayPiece ready(const Shape& s) { return {&s, true}; }
 TrayPiece fresh(const Shape& s) { return {&s, false}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitTestTest,
-    testing::Values(
-        TrayCase{"OneOfThreeFits", &tightBoard(), {ready(kSquare2), ready(kBarH3), ready(kSquare2)},
-                 {true, true, true}, {false, true, false}, false, false},
-        TrayCase{"LastPieceFitsNowhere", &tightBoard(), {kEmpty, ready(kSquare2), kEmpty},
-                 {false, true, false}, {false, false, false}, false, true},
-        TrayCase{"FullBoardEndsTheGame", &fullBoard(), {ready(kSingle), ready(kSingle), ready(kSingle)},
-                 {true, true, true}, {false, false, false}, false, true},
-        TrayCase{"EmptyTrayOnFullBoardIsNoVerdict", &fullBoard(), {kEmpty, kEmpty, kEmpty},
-                 {false, false, false}, {false, false, false}, false, false},
-        // A freshly dealt tray: the run stops at slot 0 and decides nothing.
-        TrayCase{"StopsAtAFreshFirstPiece", &fullBoard(), {fresh(kSingle), fresh(kSingle), fresh(kSingle)},
-                 {false, false, false}, {false, false, false}, true, false},
-        TrayCase{"PiecesBeforeTheFreshOneAreTinted", &tightBoard(), {ready(kSquare2), fresh(kBarH3), ready(kSingle)},
-                 {true, false, false}, {false, false, false}, true, false},
-        TrayCase{"NoneFitsBeforeAFreshPieceIsNoGameOver", &fullBoard(), {ready(kSingle), ready(kSingle), fresh(kSingle)},
-                 {true, true, false}, {false, false, false}, true, false},
-        TrayCase{"EmptySlotsAreSkippedBeforeTheStop", &tightBoard(), {kEmpty, fresh(kSingle), ready(kSingle)},
-                 {false, false, false}, {false, false, false}, true, false},
-        TrayCase{"EmptyFirstSlotIsSkipped", &tightBoard(), {kEmpty, ready(kSingle), ready(kSquare2)},
-                 {false, true, true}, {false, true, false}, false, false}),
-    [](const testing::TestParamInfo<TrayCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, FitTestTest,
+                         testing::Values(TrayCase{"OneOfThreeFits",
+                                                  &tightBoard(),
+                                                  {ready(kSquare2), ready(kBarH3), ready(kSquare2)},
+                                                  {true, true, true},
+                                                  {false, true, false},
+                                                  false,
+                                                  false},
+                                         TrayCase{"LastPieceFitsNowhere",
+                                                  &tightBoard(),
+                                                  {kEmpty, ready(kSquare2), kEmpty},
+                                                  {false, true, false},
+                                                  {false, false, false},
+                                                  false,
+                                                  true},
+                                         TrayCase{"FullBoardEndsTheGame",
+                                                  &fullBoard(),
+                                                  {ready(kSingle), ready(kSingle), ready(kSingle)},
+                                                  {true, true, true},
+                                                  {false, false, false},
+                                                  false,
+                                                  true},
+                                         TrayCase{"EmptyTrayOnFullBoardIsNoVerdict",
+                                                  &fullBoard(),
+                                                  {kEmpty, kEmpty, kEmpty},
+                                                  {false, false, false},
+                                                  {false, false, false},
+                                                  false,
+                                                  false},
+                                         // A freshly dealt tray: the run stops at slot 0 and decides nothing.
+                                         TrayCase{"StopsAtAFreshFirstPiece",
+                                                  &fullBoard(),
+                                                  {fresh(kSingle), fresh(kSingle), fresh(kSingle)},
+                                                  {false, false, false},
+                                                  {false, false, false},
+                                                  true,
+                                                  false},
+                                         TrayCase{"PiecesBeforeTheFreshOneAreTinted",
+                                                  &tightBoard(),
+                                                  {ready(kSquare2), fresh(kBarH3), ready(kSingle)},
+                                                  {true, false, false},
+                                                  {false, false, false},
+                                                  true,
+                                                  false},
+                                         TrayCase{"NoneFitsBeforeAFreshPieceIsNoGameOver",
+                                                  &fullBoard(),
+                                                  {ready(kSingle), ready(kSingle), fresh(kSingle)},
+                                                  {true, true, false},
+                                                  {false, false, false},
+                                                  true,
+                                                  false},
+                                         TrayCase{"EmptySlotsAreSkippedBeforeTheStop",
+                                                  &tightBoard(),
+                                                  {kEmpty, fresh(kSingle), ready(kSingle)},
+                                                  {false, false, false},
+                                                  {false, false, false},
+                                                  true,
+                                                  false},
+                                         TrayCase{"EmptyFirstSlotIsSkipped",
+                                                  &tightBoard(),
+                                                  {kEmpty, ready(kSingle), ready(kSquare2)},
+                                                  {false, true, true},
+                                                  {false, true, false},
+                                                  false,
+                                                  false}),
+                         [](const testing::TestParamInfo<TrayCase>& info) { return std::string(info.param.label); });
 
 TEST(TrayFitTest, TestsEveryPieceWithoutTheStopRule) {
   const TrayFit fit = trayFit(tightBoard(), {&kSquare2, nullptr, &kSingle});

@@ -85,8 +85,7 @@ TEST_P(LineCountTest, PlacementCompletesTheLinesAndScores) {
   EXPECT_EQ(static_cast<int>(shape.cells.size()) + linePoints(n), c.points);
 
   // Rows come first, then columns or the two walk families.
-  EXPECT_TRUE(std::is_sorted(found.begin(), found.end(),
-                             [](const Line& a, const Line& b) { return a.kind < b.kind; }));
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const Line& a, const Line& b) { return a.kind < b.kind; }));
   // Every cell of a found line was filled and every line is cleared.
   std::set<int> lineCells;
   for (const Line& line : found) {
@@ -103,16 +102,15 @@ TEST_P(LineCountTest, PlacementCompletesTheLinesAndScores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineCountTest,
-    testing::Values(
-        LineCase{"OneRow", false, 10, {4}, {}, {{0, 0}}, {4, 7}, {1, 0, 0, 0}, 1 + 10},
-        LineCase{"RowAndColumn", false, 10, {4}, {7}, {{0, 0}}, {4, 7}, {1, 1, 0, 0}, 1 + 30},
-        LineCase{"ThreeLines", false, 10, {4, 5}, {7}, box(2, 1), {4, 7}, {2, 1, 0, 0}, 2 + 60},
-        LineCase{"FourLines", false, 10, {4, 5}, {6, 7}, box(2, 2), {4, 6}, {2, 2, 0, 0}, 4 + 100},
-        LineCase{"FiveLines", false, 10, {4, 5, 6}, {6, 7}, box(3, 2), {4, 6}, {3, 2, 0, 0}, 6 + 150},
-        LineCase{"SixLines", false, 10, {4, 5, 6}, {7, 8, 9}, box(3, 3), {4, 7}, {3, 3, 0, 0}, 9 + 210},
-        LineCase{"LastRowAndColumnOf8x8", false, 8, {7}, {7}, {{0, 0}}, {7, 7}, {1, 1, 0, 0}, 1 + 30},
-        LineCase{"HexCentreThreeFamilies", true, 0, {}, {}, {{0, 0}}, {4, 4}, {1, 0, 1, 1}, 1 + 60},
-        LineCase{"HexCornerThreeLines", true, 0, {}, {}, {{0, 0}}, {0, 0}, {1, 0, 1, 1}, 1 + 60}),
+    testing::Values(LineCase{"OneRow", false, 10, {4}, {}, {{0, 0}}, {4, 7}, {1, 0, 0, 0}, 1 + 10},
+                    LineCase{"RowAndColumn", false, 10, {4}, {7}, {{0, 0}}, {4, 7}, {1, 1, 0, 0}, 1 + 30},
+                    LineCase{"ThreeLines", false, 10, {4, 5}, {7}, box(2, 1), {4, 7}, {2, 1, 0, 0}, 2 + 60},
+                    LineCase{"FourLines", false, 10, {4, 5}, {6, 7}, box(2, 2), {4, 6}, {2, 2, 0, 0}, 4 + 100},
+                    LineCase{"FiveLines", false, 10, {4, 5, 6}, {6, 7}, box(3, 2), {4, 6}, {3, 2, 0, 0}, 6 + 150},
+                    LineCase{"SixLines", false, 10, {4, 5, 6}, {7, 8, 9}, box(3, 3), {4, 7}, {3, 3, 0, 0}, 9 + 210},
+                    LineCase{"LastRowAndColumnOf8x8", false, 8, {7}, {7}, {{0, 0}}, {7, 7}, {1, 1, 0, 0}, 1 + 30},
+                    LineCase{"HexCentreThreeFamilies", true, 0, {}, {}, {{0, 0}}, {4, 4}, {1, 0, 1, 1}, 1 + 60},
+                    LineCase{"HexCornerThreeLines", true, 0, {}, {}, {{0, 0}}, {0, 0}, {1, 0, 1, 1}, 1 + 60}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.label); });
 
 TEST(LinePointsTest, FivePerLineTimesLinesPlusOne) {
@@ -323,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WalkTest,
     testing::Values(
         // Column 8 down from row 0: rows 0..3 have no cell there, rows 4..8 do.
-        WalkCase{"PassesPositionsWithoutACell", {0, 1, 8, 0, 8, 8}, {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}},
+        WalkCase{"PassesPositionsWithoutACell",
+                 {0, 1, 8, 0, 8, 8},
+                 {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}},
                  {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}}},
         WalkCase{"AnEmptyCellEndsIt", {0, 1, 8, 0, 8, 8}, {{4, 8}, {5, 8}, {7, 8}, {8, 8}}, {}},
         // Bounds stop the walk: only rows 4..5 are checked.

@@ -62,25 +62,24 @@ const BoardModel& hexBoard() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementTest,
-    testing::Values(
-        PlacementCase{"AllEmpty", &smallBoard(), &kCorner, 2, 2, true},
-        PlacementCase{"AnchorFilledOthersFree", &smallBoard(), &kCorner, 1, 1, false},
-        PlacementCase{"OneOffsetFilled", &smallBoard(), &kCorner, 3, 5, false},
-        PlacementCase{"LastOffsetFilled", &smallBoard(), &kCorner, 0, 1, false},
-        PlacementCase{"OffsetPastRightEdge", &smallBoard(), &kCorner, 0, 7, false},
-        PlacementCase{"OffsetPastBottomEdge", &smallBoard(), &kCorner, 7, 0, false},
-        PlacementCase{"TouchingBothEdges", &smallBoard(), &kCorner, 6, 6, true},
-        PlacementCase{"OffsetAboveTopEdge", &smallBoard(), &kColumn3, 0, 3, false},
-        PlacementCase{"AnchorOutsideGrid", &smallBoard(), &kCorner, -1, 3, false},
-        PlacementCase{"AnchorOnPadding", &smallBoard(), &kCorner, 2, 8, false},
-        PlacementCase{"UnlistedAnchorFilled", &smallBoard(), &kBarBesideAnchor, 1, 1, false},
-        PlacementCase{"UnlistedAnchorEmpty", &smallBoard(), &kBarBesideAnchor, 3, 3, true},
-        // Row 0 of the hexagon holds columns 0..4: (0, 5) has no cell.
-        PlacementCase{"HexOffsetOnMissingPosition", &hexBoard(), &kCorner, 0, 4, false},
-        PlacementCase{"HexInside", &hexBoard(), &kCorner, 0, 3, true},
-        // Row 5 starts at column 1: (5, 0) lies inside the 9 x 9 grid but has no cell.
-        PlacementCase{"HexAnchorOnMissingPosition", &hexBoard(), &kCorner, 5, 0, false},
-        PlacementCase{"HexOffsetFilled", &hexBoard(), &kColumn3, 5, 4, false}),
+    testing::Values(PlacementCase{"AllEmpty", &smallBoard(), &kCorner, 2, 2, true},
+                    PlacementCase{"AnchorFilledOthersFree", &smallBoard(), &kCorner, 1, 1, false},
+                    PlacementCase{"OneOffsetFilled", &smallBoard(), &kCorner, 3, 5, false},
+                    PlacementCase{"LastOffsetFilled", &smallBoard(), &kCorner, 0, 1, false},
+                    PlacementCase{"OffsetPastRightEdge", &smallBoard(), &kCorner, 0, 7, false},
+                    PlacementCase{"OffsetPastBottomEdge", &smallBoard(), &kCorner, 7, 0, false},
+                    PlacementCase{"TouchingBothEdges", &smallBoard(), &kCorner, 6, 6, true},
+                    PlacementCase{"OffsetAboveTopEdge", &smallBoard(), &kColumn3, 0, 3, false},
+                    PlacementCase{"AnchorOutsideGrid", &smallBoard(), &kCorner, -1, 3, false},
+                    PlacementCase{"AnchorOnPadding", &smallBoard(), &kCorner, 2, 8, false},
+                    PlacementCase{"UnlistedAnchorFilled", &smallBoard(), &kBarBesideAnchor, 1, 1, false},
+                    PlacementCase{"UnlistedAnchorEmpty", &smallBoard(), &kBarBesideAnchor, 3, 3, true},
+                    // Row 0 of the hexagon holds columns 0..4: (0, 5) has no cell.
+                    PlacementCase{"HexOffsetOnMissingPosition", &hexBoard(), &kCorner, 0, 4, false},
+                    PlacementCase{"HexInside", &hexBoard(), &kCorner, 0, 3, true},
+                    // Row 5 starts at column 1: (5, 0) lies inside the 9 x 9 grid but has no cell.
+                    PlacementCase{"HexAnchorOnMissingPosition", &hexBoard(), &kCorner, 5, 0, false},
+                    PlacementCase{"HexOffsetFilled", &hexBoard(), &kColumn3, 5, 4, false}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.label); });
 
 TEST(PlaceShapeTest, FillsTheOffsetCellsWithTheGem) {
@@ -99,7 +98,7 @@ TEST(PlaceShapeTest, SkipsMissingAndFilledCells) {
   BoardModel board = boardFromText({"#.", ".."});
   EXPECT_EQ(placeShape(board, kCorner, 0, 1, 2), 2);  // (0, 1) and (1, 1); (0, 2) has no cell
   EXPECT_EQ(placeShape(board, kCorner, 0, 0, 3), 1);  // only (1, 0) was still free
-  EXPECT_EQ(board.gemAt(0, 0), 1);  // a filled cell keeps its gem
+  EXPECT_EQ(board.gemAt(0, 0), 1);                    // a filled cell keeps its gem
   EXPECT_EQ(board.filledCount(), 4);
 }
 

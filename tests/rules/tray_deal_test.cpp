@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/probability_pool.h"
 #include "rules/game_state.h"
+#include "rules/probability_pool.h"
 
 namespace varnel {
 namespace {
@@ -76,15 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
     StoredTrays, TrayDealRule,
     ::testing::Values(
         DealCase{"all empty: a full tray is kept", Refill::AllEmpty, true, {kSingle, kBar, kCorner}, {0, 1, 2}, {}},
-        DealCase{"all empty: an empty tray gets three", Refill::AllEmpty, true, {E, E, E}, {E, E, E},
-                 {true, true, true}},
+        DealCase{
+            "all empty: an empty tray gets three", Refill::AllEmpty, true, {E, E, E}, {E, E, E}, {true, true, true}},
         DealCase{"all empty: one piece left stays alone", Refill::AllEmpty, true, {E, kBar, E}, {E, 1, E}, {}},
-        DealCase{"any use: two pieces close up and one comes", Refill::AnyUse, true, {kSingle, E, kCorner},
-                 {0, 2, E}, {false, false, true}},
-        DealCase{"any use: an empty tray gets three", Refill::AnyUse, true, {E, E, E}, {E, E, E},
-                 {true, true, true}},
+        DealCase{"any use: two pieces close up and one comes",
+                 Refill::AnyUse,
+                 true,
+                 {kSingle, E, kCorner},
+                 {0, 2, E},
+                 {false, false, true}},
+        DealCase{"any use: an empty tray gets three", Refill::AnyUse, true, {E, E, E}, {E, E, E}, {true, true, true}},
         DealCase{"any use: one piece stays where it is", Refill::AnyUse, true, {E, E, kCorner}, {E, E, 2}, {}},
-        DealCase{"always: one piece closes up, two come", Refill::Always, true, {E, E, kCorner}, {2, E, E},
+        DealCase{"always: one piece closes up, two come",
+                 Refill::Always,
+                 true,
+                 {E, E, kCorner},
+                 {2, E, E},
                  {false, true, true}},
         DealCase{"always: a full tray is kept", Refill::Always, true, {kSingle, kBar, kCorner}, {0, 1, 2}, {}},
         DealCase{"guided: an empty tray stays empty", Refill::AllEmpty, false, {E, E, E}, {E, E, E}, {}},
@@ -94,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A drop deals exactly what the rule deals to the tray it leaves: the same
 // pieces, colours, slots and draws (no bomb draws in between here).
 TEST(TrayDealRule, ADropDealsWhatTheRuleDeals) {
-  const std::array<std::array<int, 3>, 4> trays{{{kSingle, kBar, kCorner}, {E, E, kSingle}, {kSingle, E, E},
-                                                 {kBar, kSingle, E}}};
+  const std::array<std::array<int, 3>, 4> trays{
+      {{kSingle, kBar, kCorner}, {E, E, kSingle}, {kSingle, E, E}, {kBar, kSingle, E}}};
   for (Refill refill : {Refill::AllEmpty, Refill::AnyUse}) {
     const GameSetup setup = setupFor(refill);
     for (const auto& tray : trays)

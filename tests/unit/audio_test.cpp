@@ -24,9 +24,9 @@ namespace {
 
 // Every clip the game plays, and its music track.
 const std::vector<std::string> kGameClips = {
-    "SFX_ButtonClick",       "SFX_BlockPlace",           "SFX_MissPlace",
-    "SFX_DestroySingleLine", "SFX_DestroyMultiLine",     "SFX_DestroySingleHexaLine",
-    "SFX_DestroyMultiHexaLine", "SFX_GameOver",          "SFX_Boomb",
+    "SFX_ButtonClick",          "SFX_BlockPlace",       "SFX_MissPlace",
+    "SFX_DestroySingleLine",    "SFX_DestroyMultiLine", "SFX_DestroySingleHexaLine",
+    "SFX_DestroyMultiHexaLine", "SFX_GameOver",         "SFX_Boomb",
 };
 const std::string kMusic = "BackgroundMusic";
 
@@ -47,8 +47,10 @@ class ScopedEnv {
     setenv(name, value, 1);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -61,9 +63,8 @@ class ScopedEnv {
 class SmallAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("varnel_audio_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("varnel_audio_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root_ / "sounds");
     fs::copy_file(shippedAssets().path("sounds/SFX_ButtonClick.wav"), root_ / "sounds/SFX_Known.wav");
   }

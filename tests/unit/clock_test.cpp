@@ -24,7 +24,7 @@ TEST(DateText, FormatsAndParsesBackEveryValidDate) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {ymd(2026, 12, 22), "2026-12-22"}, {ymd(2024, 2, 29), "2024-02-29"}, {ymd(2000, 1, 1), "2000-01-01"},
+      {ymd(2026, 12, 22), "2026-12-22"}, {ymd(2024, 2, 29), "2024-02-29"},  {ymd(2000, 1, 1), "2000-01-01"},
       {ymd(0, 1, 1), "0000-01-01"},      {ymd(9999, 12, 31), "9999-12-31"}, {ymd(987, 7, 4), "0987-07-04"},
   };
   for (const Case& c : cases) {
@@ -37,7 +37,9 @@ TEST(DateText, FormatsAndParsesBackEveryValidDate) {
 TEST(DateText, ParseAcceptsOnlyExactRealDates) {
   for (const char* text : {"", "2026-12-2", "2026-12-222", "2026-13-01", "2026-00-10", "2026-04-31", "2023-02-29",
                            "1900-02-29", "2026/12/22", "22.12.2026", "12/22/2026", " 2026-12-22", "2026-12-22 ",
-                           "+026-12-22", "-026-12-22", "2026-1a-22", "2026-12-22T00:00", "\xef\xbc\x92" "026-12-22"}) {
+                           "+026-12-22", "-026-12-22", "2026-1a-22", "2026-12-22T00:00",
+                           "\xef\xbc\x92"
+                           "026-12-22"}) {
     EXPECT_EQ(DateText::parse(text), std::nullopt) << "'" << text << "'";
   }
 }

@@ -31,10 +31,10 @@ TEST(WindowGeometry, WrittenTextReadsBackAndDamagedTextIsRefused) {
     bool readable;
   };
   for (const Case& c : {Case{"x=1\ny=2\nwidth=800\nheight=600\n", true},
-                       Case{"width=800\nheight=600\nfuture=7\n", true},  // a key of a later version
-                       Case{"", false}, Case{"width=800\n", false}, Case{"width=80\nheight=600\n", false},
-                       Case{"width=800\nheight=600x\n", false}, Case{"width=800\nheight\n", false},
-                       Case{"width=99999999999\nheight=600\n", false}, Case{"\x01\x02garbage", false}}) {
+                        Case{"width=800\nheight=600\nfuture=7\n", true},  // a key of a later version
+                        Case{"", false}, Case{"width=800\n", false}, Case{"width=80\nheight=600\n", false},
+                        Case{"width=800\nheight=600x\n", false}, Case{"width=800\nheight\n", false},
+                        Case{"width=99999999999\nheight=600\n", false}, Case{"\x01\x02garbage", false}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(WindowGeometry::parse(c.text).has_value(), c.readable);
   }
@@ -51,9 +51,13 @@ TEST(WindowGeometry, ARememberedWindowLandsOnADisplayThereIsNow) {
   const Case cases[] = {
       {"stays where it was", {100, 80, 1280, 720}, two, WindowGeometry{100, 80, 1280, 720}},
       {"stays on the second display", {2000, 100, 1000, 700}, two, WindowGeometry{2000, 100, 1000, 700}},
-      {"a little off the edge comes back in", {1000, 500, 1280, 720}, {{0, 0, 1920, 1080}},
+      {"a little off the edge comes back in",
+       {1000, 500, 1280, 720},
+       {{0, 0, 1920, 1080}},
        WindowGeometry{640, 360, 1280, 720}},
-      {"the display it was on is gone", {2500, 100, 1000, 700}, {{0, 0, 1920, 1080}},
+      {"the display it was on is gone",
+       {2500, 100, 1000, 700},
+       {{0, 0, 1920, 1080}},
        WindowGeometry{460, 190, 1000, 700}},
       {"larger than the display shrinks", {0, 0, 3000, 2000}, {{0, 0, 1280, 720}}, WindowGeometry{0, 0, 1280, 720}},
       {"no display", {0, 0, 800, 600}, {}, std::nullopt},
@@ -71,7 +75,7 @@ TEST(WindowGeometry, TheFirstWindowFitsTheDisplayItOpensOn) {
   };
   // Wide displays get a 16:9 window of at most 80 %, tall ones the 9:16 game.
   for (const Case& c : {Case{1280, 720, {1024, 576}}, Case{1920, 1080, {1536, 864}}, Case{2560, 1080, {1536, 864}},
-                       Case{720, 1280, {648, 1152}}}) {
+                        Case{720, 1280, {648, 1152}}}) {
     SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh));
     const auto size = defaultWindowSize(c.dw, c.dh);
     EXPECT_EQ(size, c.size);

@@ -45,16 +45,31 @@ TEST(DrawSignature, StillSceneKeepsItsSignature) {
 
 TEST(DrawSignature, EveryVisibleChangeChangesIt) {
   const std::vector<std::pair<const char*, std::function<void(Fixture&)>>> changes = {
-      {"position", [](Fixture& f) { f.node->setLocalPosition({0.5f, 0, 0}); }},
-      {"scale", [](Fixture& f) { f.node->setLocalScale({2, 2, 1}); }},
+      {"position",
+       [](Fixture& f) {
+         f.node->setLocalPosition({0.5f, 0, 0});
+       }},
+      {"scale",
+       [](Fixture& f) {
+         f.node->setLocalScale({2, 2, 1});
+       }},
       {"rotation", [](Fixture& f) { f.node->setLocalRotationZ(15); }},
-      {"size", [](Fixture& f) { f.node->rect().sizeDelta = {11, 10}; }},
+      {"size",
+       [](Fixture& f) {
+         f.node->rect().sizeDelta = {11, 10};
+       }},
       {"colour", [](Fixture& f) { f.image->color.a = 0.5f; }},
-      {"tint", [](Fixture& f) { f.image->tint = Color{0.5f, 0.5f, 0.5f, 1}; }},
+      {"tint",
+       [](Fixture& f) {
+         f.image->tint = Color{0.5f, 0.5f, 0.5f, 1};
+       }},
       {"sprite", [](Fixture& f) { f.image->sprite = "GemBlue"; }},
       {"fill", [](Fixture& f) { f.image->setFillAmount(0.5f); }},
       {"text", [](Fixture& f) { f.text->text = "17"; }},
-      {"text colour", [](Fixture& f) { f.text->color = Color{1, 0, 0, 1}; }},
+      {"text colour",
+       [](Fixture& f) {
+         f.text->color = Color{1, 0, 0, 1};
+       }},
       {"hidden shown", [](Fixture& f) { f.hidden->setActive(true); }},
       {"object hidden", [](Fixture& f) { f.node->setActive(false); }},
       {"drawn on top", [](Fixture& f) { f.node->setDrawnOnTop(true); }},

@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "gameplay/game_play.h"
-#include "modes/boom_mode.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/particles.h"
 #include "engine/ui_image.h"
+#include "gameplay/game_play.h"
+#include "modes/boom_mode.h"
 #include "presentation/effect_manager.h"
 #include "support/scene_count.h"
 

@@ -98,7 +98,7 @@ class EventSystemTest : public ::testing::Test {
 
 TEST_F(EventSystemTest, RaycastFindsTheTopmostTarget) {
   Node* back = box("Back", {0, 0}, {400, 400});
-  Node* front = box("Front", {100, 0}, {200, 200});   // later sibling draws over
+  Node* front = box("Front", {100, 0}, {200, 200});      // later sibling draws over
   Node* inner = box("Inner", {-50, 0}, {50, 50}, back);  // child over its parent, under Front
   EXPECT_EQ(hitAt({-150, 150}), back);
   EXPECT_EQ(hitAt({150, 0}), front);
@@ -253,7 +253,8 @@ TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndEndsAfterTheRelease) {
   input.pushPointerUp(px({20, 5}));
   frame();
   // The drag owner is also the press owner, so the release still clicks.
-  EXPECT_EQ(log, (Log{"down:Board", "begin:Board", "drag:Board", "drag:Board", "up:Board", "click:Board", "end:Board"}));
+  EXPECT_EQ(log,
+            (Log{"down:Board", "begin:Board", "drag:Board", "drag:Board", "up:Board", "click:Board", "end:Board"}));
   EXPECT_FALSE(events.pressActive());
 }
 

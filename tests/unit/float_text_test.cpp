@@ -13,9 +13,9 @@ namespace plat {
 namespace {
 
 TEST(FloatText, TheFallbackReadsAndRejectsAsCharconvDoes) {
-  const char* texts[] = {"0",    "-0",    "1.5",  "-2",  "1e-08", "3.141593", ".5",  "5.",    "1E3",
-                         "1e",   "",      " 1",   "+1",  "1 ",    "0x10",     "1,5", "abc",   "inf",
-                         "-inf", "nan",   "1e99", "--1", "1.5x",  "\t2",      "e5",  "-.25e1"};
+  const char* texts[] = {"0",    "-0",  "1.5",  "-2",  "1e-08", "3.141593", ".5",  "5.",    "1E3",
+                         "1e",   "",    " 1",   "+1",  "1 ",    "0x10",     "1,5", "abc",   "inf",
+                         "-inf", "nan", "1e99", "--1", "1.5x",  "\t2",      "e5",  "-.25e1"};
   for (const char* text : texts) {
     const auto expected = floatFromText(text);
     const auto got = floatFromTextC(text);

@@ -25,8 +25,15 @@ TEST(GameStats, AddKeepsTheBestTheSumsAndTheLastTenScores) {
 }
 
 TEST(GameStats, DamagedLinesAreRefused) {
-  const char* bad[] = {"", "1,2,3", "1,2,3,4,5,6,7", "a,2,3,4,5,", "1,-2,3,4,5,", "1,2,3,4,5,7;x",
-                       "1,2,3,4,5,;", "99999999999,1,1,1,1,", "1, 2,3,4,5,"};
+  const char* bad[] = {"",
+                       "1,2,3",
+                       "1,2,3,4,5,6,7",
+                       "a,2,3,4,5,",
+                       "1,-2,3,4,5,",
+                       "1,2,3,4,5,7;x",
+                       "1,2,3,4,5,;",
+                       "99999999999,1,1,1,1,",
+                       "1, 2,3,4,5,"};
   for (const char* text : bad) {
     GameStats s;
     s.played = 7;

@@ -8,8 +8,8 @@
 
 #include "rules/board_model.h"
 #include "rules/hex_layout.h"
-#include "rules/shape.h"
 #include "rules/rules.h"
+#include "rules/shape.h"
 #include "tutorial/help_patterns.h"
 
 namespace varnel {

@@ -51,21 +51,23 @@ TEST_P(InputStreamTest, KeepsTheStreamWellFormed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, InputStreamTest,
-    ::testing::Values(
-        StreamCase{"MoveWithoutPressOnlyMovesThePointer", {{'m', 5}, {'m', 9}}, {}, false, 9},
-        StreamCase{"PressMoveRelease",
-                   {{'d', 1}, {'m', 2}, {'u', 3}},
-                   {{Kind::Down, {1, 0}}, {Kind::Move, {2, 0}}, {Kind::Up, {3, 0}}},
-                   false,
-                   3},
-        StreamCase{"SecondPressReleasesTheFirst",
-                   {{'d', 1}, {'m', 2}, {'d', 7}},
-                   {{Kind::Down, {1, 0}}, {Kind::Move, {2, 0}}, {Kind::Up, {2, 0}}, {Kind::Down, {7, 0}}},
-                   true,
-                   7},
-        StreamCase{"ReleaseWithoutPressIsDropped", {{'u', 4}, {'d', 1}, {'u', 2}, {'u', 3}},
-                   {{Kind::Down, {1, 0}}, {Kind::Up, {2, 0}}}, false, 2},
-        StreamCase{"MoveToTheSamePlaceIsDropped", {{'d', 1}, {'m', 1}}, {{Kind::Down, {1, 0}}}, true, 1}),
+    ::testing::Values(StreamCase{"MoveWithoutPressOnlyMovesThePointer", {{'m', 5}, {'m', 9}}, {}, false, 9},
+                      StreamCase{"PressMoveRelease",
+                                 {{'d', 1}, {'m', 2}, {'u', 3}},
+                                 {{Kind::Down, {1, 0}}, {Kind::Move, {2, 0}}, {Kind::Up, {3, 0}}},
+                                 false,
+                                 3},
+                      StreamCase{"SecondPressReleasesTheFirst",
+                                 {{'d', 1}, {'m', 2}, {'d', 7}},
+                                 {{Kind::Down, {1, 0}}, {Kind::Move, {2, 0}}, {Kind::Up, {2, 0}}, {Kind::Down, {7, 0}}},
+                                 true,
+                                 7},
+                      StreamCase{"ReleaseWithoutPressIsDropped",
+                                 {{'u', 4}, {'d', 1}, {'u', 2}, {'u', 3}},
+                                 {{Kind::Down, {1, 0}}, {Kind::Up, {2, 0}}},
+                                 false,
+                                 2},
+                      StreamCase{"MoveToTheSamePlaceIsDropped", {{'d', 1}, {'m', 1}}, {{Kind::Down, {1, 0}}}, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputTest, EventsBelongToTheFrameAfterTheyArePushed) {

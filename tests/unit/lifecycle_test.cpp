@@ -54,13 +54,11 @@ TEST(Lifecycle, NotificationOrderOverAWholeLife) {
       // Creation: awake and onEnable at once, for active objects only.
       "P.awake", "P.onEnable", "C.awake", "C.onEnable",
       // Frame 1: start before anything else, then fixed, frame and late updates.
-      "P.start", "C.start", "P.fixedUpdate", "C.fixedUpdate", "P.update", "C.update", "P.lateUpdate",
-      "C.lateUpdate",
+      "P.start", "C.start", "P.fixedUpdate", "C.fixedUpdate", "P.update", "C.update", "P.lateUpdate", "C.lateUpdate",
       // Activation wakes the sleeper at once; it starts in the next frame.
       "S.awake", "S.onEnable",
       // Frame 2: 0.01 s is less than a fixed step, so no fixedUpdate.
-      "S.start", "P.update", "C.update", "S.update",
-      "P.lateUpdate", "C.lateUpdate", "S.lateUpdate",
+      "S.start", "P.update", "C.update", "S.update", "P.lateUpdate", "C.lateUpdate", "S.lateUpdate",
       // Deactivation and reactivation of the parent reach the child; awake is never repeated.
       "P.onDisable", "C.onDisable", "P.onEnable", "C.onEnable",
       // Destroy: disable the subtree, then destroy it, parents first.

@@ -63,8 +63,8 @@ TEST_F(Physics2DTest, BoxFollowsOffsetRotationAndScale) {
     Vec2 p;
     bool inside;
   };
-  for (Case c : {Case{{10, 0}, true}, Case{{10.9f, 1.9f}, true}, Case{{9.1f, -1.9f}, true},
-                 Case{{11.2f, 0}, false}, Case{{10, 2.2f}, false}, Case{{12, 0}, false}})
+  for (Case c : {Case{{10, 0}, true}, Case{{10.9f, 1.9f}, true}, Case{{9.1f, -1.9f}, true}, Case{{11.2f, 0}, false},
+                 Case{{10, 2.2f}, false}, Case{{12, 0}, false}})
     EXPECT_EQ(box->overlapPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 

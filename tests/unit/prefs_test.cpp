@@ -62,7 +62,6 @@ void runSql(const fs::path& file, const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << error;
 }
 
-
 // Runs `check` in a child process that the file system's permissions bind:
 // as root, the child becomes nobody (root reads and writes anything). The
 // answer is what went wrong, "" when nothing did.
@@ -510,8 +509,8 @@ TEST_F(PrefFileTest, AReadOnlyFolderOrFileGivesItsValuesAndStaysAsItWas) {
     fs::perms folder, store;
     bool wal;  // a -wal file with the last saves was left by a killed run
   };
-  const fs::perms rx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                       fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms rx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                       fs::perms::others_exec;
   const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const std::vector<Case> cases = {
       {"read-only folder", rx & ~fs::perms::owner_write, r | fs::perms::owner_write, false},

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/probability_pool.h"
 #include "engine/random.h"
+#include "rules/probability_pool.h"
 
 namespace varnel {
 namespace {
@@ -40,7 +40,9 @@ std::vector<Shape> weighted(std::vector<int> weights) {
   return shapes;
 }
 
-int occurrences(const std::vector<int>& pool, int k) { return static_cast<int>(std::count(pool.begin(), pool.end(), k)); }
+int occurrences(const std::vector<int>& pool, int k) {
+  return static_cast<int>(std::count(pool.begin(), pool.end(), k));
+}
 
 TEST(ProbabilityPoolTest, EachIndexAppearsAsOftenAsItsWeight) {
   const auto shapes = weighted({3, 0, 1, 5});

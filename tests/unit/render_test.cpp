@@ -163,7 +163,7 @@ TEST_F(RenderTest, RotationAndScaleOfTheObjectAndItsParents) {
   Node* parent = scene.createNode("parent");
   parent->setLocalScale({2, 2, 1});
   Image* bar = quad({0, 0}, {50, 5}, {0, 1, 0, 1}, parent);  // 100 x 10 on screen
-  bar->node().setLocalRotationZ(90);                          // now upright
+  bar->node().setLocalRotationZ(90);                         // now upright
   draw();
   EXPECT_TRUE(near(world(0, 45), kGreen));
   EXPECT_TRUE(near(world(0, -45), kGreen));
@@ -180,7 +180,7 @@ TEST_F(RenderTest, RotationAndScaleOfTheObjectAndItsParents) {
 TEST_F(RenderTest, TreeOrderDecidesWhatIsOnTop) {
   Image* back = quad({0, 0}, {100, 100}, {1, 0, 0, 1});
   quad({-20, 0}, {20, 20}, {0, 1, 0, 1}, &back->node());  // child over its parent
-  Image* later = quad({20, 0}, {20, 20}, {0, 0, 1, 1});    // later top-level object over earlier
+  Image* later = quad({20, 0}, {20, 20}, {0, 0, 1, 1});   // later top-level object over earlier
   Image* hidden = quad({0, 30}, {20, 20}, {1, 1, 1, 1}, &back->node());
   Image* off = quad({0, -30}, {20, 20}, {1, 1, 1, 1}, &back->node());
   hidden->node().setActive(false);
@@ -414,7 +414,7 @@ TEST_F(RenderTest, PicturesMadeAheadAreTheOnesTheFrameDraws) {
   quad({0, 0}, {20, 20}, {1, 1, 1, 0}, nullptr, "Wide");  // see-through
   Node* hidden = &quad({0, 0}, {120, 120}, {1, 1, 1, 1}, nullptr, "Quarters")->node();
   hidden->setActive(false);
-  quad({0, 80}, {30, 10}, {0, 1, 0, 1});  // a solid
+  quad({0, 80}, {30, 10}, {0, 1, 0, 1});                           // a solid
   quad({0, -80}, {30, 10}, {1, 1, 1, 1}, nullptr, "QuartersPng");  // a bitmap, loaded as drawn
 
   draw();  // made as drawn
@@ -569,7 +569,7 @@ TEST_F(RenderTest, TextTooBigForItsBoxIsSetSmallerUntilItFits) {
   // A ten-digit score (one word, too wide) and a title that would wrap onto
   // a second line its box has no room for.
   for (const Case& c : {Case{"9999999999", true, false}, Case{"Leave the game?", true, false}, Case{"42", true, true},
-                       Case{"9999999999", false, false}}) {
+                        Case{"9999999999", false, false}}) {
     SCOPED_TRACE(c.text);
     t->text = c.text;
     t->shrinkToFit = c.shrink;
@@ -781,7 +781,7 @@ TEST_F(RenderTest, ParticlesAreDrawnAsQuadsAtTheirPositions) {
   draw();
   EXPECT_TRUE(near(world(-40, 40), kRed));
   EXPECT_TRUE(near(world(-40, 56), kBlack));  // beyond the half diagonal at any rotation
-  EXPECT_TRUE(near(world(-50, -30), kRed));  // upper left quarter of the sprite
+  EXPECT_TRUE(near(world(-50, -30), kRed));   // upper left quarter of the sprite
   EXPECT_TRUE(near(world(-30, -50), kWhite));
   EXPECT_EQ(renderer->stats().particles, 2);
 }

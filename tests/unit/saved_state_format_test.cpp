@@ -20,8 +20,8 @@ TEST(NumberFormat, WritesUpToSevenSignificantDigitsAndReadsThemBack) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{-1.25f, "-1.25"}, {0.5f, "0.5"}, {-2.0f, "-2"}, {0.0f, "0"},
-                        {1234567.0f, "1234567"}, {3.14159265f, "3.141593"}, {1e-8f, "1e-08"}};
+  const Case cases[] = {{-1.25f, "-1.25"},         {0.5f, "0.5"},   {-2.0f, "-2"}, {0.0f, "0"}, {1234567.0f, "1234567"},
+                        {3.14159265f, "3.141593"}, {1e-8f, "1e-08"}};
   for (const Case& c : cases) {
     EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
     auto back = parseNumber(c.text);
@@ -33,8 +33,8 @@ TEST(NumberFormat, WritesUpToSevenSignificantDigitsAndReadsThemBack) {
 // Near 1e28 a float is coarser than seven digits: "1e+28" reads back as
 // 9.99999944e27, which seven digits write as "9.999999e+27".
 TEST(NumberFormat, ATextReadBackWritesTheSameText) {
-  for (const char* text : {"10000000214748364700000000006", "1e28", "9.999999e27", "1.0000001e28", "1e10",
-                           "9999999999", "8.589935e9", "0.9999999", "123.4567"}) {
+  for (const char* text : {"10000000214748364700000000006", "1e28", "9.999999e27", "1.0000001e28", "1e10", "9999999999",
+                           "8.589935e9", "0.9999999", "123.4567"}) {
     auto value = parseNumber(text);
     ASSERT_TRUE(value) << text;
     const std::string written = formatNumber(*value);
@@ -140,7 +140,8 @@ TEST(SaveRule, OnlyGameScreensAndTheirOwnDialogsAllowASave) {
   for (const char* name :
        {"GamePlay", "GamePlayTime", "GamePlayBoom", "GamePlay_hex", "Settings-Screen-GamePlay", "Quit-Confirm-Play"})
     EXPECT_TRUE(GameDataManager::saveAllowedOn(name)) << name;
-  for (const char* name : {"GamePlay_help", "GameOver", "MainScreen", "Quit-Confirm-Game", "RateUs", "SecondChance", ""})
+  for (const char* name :
+       {"GamePlay_help", "GameOver", "MainScreen", "Quit-Confirm-Game", "RateUs", "SecondChance", ""})
     EXPECT_FALSE(GameDataManager::saveAllowedOn(name)) << name;
 }
 
@@ -159,8 +160,8 @@ TEST(PrefRegistry, ListsEveryKeyOnceWithModeKeysPerMode) {
 // A switch the registry misses is a stored key nobody can account for, and a
 // default that differs from the reader's tells a tool the wrong state.
 TEST(PrefRegistry, ListsEveryPlaySwitchWithTheDefaultItsReaderUses) {
-  for (const char* key : {PlaySettings::kReduceMotion, PlaySettings::kKeyLegend, PlaySettings::kHighContrast,
-                          PlaySettings::kLargeGems}) {
+  for (const char* key :
+       {PlaySettings::kReduceMotion, PlaySettings::kKeyLegend, PlaySettings::kHighContrast, PlaySettings::kLargeGems}) {
     SCOPED_TRACE(key);
     const PrefKey* entry = findPrefKey(key);
     ASSERT_NE(entry, nullptr);

@@ -195,9 +195,8 @@ TEST_P(SceneLists, FrameCallsAndLookupsMatchAWalkOfTheTree) {
     for (const Call& c : calls)
       if (c.hook != 'i') got.push_back(c);
     ASSERT_EQ(got, expected) << "frame " << frame;
-    ASSERT_EQ(scene.componentCount(), size_t(std::count_if(probes.begin(), probes.end(), [](auto& r) {
-                return bool(r);
-              })));
+    ASSERT_EQ(scene.componentCount(),
+              size_t(std::count_if(probes.begin(), probes.end(), [](auto& r) { return bool(r); })));
   }
 }
 

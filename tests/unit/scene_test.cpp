@@ -30,7 +30,7 @@ TEST_F(SceneTest, FindsByNameAndPath) {
   EXPECT_EQ(screen->find("GamePlay-Content/Missing"), nullptr);
   EXPECT_EQ(screen->find("BlockBoard"), nullptr);  // a path starts at the direct children
   board->setActive(false);
-  EXPECT_EQ(scene.find("BlockBoard"), nullptr);                       // global lookup sees active objects only
+  EXPECT_EQ(scene.find("BlockBoard"), nullptr);                   // global lookup sees active objects only
   EXPECT_EQ(screen->find("GamePlay-Content/BlockBoard"), board);  // paths find inactive ones too
 }
 
@@ -162,7 +162,8 @@ TEST(NodeWorldMatrix, IsTheMatrixTheTreeWalkComposes) {
       if (rng() % 4 != 0) {
         RectLayout& r = n->rect();
         r.anchorMin = {unit(rng), unit(rng)};
-        r.anchorMax = {r.anchorMin.x + unit(rng) * (1 - r.anchorMin.x), r.anchorMin.y + unit(rng) * (1 - r.anchorMin.y)};
+        r.anchorMax = {r.anchorMin.x + unit(rng) * (1 - r.anchorMin.x),
+                       r.anchorMin.y + unit(rng) * (1 - r.anchorMin.y)};
         r.pivot = {unit(rng), unit(rng)};
         r.sizeDelta = {span(rng), span(rng)};
         r.anchoredPosition = {span(rng), span(rng)};

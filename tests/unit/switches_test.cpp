@@ -26,9 +26,15 @@ using Heard = std::vector<std::pair<std::string, bool>>;
 class Switches : public ::testing::Test {
  protected:
   void SetUp() override {
-    subs_ = {AudioManager::OnSoundStatusChangedEvent.add([this](bool v) { heard.push_back({"sound", v}); }),
-             AudioManager::OnMusicStatusChangedEvent.add([this](bool v) { heard.push_back({"music", v}); }),
-             ThemeManager::OnThemeChangedEvent.add([this](bool v) { heard.push_back({"theme", v}); })};
+    subs_ = {AudioManager::OnSoundStatusChangedEvent.add([this](bool v) {
+               heard.push_back({"sound", v});
+             }),
+             AudioManager::OnMusicStatusChangedEvent.add([this](bool v) {
+               heard.push_back({"music", v});
+             }),
+             ThemeManager::OnThemeChangedEvent.add([this](bool v) {
+               heard.push_back({"theme", v});
+             })};
   }
   void TearDown() override {
     AudioManager::OnSoundStatusChangedEvent.remove(subs_[0]);
@@ -85,18 +91,19 @@ TEST_P(AtStartUp, ReadsTheInvertedKeysAndAnnouncesOnlyWhatIsOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, AtStartUp,
-    ::testing::Values(StartCase{"FreshInstallDarkScene", {}, true, true, true, true, {}},
-                      StartCase{"FreshInstallLightScene", {}, false, true, true, false, {{"theme", false}}},
-                      StartCase{"AllOn", {{"isSoundEnabled", 0}, {"isMusicEnabled", 0}, {"isDarkTheme", 0}}, false,
-                                true, true, true, {}},
-                      StartCase{"MusicOff", {{"isMusicEnabled", 1}}, true, true, false, true, {{"music", false}}},
-                      StartCase{"AllOff",
-                                {{"isSoundEnabled", 1}, {"isMusicEnabled", 1}, {"isDarkTheme", 1}},
-                                true,
-                                false,
-                                false,
-                                false,
-                                {{"sound", false}, {"music", false}, {"theme", false}}}),
+    ::testing::Values(
+        StartCase{"FreshInstallDarkScene", {}, true, true, true, true, {}},
+        StartCase{"FreshInstallLightScene", {}, false, true, true, false, {{"theme", false}}},
+        StartCase{
+            "AllOn", {{"isSoundEnabled", 0}, {"isMusicEnabled", 0}, {"isDarkTheme", 0}}, false, true, true, true, {}},
+        StartCase{"MusicOff", {{"isMusicEnabled", 1}}, true, true, false, true, {{"music", false}}},
+        StartCase{"AllOff",
+                  {{"isSoundEnabled", 1}, {"isMusicEnabled", 1}, {"isDarkTheme", 1}},
+                  true,
+                  false,
+                  false,
+                  false,
+                  {{"sound", false}, {"music", false}, {"theme", false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Switches, EachToggleStoresInvertedFlushesAndAnnounces) {

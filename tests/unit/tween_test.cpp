@@ -110,7 +110,8 @@ TEST_F(TweenTest, AnchoredMoveAndColour) {
   node->rect().sizeDelta = {10, 10};
   tweens.moveAnchored(node, {0, -50}, 0.1);
   Color c = Color::white();
-  tweens.color(node, [&] { return c; }, [&](Color v) { c = v; }, Color{0.5f, 0.5f, 0.5f, 1}, 0.1);
+  tweens.color(
+      node, [&] { return c; }, [&](Color v) { c = v; }, Color{0.5f, 0.5f, 0.5f, 1}, 0.1);
   frames(1);
   EXPECT_FLOAT_EQ(node->anchoredPosition().y, -50);
   EXPECT_FLOAT_EQ(c.r, 0.5f);

@@ -89,8 +89,8 @@ TEST(XmlParse, DepthIsBoundedAndNeverWalkedByRecursion) {
     int depth;
     bool ok;
   };
-  const std::vector<Case> cases = {{1, true}, {XmlDocument::kMaxDepth, true}, {XmlDocument::kMaxDepth + 1, false},
-                                   {11000, false}, {37500, false}};
+  const std::vector<Case> cases = {
+      {1, true}, {XmlDocument::kMaxDepth, true}, {XmlDocument::kMaxDepth + 1, false}, {11000, false}, {37500, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     LogCapture log;

@@ -63,8 +63,8 @@ Surface loadSized(const fs::path& file, int w, int h) {
 }
 
 struct PixelStats {
-  int visible = 0;  // alpha > 0
-  int opaque = 0;   // alpha == 255
+  int visible = 0;             // alpha > 0
+  int opaque = 0;              // alpha == 255
   double r = 0, g = 0, b = 0;  // mean colour of the opaque pixels
 };
 
@@ -161,11 +161,33 @@ TEST_F(ArtRender, SpritesTheGameNamesExistOnce) {
   for (const auto& file : svgFiles()) ++stems[file.stem().string()];
   for (const auto& [stem, count] : stems) EXPECT_EQ(count, 1) << stem << " is in more than one folder";
 
-  std::vector<std::string> required{
-      "cell", "cell_hex", "overlay", "overlay_hex", "board_panel", "board_panel_hex", "bomb_overlay", "tray_slot",
-      "tray_bar", "background_dark", "background_light", "panel", "badge", "title_logo", "title_gems",
-      "hand_pointer", "help_frame", "button_pill", "button_round", "mode_card", "mode_highlight", "ring", "glow", "sparkle",
-      "bar_frame", "bar_frame_light", "bar_fill"};
+  std::vector<std::string> required{"cell",
+                                    "cell_hex",
+                                    "overlay",
+                                    "overlay_hex",
+                                    "board_panel",
+                                    "board_panel_hex",
+                                    "bomb_overlay",
+                                    "tray_slot",
+                                    "tray_bar",
+                                    "background_dark",
+                                    "background_light",
+                                    "panel",
+                                    "badge",
+                                    "title_logo",
+                                    "title_gems",
+                                    "hand_pointer",
+                                    "help_frame",
+                                    "button_pill",
+                                    "button_round",
+                                    "mode_card",
+                                    "mode_highlight",
+                                    "ring",
+                                    "glow",
+                                    "sparkle",
+                                    "bar_frame",
+                                    "bar_frame_light",
+                                    "bar_fill"};
   for (const char* gem : {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"}) {
     required.push_back(gem);
     required.push_back(std::string(gem) + "Hex");
@@ -174,9 +196,10 @@ TEST_F(ArtRender, SpritesTheGameNamesExistOnce) {
     required.push_back(std::string("button_pill_") + colour);
     required.push_back(std::string("button_round_") + colour);
   }
-  for (const char* icon : {"pause", "play", "home", "retry", "close", "share", "rate", "leaderboard", "sound_on",
-                           "sound_off", "music_on", "music_off", "theme", "undo", "bomb", "row", "column", "clock", "crown", "back",
-                           "mode_classic", "mode_hexa", "mode_boom", "mode_time"})
+  for (const char* icon :
+       {"pause",    "play",      "home",     "retry",     "close",        "share",     "rate",      "leaderboard",
+        "sound_on", "sound_off", "music_on", "music_off", "theme",        "undo",      "bomb",      "row",
+        "column",   "clock",     "crown",    "back",      "mode_classic", "mode_hexa", "mode_boom", "mode_time"})
     required.push_back(std::string("icon_") + icon);
   for (const auto& name : required) EXPECT_TRUE(stems.count(name)) << "missing " << name;
 }
@@ -195,9 +218,7 @@ TEST_F(ArtRender, HexGemsMatchTheirSquareTwinsInColour) {
     square.push_back(meanColour(g));
     hex.push_back(meanColour(g + "Hex"));
   }
-  auto distance = [](const PixelStats& a, const PixelStats& b) {
-    return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b);
-  };
+  auto distance = [](const PixelStats& a, const PixelStats& b) { return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b); };
   for (size_t i = 0; i < gems.size(); ++i) {
     SCOPED_TRACE(gems[i]);
     for (size_t j = 0; j < gems.size(); ++j) {
@@ -219,7 +240,8 @@ void writeSheet(const std::vector<fs::path>& files, const fs::path& out, Uint8 r
     for (int x = 0; x < w; x += 14) {
       SDL_Rect tile{x, y, 14, 14};
       const bool odd = (x / 14 + y / 14) % 2;
-      SDL_FillRect(sheet.get(), &tile, odd ? SDL_MapRGB(sheet->format, r1, g1, b1) : SDL_MapRGB(sheet->format, r2, g2, b2));
+      SDL_FillRect(sheet.get(), &tile,
+                   odd ? SDL_MapRGB(sheet->format, r1, g1, b1) : SDL_MapRGB(sheet->format, r2, g2, b2));
     }
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string tag = rootTag(readText(files[i]));

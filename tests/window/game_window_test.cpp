@@ -38,7 +38,8 @@ class GameWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (run("command -v xdotool").empty() || run("command -v import").empty()) GTEST_SKIP() << "xdotool or import missing";
+    if (run("command -v xdotool").empty() || run("command -v import").empty())
+      GTEST_SKIP() << "xdotool or import missing";
     dir = fs::temp_directory_path() / ("varnel-window-" + std::to_string(getpid()));
     fs::create_directories(dir);
     log = dir / "stderr.txt";

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/game_play.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/prefs.h"
 #include "engine/renderer.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
 #include "presentation/theme_manager.h"
 #include "rewards/game_over.h"
 #include "shell/game_controller.h"
@@ -92,7 +92,8 @@ class LayoutLook : public testing_support::LookFixture {
       EXPECT_GE(t.ink.x, t.box.x - 1) << "\"" << t.text << "\" runs out of its box on the left";
       EXPECT_LE(t.ink.x + t.ink.w, t.box.x + t.box.w + 1) << "\"" << t.text << "\" runs out of its box on the right";
       const plat::Rect g = glyphs(t.ink);
-      EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.w <= w && g.y + g.h <= h) << "\"" << t.text << "\" is cut by the window";
+      EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.w <= w && g.y + g.h <= h)
+          << "\"" << t.text << "\" is cut by the window";
     }
     for (size_t i = 0; i < labels.size(); ++i)
       for (size_t j = i + 1; j < labels.size(); ++j)
@@ -363,9 +364,8 @@ TEST_F(LayoutLook, TheLayoutFollowsTheWindowBackAndForth) {
   run("place 0 3 3");
   run("wait 1");
   const auto grid = gridOf(dump());
-  EXPECT_TRUE(std::any_of(grid.begin(), grid.end(), [](const std::string& row) {
-    return row.find_first_not_of('.') != std::string::npos;
-  }));
+  EXPECT_TRUE(std::any_of(grid.begin(), grid.end(),
+                          [](const std::string& row) { return row.find_first_not_of('.') != std::string::npos; }));
 }
 
 // The pause panel and the booster's video offer hold all of their buttons

@@ -22,8 +22,7 @@ namespace varnel::testing_support {
 inline std::filesystem::path shotDir() {
   if (const char* d = std::getenv("VARNEL_SHOT_DIR")) return d;
   struct Scratch {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("varnel-shots-" + std::to_string(::getpid()));
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("varnel-shots-" + std::to_string(::getpid()));
     Scratch() { std::filesystem::create_directories(dir); }
     ~Scratch() {
       std::error_code ec;
@@ -75,9 +74,9 @@ class LookFixture : public GameFixture {
  protected:
   // The game fixture's driver takes no pictures; this one draws offscreen.
   void withCamera() {
-    driver = std::make_unique<Driver>(*engine, Driver::Hooks{[this] { runner->frame(); }, [this](const std::string& f) {
-                                        return runner->screenshot(f);
-                                      }});
+    driver = std::make_unique<Driver>(
+        *engine,
+        Driver::Hooks{[this] { runner->frame(); }, [this](const std::string& f) { return runner->screenshot(f); }});
     addGameCommands(*driver);
   }
 };

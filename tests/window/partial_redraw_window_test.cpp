@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "integration/game_fixture.h"
 #include "engine/renderer.h"
+#include "integration/game_fixture.h"
 
 namespace varnel {
 namespace {
@@ -63,8 +63,7 @@ class WindowPartialRedraw : public GameFixture {
       if (std::memcmp(ra, rb, size_t(a->w) * 4) == 0) continue;
       for (int x = 0; x < a->w; ++x) differ += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
     }
-    if (differ * 1000 > long(a->w) * a->h)
-      return ::testing::AssertionFailure() << differ << " pixels differ";
+    if (differ * 1000 > long(a->w) * a->h) return ::testing::AssertionFailure() << differ << " pixels differ";
     return ::testing::AssertionSuccess();
   }
   std::vector<SDL_Window*> windows;

@@ -11,9 +11,9 @@
 
 #include "engine/services.h"
 #include "presentation/theme_manager.h"
-#include "window/look_fixture.h"
 #include "rewards/rate_us.h"
 #include "shell/game_controller.h"
+#include "window/look_fixture.h"
 
 namespace varnel {
 namespace {

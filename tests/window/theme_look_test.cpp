@@ -81,7 +81,8 @@ TEST_F(Look, TheTimeBarReadsInBothThemes) {
     run("place 0 7 3");
     run("wait 0.33");
     const testing_support::Rgb filled = testing_support::meanColor(shot("trails"), fillMiddle);
-    EXPECT_GT(testing_support::colorDistance(filled, empty), 120) << theme << ": the fill stands out from the empty groove";
+    EXPECT_GT(testing_support::colorDistance(filled, empty), 120)
+        << theme << ": the fill stands out from the empty groove";
     run("wait 1");
     timer->SetFillAmount(0.95f);
     GamePlay::instance()->UpdateFillTimeMode();
