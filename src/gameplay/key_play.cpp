@@ -40,6 +40,12 @@ std::optional<Cell> GamePlay::keyCursor() const {
   return std::nullopt;
 }
 
+std::optional<bool> GamePlay::cursorFits() const {
+  if (!holding() || !held_.byKeys || !begun_) return std::nullopt;
+  const Shape* shape = shapeIn(setup_, state_, held_.slot);
+  return shape && canPlace(state_.board, *shape, cursor_.row, cursor_.col);
+}
+
 bool GamePlay::putBackKeyHold() {
   if (holding() && held_.byKeys) {
     letGoOfPiece();

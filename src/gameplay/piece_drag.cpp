@@ -76,18 +76,16 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
       break;
     }
   }
+  // The cells and the tray's slots take no presses themselves: a press
+  // that reaches the screen's own background (nothing over the board or the
+  // tray took it) finds the cell or the slot by its hit area.
+  if (pressed == &node())
+    if (plat::Engine* engine = scene().engine())
+      if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
   clickedObject = pressed->ref();
   if (!nameHas(pressed, "objcontainer")) {
     // An armed booster goes off on the touched cell.
-    BoosterManager* boosters = BoosterManager::instance();
-    if (!boosters) return;
-    // The cells take no presses themselves: a press that reaches the screen's
-    // own background (nothing over the board took it) finds the cell by its
-    // hit area.
-    if (!nameHas(pressed, "Block_") && pressed == &node())
-      if (plat::Engine* engine = scene().engine())
-        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy()))
-          pressed = &hit->node();
+    if (!BoosterManager::instance()) return;
     fireArmedBooster(pressed);
     return;
   }

@@ -125,26 +125,8 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   engine->tweens().moveLocal(screen, screen->localPosition(), 0);
   ExtentionMethods::OnWindowLoad(screen);
 
-  const float aspect = engine->camera().aspect();
-  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
-  const bool large = MainScreen::isboardFill;
-  plat::Node* board = screen->find("GamePlay-Content/BlockBoard");
-  // A square screen holds only the board in play.
-  if (!board) board = screen->find("GamePlay-Content/BlockBoard8");
-  if (aspect < 0.55f) {
-    if (board) {
-      if (hexa) {
-        board->setLocalScale({0.75f, 0.75f, 0.75f});
-        scaleBlock = 0.8f;
-      } else {
-        board->setLocalScale({0.9f, 0.9f, 0.9f});
-        if (plat::Node* b8 = screen->find("GamePlay-Content/BlockBoard8")) b8->setLocalScale({0.9f, 0.9f, 0.9f});
-        scaleBlock = large ? 0.8f : 1.1f;
-      }
-    }
-  } else {
-    scaleBlock = hexa ? 0.9f : (large ? 1.0f : 1.2f);
-  }
+  // A game screen sizes its board and the held piece's scale for the
+  // screen's shape itself (GameScreenLayout).
   screen->setActive(true);
   if (doAddToStack) PushWindow(screen);
   return screen;
