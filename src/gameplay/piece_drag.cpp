@@ -185,7 +185,10 @@ void GamePlay::ResetSelectedObject() {
   plat::Node* piece = SelectedObject.get();
   if (piece) {
     if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(piece, true);
-    if (Block* b = blockOf(piece)) b->ResetScaling();
+    if (Block* b = blockOf(piece)) {
+      b->ResetScaling();
+      b->setGhost(Block::Ghost::None);
+    }
     piece->setLocalScale({0.5f, 0.5f, 1});
     piece->setAnchoredPosition({0, -50});
   }
@@ -318,6 +321,8 @@ void GamePlay::followPointer() {
     }
     const Shape* shape = shapeIn(setup_, state_, held_.slot);
     if (shape && begun_ && canPlace(state_.board, *shape, cursor_.row, cursor_.col)) at = cursor_;
+    // Over the board the piece is its outline, red at once where it does not fit.
+    if (b) b->setGhost(at ? Block::Ghost::Fits : Block::Ghost::Misses);
   } else {
     if (held_.dragged)
       piece->setWorldPosition({held_.pointer.x, held_.pointer.y + liftFor(*piece), piece->worldPosition().z});

@@ -11,6 +11,7 @@
 #include "engine/physics2d.h"
 #include "engine/screen.h"
 #include "engine/ui_text.h"
+#include "presentation/play_settings.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -198,12 +199,15 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float helpH = in.helpLine ? 110 : 0;
   const float parts = rowTop + scoreH + timeH + boostersH + helpH;
   const int gaps = 1 + (timeH > 0) + (boostersH > 0) + (helpH > 0);
-  const float g = std::max(10.0f, (colTop - colBottom - parts) / float(gaps));
+  // The pause button and the best at the top; the rest evenly spaced below
+  // them, or, with few parts, close together in the middle of what is left.
+  const float g = std::clamp((colTop - colBottom - parts) / float(gaps), 10.0f, 80.0f);
   float y = colTop;
   out.pause = centred({leftX - leftW / 2 + pause / 2, y - rowTop / 2}, {pause, pause});
   const float bestW = std::min(kBestW, leftW - pause - 16);
   out.best = centred({leftX + leftW / 2 - bestW / 2, y - rowTop / 2}, {bestW, kBestH});
   y -= rowTop + g;
+  y -= std::max(0.0f, (colTop - colBottom - parts - g * float(gaps)) / 2);
   out.score = centred({leftX, y - scoreH / 2}, {std::min(300.0f, leftW), scoreH});
   y -= scoreH;
   if (timeH > 0) {
@@ -420,6 +424,7 @@ void GameScreenLayout::apply() {
       put(text, {-L.legend.w / 2, -L.legend.h / 2, L.legend.w, L.legend.h});
       if (auto* t = text->getComponent<plat::Text>()) t->fontSize = L.legendFont;
     }
+    if (auto* keys = legend->getComponent<KeyLegend>()) keys->setLines(L.legendLines);
   }
 }
 

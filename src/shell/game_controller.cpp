@@ -66,9 +66,12 @@ void GameController::update() {
   if (engine->input().backPressed() && !selfClosing && InputManager::gate(0.5f)) OnBackButtonPressed();
   if (!focusRing_) {
     auto* ring = node().addComponent<plat::FocusRing>();
-    ring->ringSprite = "ring";
-    ring->wideRingSprite = "help_frame";
-    ring->ringColor = plat::Color{1.0f, 0.84f, 0.30f, 1};
+    // Corner brackets in cyan: no selection, highlight or armed booster
+    // looks like it.
+    ring->ringSprite = "focus_ring";
+    ring->sliceBorder = 40;
+    ring->margin = 12;
+    ring->ringColor = plat::Color{0.30f, 0.90f, 1.0f, 1};
     focusRing_ = ring->ref<plat::FocusRing>();
   }
   if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
@@ -183,7 +186,12 @@ void GameController::OnBackButtonPressed() {
         GamePlay* gp = GamePlay::instance();
         // A piece or a booster the keys hold goes back first.
         if (gp && gp->putBackKeyHold()) return;
-        if (gp) gp->letGoOfPiece();
+        // So does a piece the pointer holds, and that is all this press does:
+        // a second one goes on.
+        if (gp && gp->holding()) {
+          gp->letGoOfPiece();
+          return;
+        }
         if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen()) {
           boosters->OnCloseOfferPressed();
           return;

@@ -255,58 +255,46 @@ plat::Node* buildClearRow(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
-// The pause panel reaches lower than its first rows need, so that its last
-// row (the two small switches) sits inside it; the buttons keep their places
-// on the screen. Tall and wide layouts.
-constexpr float kPauseLowerTall = 20;
-constexpr float kPauseLower = 30;
+// The pause panel: go on, restart, home, the sound, music and theme
+// toggles with the rate button, and the play switches as rows of their own.
+// Tall and wide layouts (the wide one is placed in gameplayInLandscape).
+constexpr float kRestartTallY = 130, kHomeTallY = 10;
 
 void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* panel = ui::stretch(s, content, "GamePause");
   panel->addComponent<PausePanel>();
   plat::Node* dim = ui::stretch(s, panel, "Backdrop");
   ui::image(dim, "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, panel, "Panel", {560, 800}, {0, 40 - kPauseLowerTall});
+  plat::Node* box = ui::box(s, panel, "Panel", {580, 940}, {0, 0});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290 + kPauseLowerTall})->node());
-  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150 + kPauseLowerTall}, "Continue",
+  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 380})->node());
+  ui::button(s, box, "ContinueButton", "button_pill_green", {420, 104}, {0, 250}, "Continue",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20 + kPauseLowerTall}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {420, 104}, {0, kRestartTallY}, "Restart",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110 + kPauseLowerTall}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {420, 104}, {0, kHomeTallY}, "Home",
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
-  // The three switches and the rate button share a row.
-  switchButtons(s, box, {-64, -255 + kPauseLowerTall});
+  // The three toggles and the rate button share a row.
+  switchButtons(s, box, {-64, -122});
   ui::iconButton(
-      s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
+      s, box, "RateButton", "icon_rate", 96, {192, -122}, [root] { gp(root)->OnRateButtonPressed(); },
       plat::Color{0.90f, 0.58f, 0.16f, 1});
-  // The switches for players who need them, under the others.
-  const struct {
-    const char* name;
-    const char* key;
-    const char* label;
-  } settings[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, "Calm"},
-                  {"KeyLegendButton", PlaySettings::kKeyLegend, "Keys"}};
-  for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, box, settings[i].name, "button_pill_blue", {180, 50},
-                                 {-100 + 200.0f * float(i), -342 + kPauseLowerTall}, " ", nullptr);
-    auto* sw = b->node().addComponent<SettingSwitch>();
-    sw->key = settings[i].key;
-    sw->label = settings[i].label;
-    if (plat::Node* label = b->node().findChild("Label"))
-      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
-  }
+  // The switches for players who need them, named as on the settings screen.
+  settingRow(s, box, "ReduceMotionButton", PlaySettings::kReduceMotion, "Reduce motion", {440, 88}, {0, -245});
+  settingRow(s, box, "KeyLegendButton", PlaySettings::kKeyLegend, "Key legend", {440, 88}, {0, -350});
 }
 
 // The keys' legend along the bottom edge, shown while keys play.
 void keyLegend(plat::Scene& s, plat::Node* content) {
   plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
   ui::anchorBottom(legend, 18);
-  legend->addComponent<KeyLegend>();
-  plat::Text* text =
-      ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
-               {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  auto* keys = legend->addComponent<KeyLegend>();
+  keys->first = "1 2 3 Tab pick   Arrows move   Enter drop";
+  keys->second = "Esc back   B R C boosters   U undo";
+  plat::Text* text = ui::text(s, legend, "Text", keys->first + "   " + keys->second, 18, {700, 30}, {},
+                              plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  keys->text = text->ref<plat::Text>();
   // White on the dark theme, ink on the light one, so it reads on both.
   themeText(&text->node(), plat::Color{1, 1, 1, 0.85f}, plat::Color{0.10f, 0.12f, 0.28f, 0.9f});
   text->node().setActive(false);
@@ -345,16 +333,15 @@ void gameplayLayout(plat::Node* content, const std::vector<Shape>& catalogue, bo
 void gameplayInLandscape(plat::Node* content) {
   // The pause panel grows opening (its scale is animated), so it is laid
   // out wide and low instead of drawn smaller.
-  // Its bottom row, the two small switches, under the others and inside it.
-  place(content, "GamePause/Panel", {0, -kPauseLower}, plat::Vec2{900, 620});
-  place(content, "GamePause/Panel/Title", {0, 200 + kPauseLower});
-  place(content, "GamePause/Panel/ContinueButton", {0, 80 + kPauseLower});
-  place(content, "GamePause/Panel/RestartButton", {-210, -40 + kPauseLower});
-  place(content, "GamePause/Panel/HomeButton", {210, -40 + kPauseLower});
-  place(content, "GamePause/Panel/Switches", {-64, -175 + kPauseLower});
-  place(content, "GamePause/Panel/RateButton", {192, -175 + kPauseLower});
-  place(content, "GamePause/Panel/ReduceMotionButton", {-100, -262 + kPauseLower});
-  place(content, "GamePause/Panel/KeyLegendButton", {100, -262 + kPauseLower});
+  place(content, "GamePause/Panel", {0, -8}, plat::Vec2{980, 660});
+  place(content, "GamePause/Panel/Title", {0, 258});
+  place(content, "GamePause/Panel/ContinueButton", {0, 148});
+  place(content, "GamePause/Panel/RestartButton", {-225, 30});
+  place(content, "GamePause/Panel/HomeButton", {225, 30});
+  place(content, "GamePause/Panel/Switches", {-64, -92});
+  place(content, "GamePause/Panel/RateButton", {192, -92});
+  place(content, "GamePause/Panel/ReduceMotionButton", {-232, -212});
+  place(content, "GamePause/Panel/KeyLegendButton", {232, -212});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -547,8 +534,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
     if (plat::Node* home = panel->findChild("HomeButton")) {
-      home->setAnchoredPosition({0, 20 + kPauseLowerTall});
-      plat::placeInLandscape(home, {0, -40 + kPauseLower});
+      home->setAnchoredPosition({0, kRestartTallY});
+      plat::placeInLandscape(home, {0, 30});
     }
   }
   // Boosters would break the steps' patterns: the guided game has none.
