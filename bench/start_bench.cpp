@@ -86,7 +86,7 @@ Spread spreadOf(std::vector<double> v) {
 }
 
 constexpr const char* kSize = "720x1280";
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 // range(0): 1 a later start (the preferences and the rasters of the first
 // screen on the disk from an earlier one), 0 the first start in a new data

@@ -21,6 +21,7 @@
 #include "engine/window_loop.h"
 #include "shell/boot.h"
 #include "templates/catalogues.h"
+#include "verify/verify_files.h"
 
 #ifdef __EMSCRIPTEN__
 #include "app/web_query.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
   auto parsed = varnel::parseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const varnel::Options& o = *parsed.options;
+#ifndef __EMSCRIPTEN__
+  // Before anything of the engine: no display, no assets, no SDL.
+  if (!o.verify.empty()) return varnel::verifyFiles(o.verify, std::cout);
+#endif
 
   plat::Log::setVerbose(o.verbose);
   if (o.seed) plat::Random::seed(*o.seed);

@@ -19,6 +19,8 @@ struct Options {
   bool guided = false;                // with play: the guided first game
   bool verbose = false;               // every log line on stderr, the debug ones too
   bool quitAfterFirstFrame = false;   // a window run ends once its first frame is shown
+  // --verify FILE...: replay and check these records, nothing else.
+  std::vector<std::string> verify;
 };
 
 struct ParseOutcome {
