@@ -56,6 +56,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
   app.add_flag("--verbose", o.verbose,
                "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
+  app.add_flag("--quit-after-first-frame", o.quitAfterFirstFrame,
+               "Open the window, show the first frame, log when (monotonic clock, CPU used) and quit");
   auto* verifyOpt =
       app.add_option("--verify", o.verify,
                      "Replay each game record FILE and print one JSON line per file (no display, no assets); "
@@ -113,6 +115,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   }
   if (!script.empty() && !o.headless) {
     std::cerr << "--script needs --headless\n";
+    return {std::nullopt, 2};
+  }
+  if (o.quitAfterFirstFrame && o.headless) {
+    std::cerr << "--quit-after-first-frame goes with a window run, not --headless\n";
     return {std::nullopt, 2};
   }
   if (o.guided && play != "classic" && play != "hexa") {
