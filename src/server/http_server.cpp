@@ -198,11 +198,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
         ec == net::error::operation_aborted)
       return close();
-    if (ec == beast::error::timeout) {
-      // An idle connection just goes; one cut off mid-request hears why.
-      if (buffer_.size() == 0 && !parser_->got_some()) return close();
-      return refuse(errorResponse(408, "the request did not arrive in time"));
-    }
+    // Out of time (the stream has closed the socket already), or gone.
+    if (ec == beast::error::timeout) return close();
     std::optional<Response> res = refusalFor(ec);
     if (!res) return close();
     refuse(std::move(*res));

@@ -13,12 +13,20 @@ namespace varnel::server {
 
 namespace {
 
-bool allowed(UChar32 c) {
+bool letter(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; }
+
+// A mark that writes a letter: a vowel sign, a virama, an accent.
+bool mark(UChar32 c) {
+  const auto type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+bool allowed(UChar32 c, UChar32 previous) {
   if (c == ' ' || c == '-' || c == '_') return true;
   if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) return true;
-  // Letters and the vowel signs and other marks that scripts such as
-  // Devanagari need to write them.
-  return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0;
+  // Letters (Unicode's Alphabetic, which holds many scripts' vowel signs
+  // too), and marks on a letter, as Devanagari's virama.
+  return letter(c) || (mark(c) && previous >= 0 && (letter(previous) || mark(previous)));
 }
 
 std::string describe(UChar32 c) {
@@ -90,12 +98,14 @@ NameCheck checkName(std::string_view given) {
     out.error = "name is longer than 20 characters";
     return out;
   }
+  UChar32 previous = -1;
   for (int32_t i = 0; i < trimmed.length(); i = trimmed.moveIndex32(i, 1)) {
     const UChar32 c = trimmed.char32At(i);
-    if (!allowed(c)) {
+    if (!allowed(c, previous)) {
       out.error = "name may hold only letters, digits, spaces, '-' and '_'; " + describe(c) + " is not allowed";
       return out;
     }
+    previous = c;
   }
   trimmed.toUTF8String(out.name);
   return out;
