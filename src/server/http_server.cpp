@@ -1,9 +1,13 @@
 #include "server/http_server.h"
 
-#include <atomic>
+// Asio 1.74 uses std::exchange in C++20 without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <thread>

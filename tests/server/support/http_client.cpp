@@ -1,11 +1,14 @@
 #include "http_client.h"
 
+// Asio 1.74 uses std::exchange in C++20 without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
 #include <functional>
 #include <optional>
-#include <utility>  // before Asio: its C++20 parts use std::exchange without it
 
 namespace varnel::server::test {
 
