@@ -311,8 +311,10 @@ class SqliteStore final : public Store {
         insertReset(best, [&](Statement& s) { s.bind(1, board).bind(2, id).bind(3, row.score).bind(4, rid); });
         for (const CountDelta& d : countDeltas(board, std::nullopt, row.score)) counts[{d.level, d.key}] += d.n;
       }
-      for (const auto& [at, n] : counts)
-        insertReset(delta, [&](Statement& s) { s.bind(1, board).bind(2, at.first).bind(3, at.second).bind(4, n); });
+      for (const auto& count : counts)
+        insertReset(delta, [&](Statement& s) {
+          s.bind(1, board).bind(2, count.first.first).bind(3, count.first.second).bind(4, count.second);
+        });
       return 0;
     });
   }
