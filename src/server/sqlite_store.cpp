@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/ranking.h"
@@ -21,13 +22,36 @@ namespace {
   throw StoreError(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
-// A prepared statement; parameters bound by position, from 1.
+// A connection and the statements prepared on it, kept for its life:
+// preparing costs more than running most of these queries.
+struct Connection {
+  sqlite3* db = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> statements;
+  explicit Connection(sqlite3* handle) : db(handle) {}
+  ~Connection() {
+    for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  std::int64_t lastId() const { return sqlite3_last_insert_rowid(db); }
+};
+
+// One use of a connection's prepared statement; parameters bound by
+// position, from 1. At most one use of a statement at a time.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db, "prepare");
+  Statement(Connection& c, const char* sql) : db_(c.db) {
+    auto it = c.statements.find(sql);
+    if (it == c.statements.end()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(c.db, "prepare");
+      it = c.statements.emplace(sql, stmt).first;
+    }
+    stmt_ = it->second;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() { reset(); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -59,7 +83,6 @@ class Statement {
     sqlite3_clear_bindings(stmt_);
   }
   std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-  bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
   std::string text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
     return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt_, col))) : std::string();
@@ -122,6 +145,13 @@ CREATE INDEX IF NOT EXISTS attempts_player ON attempts (player, at);
 )sql";
 
 sqlite3* openConnection(const std::string& path, bool reader) {
+  // Memory statistics take one lock of the whole process at every
+  // allocation, which many readers at once queue on; nothing here reads them.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+  }();
+  (void)configured;
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -135,7 +165,11 @@ sqlite3* openConnection(const std::string& path, bool reader) {
     // In WAL mode FULL syncs the log at every commit: a commit is on disk
     // before the reply that says so.
     exec(db, "PRAGMA synchronous=FULL");
-    if (reader) exec(db, "PRAGMA query_only=1");
+    if (reader) {
+      exec(db, "PRAGMA query_only=1");
+      // Reads map the file instead of copying pages into each connection.
+      exec(db, "PRAGMA mmap_size=1073741824");
+    }
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -146,13 +180,8 @@ sqlite3* openConnection(const std::string& path, bool reader) {
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(std::string path) : path_(std::move(path)) {
-    writer_ = openConnection(path_, false);
-    try {
-      exec(writer_, kSchema);
-    } catch (...) {
-      sqlite3_close(writer_);
-      throw;
-    }
+    writer_ = std::make_unique<Connection>(openConnection(path_, false));
+    exec(writer_->db, kSchema);
     thread_ = std::thread([this] { writeLoop(); });
   }
 
@@ -163,20 +192,18 @@ class SqliteStore final : public Store {
     }
     wake_.notify_all();
     thread_.join();
-    sqlite3_close(writer_);
-    for (sqlite3* db : readers_) sqlite3_close(db);
   }
 
   std::int64_t createPlayer(const std::string& name, const std::string& tokenHash, std::int64_t now) override {
-    return write<std::int64_t>([&](sqlite3* db) {
+    return write<std::int64_t>([&](Connection& db) {
       Statement s(db, "INSERT INTO players (name, token_hash, created) VALUES (?1, ?2, ?3)");
       s.bind(1, name).bind(2, tokenHash).bind(3, now).run();
-      return sqlite3_last_insert_rowid(db);
+      return db.lastId();
     });
   }
 
   std::optional<Player> playerByToken(const std::string& tokenHash) override {
-    return read<std::optional<Player>>([&](sqlite3* db) -> std::optional<Player> {
+    return read<std::optional<Player>>([&](Connection& db) -> std::optional<Player> {
       Statement s(db, "SELECT id, name FROM players WHERE token_hash = ?1");
       s.bind(1, tokenHash);
       if (!s.step()) return std::nullopt;
@@ -185,7 +212,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Player> player(std::int64_t id) override {
-    return read<std::optional<Player>>([&](sqlite3* db) -> std::optional<Player> {
+    return read<std::optional<Player>>([&](Connection& db) -> std::optional<Player> {
       Statement s(db, "SELECT id, name FROM players WHERE id = ?1");
       s.bind(1, id);
       if (!s.step()) return std::nullopt;
@@ -194,7 +221,7 @@ class SqliteStore final : public Store {
   }
 
   int recentSubmissions(std::int64_t player, std::int64_t now) override {
-    return read<int>([&](sqlite3* db) {
+    return read<int>([&](Connection& db) {
       Statement s(db, "SELECT COUNT(*) FROM attempts WHERE player = ?1 AND at > ?2");
       s.bind(1, player).bind(2, now - 60);
       s.step();
@@ -203,11 +230,11 @@ class SqliteStore final : public Store {
   }
 
   SubmitResult submit(const Submission& sub) override {
-    return write<SubmitResult>([&](sqlite3* db) { return submitIn(db, sub); });
+    return write<SubmitResult>([&](Connection& db) { return submitIn(db, sub); });
   }
 
   Page top(const std::string& board, int limit) override {
-    return read<Page>([&](sqlite3* db) {
+    return read<Page>([&](Connection& db) {
       Page page;
       page.total = total(db, board);
       Statement s(db,
@@ -221,7 +248,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Page> around(const std::string& board, std::int64_t player, int limit) override {
-    return read<std::optional<Page>>([&](sqlite3* db) -> std::optional<Page> {
+    return read<std::optional<Page>>([&](Connection& db) -> std::optional<Page> {
       Entry self;
       {
         Statement s(db,
@@ -269,7 +296,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<std::string> record(std::int64_t id) override {
-    return read<std::optional<std::string>>([&](sqlite3* db) -> std::optional<std::string> {
+    return read<std::optional<std::string>>([&](Connection& db) -> std::optional<std::string> {
       Statement s(db, "SELECT body FROM records WHERE id = ?1");
       s.bind(1, id);
       if (!s.step()) return std::nullopt;
@@ -279,7 +306,7 @@ class SqliteStore final : public Store {
 
   bool healthy() override {
     try {
-      return read<bool>([](sqlite3* db) {
+      return read<bool>([](Connection& db) {
         Statement s(db, "SELECT 1");
         return s.step();
       });
@@ -289,7 +316,7 @@ class SqliteStore final : public Store {
   }
 
   void bulkLoad(const std::string& board, const std::vector<BulkScore>& rows, std::int64_t now) override {
-    write<int>([&](sqlite3* db) {
+    write<int>([&](Connection& db) {
       Statement player(db, "INSERT INTO players (name, token_hash, created) VALUES (?1, ?2, ?3)");
       Statement record(db,
                        "INSERT INTO records (player, board, score, over, daily, hash, body, created) "
@@ -325,17 +352,17 @@ class SqliteStore final : public Store {
     bind(s);
     s.run();
     s.reset();
-    return sqlite3_last_insert_rowid(writer_);
+    return writer_->lastId();
   }
 
-  static std::int64_t total(sqlite3* db, const std::string& board) {
+  static std::int64_t total(Connection& db, const std::string& board) {
     Statement s(db, "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = ?1 AND level = ?2");
     s.bind(1, board).bind(2, kRankLevels - 1);
     s.step();
     return s.integer(0);
   }
 
-  static std::int64_t playersAbove(sqlite3* db, const std::string& board, int score) {
+  static std::int64_t playersAbove(Connection& db, const std::string& board, int score) {
     const auto ranges = aboveRanges(score);
     Statement s(
         db,
@@ -351,14 +378,14 @@ class SqliteStore final : public Store {
     return s.integer(0);
   }
 
-  static std::optional<int> bestOf(sqlite3* db, const std::string& board, std::int64_t player) {
+  static std::optional<int> bestOf(Connection& db, const std::string& board, std::int64_t player) {
     Statement s(db, "SELECT score FROM bests WHERE board = ?1 AND player = ?2");
     s.bind(1, board).bind(2, player);
     if (!s.step()) return std::nullopt;
     return int(s.integer(0));
   }
 
-  static void applyDeltas(sqlite3* db, const std::vector<CountDelta>& deltas) {
+  static void applyDeltas(Connection& db, const std::vector<CountDelta>& deltas) {
     Statement s(db,
                 "INSERT INTO score_counts (board, level, key, n) VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (board, level, key) DO UPDATE SET n = n + excluded.n");
@@ -369,14 +396,14 @@ class SqliteStore final : public Store {
   }
 
   // Rank of a score for a player: 1 + the other players above it.
-  static std::int64_t rankFor(sqlite3* db, const std::string& board, std::int64_t player, int score) {
+  static std::int64_t rankFor(Connection& db, const std::string& board, std::int64_t player, int score) {
     std::int64_t above = playersAbove(db, board, score);
     const auto own = bestOf(db, board, player);
     if (own && *own > score) --above;
     return above + 1;
   }
 
-  static SubmitResult submitIn(sqlite3* db, const Submission& sub) {
+  static SubmitResult submitIn(Connection& db, const Submission& sub) {
     SubmitResult out;
     Statement(db, "DELETE FROM attempts WHERE player = ?1 AND at <= ?2")
         .bind(1, sub.player)
@@ -413,7 +440,7 @@ class SqliteStore final : public Store {
       else
         s.bindNull(5);
       s.bind(6, rec.hash).bind(7, rec.body).bind(8, sub.now).run();
-      out.record = sqlite3_last_insert_rowid(db);
+      out.record = db.lastId();
       out.status = SubmitResult::Status::created;
 
       std::vector<CountDelta> deltas;
@@ -460,30 +487,30 @@ class SqliteStore final : public Store {
 
   template <class T, class F>
   T read(F f) {
-    sqlite3* db = nullptr;
+    std::unique_ptr<Connection> c;
     {
       std::lock_guard lock(readMutex_);
       if (!readers_.empty()) {
-        db = readers_.back();
+        c = std::move(readers_.back());
         readers_.pop_back();
       }
     }
-    if (!db) db = openConnection(path_, true);
+    if (!c) c = std::make_unique<Connection>(openConnection(path_, true));
     struct Back {
       SqliteStore* store;
-      sqlite3* db;
+      std::unique_ptr<Connection>& c;
       ~Back() {
         std::lock_guard lock(store->readMutex_);
-        store->readers_.push_back(db);
+        store->readers_.push_back(std::move(c));
       }
-    } back{this, db};
-    return f(db);
+    } back{this, c};
+    return f(*c);
   }
 
   // ---- Writes: one thread, many writes to a commit ----
 
   struct WriteJob {
-    std::function<void(sqlite3*)> run;
+    std::function<void(Connection&)> run;
     std::promise<void> done;
   };
 
@@ -491,7 +518,7 @@ class SqliteStore final : public Store {
   T write(F f) {
     std::optional<T> result;
     WriteJob job;
-    job.run = [&](sqlite3* db) { result.emplace(f(db)); };
+    job.run = [&](Connection& db) { result.emplace(f(db)); };
     std::future<void> done = job.done.get_future();
     {
       std::lock_guard lock(mutex_);
@@ -518,22 +545,22 @@ class SqliteStore final : public Store {
       std::vector<std::exception_ptr> errors(batch.size());
       std::exception_ptr commitError;
       try {
-        exec(writer_, "BEGIN IMMEDIATE");
+        exec(writer_->db, "BEGIN IMMEDIATE");
         for (std::size_t i = 0; i < batch.size(); ++i) {
-          exec(writer_, "SAVEPOINT job");
+          exec(writer_->db, "SAVEPOINT job");
           try {
-            batch[i]->run(writer_);
-            exec(writer_, "RELEASE job");
+            batch[i]->run(*writer_);
+            exec(writer_->db, "RELEASE job");
           } catch (...) {
             errors[i] = std::current_exception();
-            exec(writer_, "ROLLBACK TO job");
-            exec(writer_, "RELEASE job");
+            exec(writer_->db, "ROLLBACK TO job");
+            exec(writer_->db, "RELEASE job");
           }
         }
-        exec(writer_, "COMMIT");
+        exec(writer_->db, "COMMIT");
       } catch (...) {
         commitError = std::current_exception();
-        sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
       }
       for (std::size_t i = 0; i < batch.size(); ++i) {
         if (commitError)
@@ -548,7 +575,7 @@ class SqliteStore final : public Store {
   }
 
   std::string path_;
-  sqlite3* writer_ = nullptr;
+  std::unique_ptr<Connection> writer_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -556,7 +583,7 @@ class SqliteStore final : public Store {
   bool stopping_ = false;
 
   std::mutex readMutex_;
-  std::vector<sqlite3*> readers_;
+  std::vector<std::unique_ptr<Connection>> readers_;
 };
 
 }  // namespace
