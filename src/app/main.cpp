@@ -88,7 +88,7 @@ std::unique_ptr<plat::Engine> bootedEngine(const plat::Engine::Config& config, c
   plat::Log::info("Preferences: " + config.prefsFile.string());
   // Without its pieces there is no game to play.
   problem = varnel::assetProblem(engine->assets());
-  if (problem.empty()) varnel::bootGame(*engine, {o.play, o.board, o.guided});
+  if (problem.empty()) varnel::bootGame(*engine, {o.play, o.board, o.guided, o.replay});
   return engine;
 }
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
-  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.replay});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else

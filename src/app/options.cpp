@@ -41,7 +41,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   CLI::App app{"Varnel: a block puzzle. Drag pieces onto the board, fill lines, score.", "varnel"};
   app.set_version_flag("--version", std::string("varnel ") + VARNEL_VERSION);
   Options o;
-  std::string dataDir, screen, play, script, seed;
+  std::string dataDir, screen, play, script, seed, replay;
   int board = 0;
   auto* dataDirOpt =
       app.add_option("--data-dir", dataDir,
@@ -54,6 +54,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
+  auto* replayOpt = app.add_option("--replay", replay, "Watch the game record FILE in the replay viewer, playing at 1x")
+                        ->type_name("FILE");
   app.add_flag("--verbose", o.verbose,
                "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
   app.add_flag("--quit-after-first-frame", o.quitAfterFirstFrame,
@@ -125,6 +127,14 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
     std::cerr << "--guided goes with --play classic or --play hexa\n";
     return {std::nullopt, 2};
   }
+  if (*replayOpt && replay.empty()) {
+    std::cerr << "--replay: expected a record file, got an empty name\n";
+    return {std::nullopt, 2};
+  }
+  if (!replay.empty() && !play.empty()) {
+    std::cerr << "--replay goes without --play: the viewer opens on the record's own mode and board\n";
+    return {std::nullopt, 2};
+  }
   if (board && play.empty()) {
     std::cerr << "--board goes with --play\n";
     return {std::nullopt, 2};
@@ -134,6 +144,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   if (!script.empty()) o.script = script;
   if (!play.empty()) o.play = play;
   if (board) o.board = board;
+  if (!replay.empty()) o.replay = replay;
   return {o, 0};
 }
 

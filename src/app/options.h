@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::string> play;    // mode name
   std::optional<int> board;           // 8 or 10
   bool guided = false;                // with play: the guided first game
+  std::optional<std::string> replay;  // a record file to watch in the viewer
   bool verbose = false;               // every log line on stderr, the debug ones too
   bool quitAfterFirstFrame = false;   // a window run ends once its first frame is shown
   // --verify FILE...: replay and check these records, nothing else.

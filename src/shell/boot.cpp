@@ -15,6 +15,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "replay/replay_opening.h"
 #include "rewards/ad_facade.h"
 #include "rewards/leaderboard_screen.h"
 #include "rewards/rate_us.h"
@@ -118,6 +119,8 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   // A fresh install starts in the dark theme.
   main->addComponent<ThemeManager>(true);
   main->addComponent<AdFacade>();
+  // Record files dropped on the window open in the viewer.
+  main->addComponent<ReplayDrops>();
   // Effects fly over every screen: a canvas of their own, drawn after the UI.
   plat::Node* effects = scene.createNode("EffectCanvas");
   effects->addComponent<plat::Canvas>()->setLandscapeReference(kLandscapeReference);
@@ -125,6 +128,10 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   engine.resize(engine.screen().width(), engine.screen().height());
 
   controller->SpawnUIScreen("MainScreen", true);
+  if (options.replay) {
+    stepFrames(engine, 1);  // the main screen starts
+    watchFile(scene, *options.replay);
+  }
   if (options.play)
     playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic), options.board.value_or(8) == 10,
                        options.guided);

@@ -13,6 +13,9 @@ struct BootOptions {
   std::optional<int> board;         // 8 or 10
   // With play: the mode's guided first game instead of a normal game.
   bool guided = false;
+  // A record file to watch: the viewer opens on it, playing at 1x (a file
+  // that cannot be watched says why over the main screen).
+  std::optional<std::string> replay;
 };
 
 // Builds the first scene: the run-long components and the user-interface

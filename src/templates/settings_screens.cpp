@@ -19,10 +19,10 @@ namespace varnel {
 namespace {
 
 // Closes the screen it is on through the back rule, as the other dialogs do.
-void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
+void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y, float x = 0, float width = 300) {
   auto* dialog = root->addComponent<CommonDialog>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
-  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, y}, "Close", [d] {
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {width, 84}, {x, y}, "Close", [d] {
     if (d) d->OnCloseButtonPressed();
   });
 }
@@ -103,8 +103,12 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
       ui::text(s, chart, "Empty", "No games yet", 30, {500, 60}, {}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
-  // Halfway between the chart and the panel's edge, clear of both.
-  closeButton(s, panel, root, -360);
+  // Halfway between the chart and the panel's edge, clear of both: the
+  // page's kept games to watch, and close.
+  ui::button(s, panel, "WatchButton", "button_pill_green", {260, 84}, {140, -360}, "Watch", [r] {
+    if (r) r->OnWatchPressed();
+  });
+  closeButton(s, panel, root, -360, -140, 260);
   return root;
 }
 

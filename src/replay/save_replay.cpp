@@ -1,0 +1,54 @@
+#include "replay/save_replay.h"
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "replay/record_files.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page offers the text as a file to download.
+EM_JS(void, varnelDownload, (const char* name, const char* text), {
+  const blob = new Blob([UTF8ToString(text)], {
+    type:
+      "application/json"
+  });
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = UTF8ToString(name);
+  document.body.appendChild(link);
+  link.click();
+  setTimeout(
+      function() {
+        URL.revokeObjectURL(link.href);
+        link.remove();
+      },
+      0);
+});
+#endif
+
+namespace varnel {
+
+std::string saveReplay(const plat::PrefStore& prefs, const Record& record) {
+#ifdef __EMSCRIPTEN__
+  (void)prefs;
+  const std::string name = recordFileName(record);
+  varnelDownload(name.c_str(), encodeRecord(record).c_str());
+  plat::Log::info("Replay offered as a download: " + name);
+  return "Replay downloaded as " + name;
+#else
+  if (prefs.file().empty()) {
+    plat::Log::warn("No data folder to save the replay in");
+    return "The replay cannot be saved: there is no data folder";
+  }
+  const SavedRecord saved = saveRecordFile(prefs.file().parent_path() / "records", record);
+  if (saved.path.empty()) {
+    plat::Log::error("Cannot save the replay: " + saved.error);
+    return "The replay cannot be saved: " + saved.error;
+  }
+  plat::Log::info("Replay saved to " + saved.path.string());
+  return "Replay saved to " + saved.path.string();
+#endif
+}
+
+}  // namespace varnel

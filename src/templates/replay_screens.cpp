@@ -1,0 +1,177 @@
+#include "templates/replay_screens.h"
+
+#include "engine/button.h"
+#include "engine/node.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/ui_image.h"
+#include "engine/ui_text.h"
+#include "presentation/play_settings.h"
+#include "replay/replay_list.h"
+#include "replay/replay_viewer.h"
+#include "shell/common_dialog.h"
+#include "templates/dialog_frame.h"
+#include "templates/themed.h"
+#include "templates/ui_builder.h"
+
+namespace varnel {
+
+namespace {
+
+// The game's own parts that the viewer's controls stand in for.
+constexpr const char* kPause = "TopBar/PauseButton";
+constexpr const char* kBest = "TopBar/Best";
+constexpr const char* kHint = "TopBar/BoosterHint";
+constexpr const char* kBoosters[] = {"BoosterBar/btnBoom", "BoosterBar/btnClearRow", "BoosterBar/btnClearColumn",
+                                     "BoosterBar/btnVideo"};
+
+// A round control in a booster's place: sized as the booster buttons are
+// before the layout, which then gives it the booster's size.
+plat::Button* control(plat::Scene& s, plat::Node* parent, const char* name, const char* icon, plat::Color base,
+                      std::function<void()> onClick) {
+  constexpr float kSize = 112;
+  plat::Button* b = ui::button(s, parent, name, "button_round", {kSize, kSize}, {}, "", std::move(onClick), base);
+  if (icon) ui::image(ui::box(s, &b->node(), "Icon", {kSize * 0.5f, kSize * 0.5f}), icon);
+  return b;
+}
+
+plat::Node* problem(plat::Scene& s, plat::Node* parent) {
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "ReplayProblem", {620, 520}, panel);
+  themed::title(&ui::text(s, panel, "Title", "Cannot watch this replay", 46, {560, 80}, {0, 170})->node());
+  plat::Text* text =
+      ui::text(s, panel, "Message", "", 30, {540, 220}, {0, 20}, ui::palette().muted, plat::HAlign::Center, false);
+  text->richText = false;
+  themed::muted(&text->node());
+  auto* dialog = root->addComponent<CommonDialog>();
+  dialog->MessageText = text->ref<plat::Text>();
+  plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 96}, {0, -170}, "Close", [d] {
+    if (d) d->OnCloseButtonPressed();
+  });
+  return root;
+}
+
+// The kept games of one mode and board, a page at a time.
+plat::Node* list(plat::Scene& s, plat::Node* parent) {
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Replays", {640, 1000}, panel);
+  auto* screen = root->addComponent<ReplayList>();
+  plat::Ref<ReplayList> r = screen->ref<ReplayList>();
+  themed::title(&ui::text(s, panel, "Title", "Replays", 56, {560, 80}, {0, 425})->node());
+  screen->txtBoard = ui::text(s, panel, "Board", "", 36, {380, 60}, {0, 345})->ref<plat::Text>();
+  themed::title(&screen->txtBoard->node());
+  for (int i = 0; i < ReplayList::kRows; ++i) {
+    plat::Button* row = ui::button(s, panel, "Replay" + std::to_string(i), "button_pill_blue", {540, 92},
+                                   {0, 250 - 104.0f * float(i)}, "", [r, i] {
+                                     if (r) r->OnRowPressed(i);
+                                   });
+    plat::Text* when =
+        ui::text(s, &row->node(), "When", "", 30, {330, 70}, {-90, 2}, plat::Color::white(), plat::HAlign::Left, false);
+    plat::Text* score =
+        ui::text(s, &row->node(), "Score", "", 34, {170, 70}, {160, 2}, plat::Color::white(), plat::HAlign::Right);
+    screen->rows.push_back({row->node().ref(), when->ref<plat::Text>(), score->ref<plat::Text>()});
+    row->node().setActive(false);
+  }
+  plat::Text* empty = ui::text(s, panel, "Empty", "No games kept yet", 32, {540, 80}, {0, 90}, ui::palette().muted,
+                               plat::HAlign::Center, false);
+  themed::muted(&empty->node());
+  screen->txtEmpty = empty->ref<plat::Text>();
+  const plat::Color round{0.25f, 0.30f, 0.55f, 1};
+  screen->previous = ui::button(
+                         s, panel, "PreviousButton", "button_round", {84, 84}, {-220, -340}, "<",
+                         [r] {
+                           if (r) r->showPage(r->page - 1);
+                         },
+                         round)
+                         ->node()
+                         .ref();
+  screen->next = ui::button(
+                     s, panel, "NextButton", "button_round", {84, 84}, {220, -340}, ">",
+                     [r] {
+                       if (r) r->showPage(r->page + 1);
+                     },
+                     round)
+                     ->node()
+                     .ref();
+  screen->txtPage = ui::text(s, panel, "Page", "", 30, {260, 60}, {0, -340}, ui::palette().muted)->ref<plat::Text>();
+  themed::muted(&screen->txtPage->node());
+  auto* dialog = root->addComponent<CommonDialog>();
+  plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, -440}, "Close", [d] {
+    if (d) d->OnCloseButtonPressed();
+  });
+  return root;
+}
+
+}  // namespace
+
+ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
+  plat::Node* root = ui::stretch(s, content, ReplayViewer::kName);
+  root->setAsLastSibling();
+  // Presses on the board and the tray go nowhere while a replay plays.
+  ui::image(ui::stretch(s, root, "Blocker"), "", plat::Color{0, 0, 0, 0}, true);
+  auto* viewer = root->addComponent<ReplayViewer>();
+  viewer->content = content->ref();
+  plat::Ref<ReplayViewer> v = viewer->ref<ReplayViewer>();
+  auto call = [v](void (ReplayViewer::*fn)()) {
+    return [v, fn] {
+      if (ReplayViewer* r = v.get()) (r->*fn)();
+    };
+  };
+  auto stand = [&](plat::Node* mine, const char* in, bool keepSize = true) {
+    viewer->stands.push_back({mine->ref(), in, keepSize});
+    if (plat::Node* theirs = content->find(in)) theirs->setActive(false);
+  };
+
+  stand(&ui::iconButton(s, root, "ReplayBackButton", "icon_back", 92, {}, call(&ReplayViewer::OnBackPressed))->node(),
+        kPause);
+  plat::Node* progress = ui::box(s, root, "ReplayProgress", {200, 70});
+  ui::image(progress, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
+  themed::badge(progress);
+  viewer->txtProgress =
+      ui::text(s, progress, "Text", "0 / 0", 32, {180, 60}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
+  themed::badgeText(&viewer->txtProgress->node());
+  stand(progress, kBest);
+
+  plat::Button* play = control(s, root, "ReplayPlayButton", "icon_pause", plat::Color{0.20f, 0.62f, 0.42f, 1},
+                               call(&ReplayViewer::OnPlayPressed));
+  viewer->playIcon = play->node().findChild("Icon")->getComponent<plat::Image>()->ref<plat::Image>();
+  stand(&play->node(), kBoosters[0]);
+  stand(&control(s, root, "ReplayStepButton", "icon_step", plat::Color{0.22f, 0.50f, 0.80f, 1},
+                 call(&ReplayViewer::OnStepPressed))
+             ->node(),
+        kBoosters[1]);
+  plat::Button* speed = control(s, root, "ReplaySpeedButton", nullptr, plat::Color{0.90f, 0.58f, 0.16f, 1},
+                                call(&ReplayViewer::OnSpeedPressed));
+  viewer->txtSpeed = ui::text(s, &speed->node(), "Label", "1\u00d7", 44, {100, 80}, {0, 2})->ref<plat::Text>();
+  stand(&speed->node(), kBoosters[2]);
+  stand(&control(s, root, "ReplaySaveButton", "icon_save", plat::Color{0.62f, 0.42f, 0.86f, 1},
+                 call(&ReplayViewer::OnSavePressed))
+             ->node(),
+        kBoosters[3]);
+
+  // Notices (where a saved replay went) under the top bar, across the screen.
+  plat::Text* notice =
+      ui::text(s, root, "ReplayNotice", "", 26, {660, 80}, {}, ui::palette().accent, plat::HAlign::Center, false);
+  notice->richText = false;
+  themed::badgeText(&notice->node());
+  notice->node().setActive(false);
+  viewer->txtNotice = notice->ref<plat::Text>();
+  viewer->stands.push_back({notice->node().ref(), kHint, false});
+
+  // The legend tells the viewer's keys.
+  if (plat::Node* legend = content->findChild("KeyLegend"))
+    if (auto* keys = legend->getComponent<KeyLegend>()) {
+      keys->first = "Arrows choose   Enter press   Esc back";
+      keys->second = "B play or pause   U step   1 2 4 speed";
+    }
+  return viewer;
+}
+
+void registerReplayScreens(plat::Resources& resources) {
+  resources.registerTemplate("UIScreens/ReplayProblem", problem);
+  resources.registerTemplate("UIScreens/Replays", list);
+}
+
+}  // namespace varnel
