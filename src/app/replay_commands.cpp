@@ -42,6 +42,8 @@ void fillReplayDump(json& j) {
                    {"speed", p->speed()},
                    {"error", p->error().empty() ? json(nullptr) : json(p->error())}};
   }
+  // The viewer's notice (where a saved replay went) is the screen's notice.
+  if (const plat::Text* t = v ? v->txtNotice.get() : nullptr; t && t->node().activeInHierarchy()) j["notice"] = t->text;
   // The reason a record could not be watched, while its dialog is open.
   json problem = nullptr;
   if (GameController* gc = GameController::instance())

@@ -75,6 +75,14 @@ void KeyLegend::setLines(int lines) {
   text->text = lines > 1 ? first + "\n" + second : first + "   " + second;
 }
 
+void KeyLegend::setKeys(std::string firstHalf, std::string secondHalf) {
+  first = std::move(firstHalf);
+  second = std::move(secondHalf);
+  const int lines = lines_;
+  lines_ = 0;
+  setLines(lines < 1 ? 1 : lines);
+}
+
 void KeyLegend::update() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;

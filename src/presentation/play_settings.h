@@ -55,6 +55,8 @@ class KeyLegend : public plat::Component {
   std::string first, second;
   plat::Ref<plat::Text> text;
   void setLines(int lines);
+  // Other keys to tell (a screen that takes other keys than the game's).
+  void setKeys(std::string firstHalf, std::string secondHalf);
 
  protected:
   void start() override { setLines(lines_ < 1 ? 1 : lines_); }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/button.h"
 #include "engine/engine.h"
+#include "engine/focus_ring.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -13,6 +15,7 @@
 #include "presentation/sfx.h"
 #include "replay/replay_stage.h"
 #include "replay/save_replay.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 
@@ -153,6 +156,12 @@ void ReplayViewer::takeKeys() {
 }
 
 void ReplayViewer::update() {
+  // The keys' ring starts on play, once the viewer takes the keys.
+  if (GameController* gc = GameController::instance(); gc && !focused_)
+    if (plat::FocusRing* ring = gc->focusRing(); ring && ring->root() == &node()) {
+      ring->focusOn(playButton.get());
+      focused_ = true;
+    }
   takeKeys();
   if (!pacer_) return;
   for (const ReplayStep& s : pacer_->advance(scene().deltaTime())) show(s);

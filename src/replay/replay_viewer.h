@@ -11,6 +11,7 @@
 #include "rules/record.h"
 
 namespace plat {
+class Button;
 class Image;
 class Node;
 class Text;
@@ -38,6 +39,8 @@ class ReplayViewer : public plat::Component {
 
   plat::Ref<plat::Text> txtProgress, txtSpeed, txtNotice;
   plat::Ref<plat::Image> playIcon;
+  // Where the focus ring goes first.
+  plat::Ref<plat::Button> playButton;
   // Each control and the game screen's object whose place it takes
   // (a path under the screen's content).
   struct Stand {
@@ -81,6 +84,7 @@ class ReplayViewer : public plat::Component {
   int focusListener_ = 0;
   double noticeLeft_ = 0;
   bool toldError_ = false;
+  bool focused_ = false;
 };
 
 }  // namespace varnel

@@ -136,6 +136,7 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
 
   plat::Button* play = control(s, root, "ReplayPlayButton", "icon_pause", plat::Color{0.20f, 0.62f, 0.42f, 1},
                                call(&ReplayViewer::OnPlayPressed));
+  viewer->playButton = play->ref<plat::Button>();
   viewer->playIcon = play->node().findChild("Icon")->getComponent<plat::Image>()->ref<plat::Image>();
   stand(&play->node(), kBoosters[0]);
   stand(&control(s, root, "ReplayStepButton", "icon_step", plat::Color{0.22f, 0.50f, 0.80f, 1},
@@ -162,10 +163,8 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
 
   // The legend tells the viewer's keys.
   if (plat::Node* legend = content->findChild("KeyLegend"))
-    if (auto* keys = legend->getComponent<KeyLegend>()) {
-      keys->first = "Arrows choose   Enter press   Esc back";
-      keys->second = "B play or pause   U step   1 2 4 speed";
-    }
+    if (auto* keys = legend->getComponent<KeyLegend>())
+      keys->setKeys("Arrows choose   Enter press   Esc back", "B play or pause   U step   1 2 4 speed");
   return viewer;
 }
 

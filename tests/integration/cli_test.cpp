@@ -89,7 +89,9 @@ TEST_F(Cli, BadCommandLinesExitWithTwo) {
         // Each of these once ran anyway: on the real store, with a wrapped seed, or running nothing.
         "--headless --data-dir '' --script " + folder, "--headless --seed -1 --data-dir " + folder,
         "--headless --seed 18446744073709551616 --data-dir " + folder, "--headless --seed 0x10 --data-dir " + folder,
-        "--headless --data-dir " + folder + " --script " + folder}) {
+        "--headless --data-dir " + folder + " --script " + folder,
+        // The viewer opens on the record's own mode and board.
+        "--headless --replay " + folder + " --play classic", "--headless --replay '' --data-dir " + folder}) {
     Run r = run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
