@@ -19,7 +19,7 @@ using nlohmann::json;
 void fillStatsDump(Driver& d, json& j) {
   json stats = json::object();
   for (const history::Board& b : history::everyBoard()) {
-    const StatTotals t = history::totals(d.engine().prefs(), b);
+    const StatTotals t = history::totals(d.engine().prefs(), b, false);
     stats[history::boardName(b)] = {{"games", t.games},
                                     {"best", t.best},
                                     {"average", t.average()},

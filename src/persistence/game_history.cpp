@@ -101,16 +101,17 @@ std::optional<StatTotals> earlierStats(const plat::PrefStore& prefs, const Board
 }
 
 // The totals as stored; `written` says the totals key holds a value.
-StatTotals storedTotals(const plat::PrefStore& prefs, const Board& b, bool& written) {
+StatTotals storedTotals(const plat::PrefStore& prefs, const Board& b, bool& written, bool logProblems = true) {
   written = prefs.hasKey(totalsKey(b));
-  if (!written) {
-    std::string why;
-    return earlierStats(prefs, b, why).value_or(StatTotals{});
-  }
-  const std::string text = prefs.getString(totalsKey(b), "");
+  const std::string key = written ? totalsKey(b) : earlierStatsKey(b);
   std::string why;
-  if (auto t = parseTotals(text, why)) return *t;
-  plat::Log::error("Stored statistics " + totalsKey(b) + " cannot be read (" + why + "); shown as none");
+  std::optional<StatTotals> t;
+  if (written)
+    t = parseTotals(prefs.getString(key, ""), why);
+  else if (t = earlierStats(prefs, b, why); !t && why.empty())
+    return StatTotals{};  // none kept yet
+  if (t) return *t;
+  if (logProblems) plat::Log::error("Stored statistics " + key + " cannot be read (" + why + "); shown as none");
   return StatTotals{};
 }
 
@@ -153,9 +154,9 @@ std::vector<std::string> allKeys() {
   return keys;
 }
 
-StatTotals totals(const plat::PrefStore& prefs, const Board& b) {
+StatTotals totals(const plat::PrefStore& prefs, const Board& b, bool logProblems) {
   bool written = false;
-  return storedTotals(prefs, b, written);
+  return storedTotals(prefs, b, written, logProblems);
 }
 
 void foldEarlierStats(plat::PrefStore& prefs) {

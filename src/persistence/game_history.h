@@ -51,9 +51,10 @@ std::string earlierStatsKey(const Board& b);
 std::vector<std::string> allKeys();
 
 // The board's totals. A board whose totals were never written reads the
-// earlier version's statistics in their place; damaged totals are logged
-// and read as none.
-StatTotals totals(const plat::PrefStore& prefs, const Board& b);
+// earlier version's statistics in their place; damaged ones are logged
+// (unless `logProblems` is off: a reader that asks again and again) and
+// read as none.
+StatTotals totals(const plat::PrefStore& prefs, const Board& b, bool logProblems = true);
 
 // Folds each board's earlier statistics into its totals, once, with a log
 // line each; the earlier keys stay as they were. Saves when it wrote.
