@@ -38,7 +38,7 @@ bool hashLook(const Component& c, Hasher& h) {
     h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
     h.i(img->preserveAspect);
   } else if (auto* t = componentCast<const Text>(&c)) {
-    h.s(t->text), h.s(t->font);
+    h.s(t->text.str()), h.s(t->font);
     h.color(t->color);
     h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
   } else if (auto* ps = componentCast<const ParticleSystem>(&c)) {

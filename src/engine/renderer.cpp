@@ -885,7 +885,7 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     };
     drawnTexts_.push_back(
-        {&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+        {&node, richTextPlain(text.text.str()), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
     record = &drawnTexts_.back();
     bool first = true;
     for (const Segment& seg : layout->segments) {

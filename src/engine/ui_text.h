@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/math.h"
 
 namespace plat {
@@ -33,7 +34,8 @@ class Text : public Component {
   static constexpr std::uint32_t kRole = kRoleText;
   using RoleClass = Text;
   Text() : Component(kRole) {}
-  std::string text;
+  // Translated whenever it is read, so a language switch shows at once.
+  Label text;
   // In canvas units.
   float fontSize = 14;
   Color color = Color::white();

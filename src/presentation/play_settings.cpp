@@ -55,7 +55,7 @@ void SettingSwitch::start() {
 }
 
 void SettingSwitch::show() {
-  if (plat::Text* t = text.get()) t->text = label + (PlaySettings::on(scene(), key.c_str()) ? " on" : " off");
+  if (plat::Text* t = text.get()) t->text = PlaySettings::on(scene(), key.c_str()) ? labelOn : labelOff;
 }
 
 void KeyLegend::update() {

@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/translation.h"
 
 namespace plat {
 class Scene;
@@ -28,12 +29,13 @@ struct PlaySettings {
   static bool defaultOf(const std::string& key) { return key == kKeyLegend; }
 };
 
-// A button that flips one of those switches and shows its state: its label
-// reads the setting with "on" or "off".
+// A button that flips one of those switches and shows its state: one label
+// for on, one for off (whole phrases, so each translates as one).
 class SettingSwitch : public plat::Component {
  public:
   std::string key;
-  std::string label;
+  plat::Msg labelOn;
+  plat::Msg labelOff;
   plat::Ref<plat::Text> text;
   void show();
 

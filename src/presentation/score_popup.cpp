@@ -10,18 +10,16 @@ namespace varnel {
 
 ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int points, bool still) {
   if (points <= 0) return nullptr;
-  // Built by appending: GCC 12 warns falsely about "+" joined to a temporary.
-  std::string text(1, '+');
-  text.append(std::to_string(points));
-  ScorePopup* p = make(scene, parent, kName, at, text, 52, {1.0f, 0.93f, 0.45f, 1}, still);
+  ScorePopup* p =
+      make(scene, parent, kName, at, plat::Label(plat::tr("+%d")).arg(points), 52, {1.0f, 0.93f, 0.45f, 1}, still);
   if (p) p->startSequence(p->Run());
   return p;
 }
 
 ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still) {
   if (streak < 2) return nullptr;
-  ScorePopup* p =
-      make(scene, parent, kStreakName, at, "Streak x" + std::to_string(streak), 40, {1.0f, 0.62f, 0.25f, 1}, still);
+  ScorePopup* p = make(scene, parent, kStreakName, at, plat::Label(plat::tr("Streak x%d")).arg(streak), 40,
+                       {1.0f, 0.62f, 0.25f, 1}, still);
   if (!p) return nullptr;
   // Above the points, and held a little longer: it is the news of the move.
   const plat::Vec3 from = p->node().localPosition();
@@ -38,7 +36,7 @@ void ScorePopup::clearAll(plat::Node* parent) {
 }
 
 ScorePopup* ScorePopup::make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,
-                             const std::string& words, float size, plat::Color color, bool still) {
+                             const plat::Label& words, float size, plat::Color color, bool still) {
   if (!parent) return nullptr;
   plat::Node* n = scene.createNode(name, parent);
   n->setSizeDelta({320, 70});

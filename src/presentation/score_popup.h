@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/math.h"
 #include "engine/sequence.h"
 
@@ -36,7 +37,7 @@ class ScorePopup : public plat::Component {
 
  private:
   static ScorePopup* make(plat::Scene& scene, plat::Node* parent, const char* name, plat::Vec3 at,
-                          const std::string& words, float size, plat::Color color, bool still);
+                          const plat::Label& words, float size, plat::Color color, bool still);
   plat::Sequence Run();
 };
 

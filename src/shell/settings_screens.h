@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "rules/game_mode.h"
 
@@ -22,7 +23,7 @@ class SettingsScreen : public plat::Component {
 
   void OnReduceMotionPressed();
   void OnStatisticsPressed();
-  std::string reduceMotionLabel() const;
+  plat::Label reduceMotionLabel() const;
 
  protected:
   void start() override;
@@ -38,7 +39,7 @@ class StatisticsScreen : public plat::Component {
   struct Page {
     GameMode mode;
     bool large;
-    const char* title;
+    plat::Msg title;
   };
   static constexpr int kPages = 7;
   static const Page kPageList[kPages];
