@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
-  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
       std::cerr << "Varnel cannot start: " << problem << "\n";
     return 1;
   }
-  varnel::bootGame(engine, {o.play, o.board, o.guided});
+  varnel::bootGame(engine, {o.play, o.board, o.guided, o.lang});
 
   // What the game wrote without saving becomes durable when the program ends in order.
   struct SaveOnExit {

@@ -92,21 +92,26 @@ const MoCatalog* Languages::catalog(std::string_view code) const {
 }
 
 std::string Languages::nameOf(std::string_view code) const {
-  if (code == kSource) return "English";
+  if (code == kSource) return kName.id;
   if (const MoCatalog* c = catalog(code))
-    if (auto name = c->find(kNameContext, "English")) return std::string(*name);
+    if (auto name = c->find(kName.context, kName.id)) return std::string(*name);
   return std::string(code);
 }
 
 const std::string& Languages::apply(std::string_view setting) {
   std::string code;
-  if (setting.empty() || setting == kSystem) {
-    code = pick(wanted_, available());
-  } else if (has(normalize(setting))) {
+  if (!setting.empty() && setting != kSystem && has(normalize(setting))) {
     code = normalize(setting);
+    setting_ = code;
   } else {
-    Log::warn("The language \"" + std::string(setting) + "\" has no catalogue here; the system's is used");
+    if (!setting.empty() && setting != kSystem) {
+      std::string codes;
+      for (const std::string& a : available()) codes += (codes.empty() ? "" : ", ") + a;
+      Log::warn("The language \"" + std::string(setting) + "\" has no catalogue here (there are " + codes +
+                "); the system's is used");
+    }
     code = pick(wanted_, available());
+    setting_ = kSystem;
   }
   if (code != current_) Log::info("Language: " + code);
   current_ = code;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/translation.h"
+
 namespace plat {
 
 class MoCatalog;
@@ -24,7 +26,7 @@ class Languages {
   // The setting that follows the system.
   static constexpr const char* kSystem = "system";
   // The message each catalogue translates into its language's own name.
-  static constexpr const char* kNameContext = "the name of this language, in it";
+  static constexpr Msg kName = trc("the name of this language, in itself", "English");
 
   // Places looked at for the locale folder, in order; empty entries are skipped.
   struct Search {
@@ -57,6 +59,8 @@ class Languages {
   // system's languages are followed. Returns the code now shown.
   const std::string& apply(std::string_view setting);
   const std::string& current() const { return current_; }
+  // What the last apply was asked for: "system" or a code with a catalogue.
+  const std::string& setting() const { return setting_; }
   // The system's languages, best first, as they came (locale names or BCP 47 tags).
   const std::vector<std::string>& wanted() const { return wanted_; }
   void setWanted(std::vector<std::string> wanted) { wanted_ = std::move(wanted); }
@@ -81,6 +85,7 @@ class Languages {
   std::vector<std::string> wanted_;
   std::map<std::string, std::shared_ptr<const MoCatalog>, std::less<>> catalogs_;
   std::string current_ = kSource;
+  std::string setting_ = kSystem;
 };
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
+#include "shell/language_screen.h"
 #include "shell/main_screen.h"
 
 namespace varnel {
@@ -19,6 +20,19 @@ namespace varnel {
 // SettingsScreen ------------------------------------------------------------
 
 void SettingsScreen::start() { showLabel(); }
+
+void SettingsScreen::update() {
+  plat::Engine* e = scene().engine();
+  if (!e || e->languages().setting() == languageShown_) return;
+  languageShown_ = e->languages().setting();
+  if (plat::Text* t = txtLanguage.get()) t->text = LanguageSetting::buttonLabel(*e);
+}
+
+void SettingsScreen::OnLanguagePressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Language", true);
+}
 
 plat::Label SettingsScreen::reduceMotionLabel() const {
   // Worded as the look switches under it are.

@@ -20,16 +20,21 @@ namespace varnel {
 class SettingsScreen : public plat::Component {
  public:
   plat::Ref<plat::Text> txtReduceMotion;
+  plat::Ref<plat::Text> txtLanguage;
 
   void OnReduceMotionPressed();
   void OnStatisticsPressed();
+  void OnLanguagePressed();
   plat::Label reduceMotionLabel() const;
 
  protected:
   void start() override;
+  // The language's label follows a switch made on the language list.
+  void update() override;
 
  private:
   void showLabel();
+  std::string languageShown_;
 };
 
 // One page per mode and board: games played, best, average, lines cleared,

@@ -1,6 +1,8 @@
 #include "shell/settings_screens.h"
 
 #include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/languages.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -8,6 +10,7 @@
 #include "engine/ui_text.h"
 #include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
+#include "shell/language_screen.h"
 #include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
@@ -29,13 +32,15 @@ void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
 
 plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
-  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 880}, panel);
+  // Each row of buttons is 110 high; the language's row made the panel taller.
+  constexpr float kUp = 55;
+  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 990}, panel);
   auto* screen = root->addComponent<SettingsScreen>();
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
-  themed::title(&ui::text(s, panel, "Title", plat::tr("Settings"), 56, {540, 80}, {0, 360})->node());
-  switchButtons(s, panel, {0, 240});
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Settings"), 56, {540, 80}, {0, 360 + kUp})->node());
+  switchButtons(s, panel, {0, 240 + kUp});
   plat::Button* motion = ui::button(
-      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, {},
+      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110 + kUp}, {},
       [r] {
         if (r) r->OnReduceMotionPressed();
       },
@@ -52,7 +57,7 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
       {"HighContrastButton", PlaySettings::kHighContrast, plat::tr("High contrast on"), plat::tr("High contrast off")},
       {"LargeGemsButton", PlaySettings::kLargeGems, plat::tr("Large gems on"), plat::tr("Large gems off")}};
   for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 - 110.0f * float(i)},
+    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 + kUp - 110.0f * float(i)},
                                  looks[i].off, nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
     auto* sw = b->node().addComponent<SettingSwitch>();
     sw->key = looks[i].key;
@@ -61,10 +66,50 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     if (plat::Node* label = b->node().findChild("Label"))
       sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
   }
-  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -230}, plat::tr("Statistics"), [r] {
-    if (r) r->OnStatisticsPressed();
-  });
-  closeButton(s, panel, root, -355);
+  plat::Button* language = ui::button(
+      s, panel, "LanguageButton", "button_pill", {460, 96}, {0, -225 + kUp}, {},
+      [r] {
+        if (r) r->OnLanguagePressed();
+      },
+      plat::Color{0.20f, 0.24f, 0.46f, 1});
+  screen->txtLanguage =
+      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 96 * 0.42f, {440, 96}, {0, 2})
+          ->ref<plat::Text>();
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -340 + kUp}, plat::tr("Statistics"),
+             [r] {
+               if (r) r->OnStatisticsPressed();
+             });
+  closeButton(s, panel, root, -465 + kUp);
+  return root;
+}
+
+// "System" and every language with a catalogue, in two columns.
+plat::Node* languages(plat::Scene& s, plat::Node* parent) {
+  std::vector<std::string> codes;
+  if (plat::Engine* e = s.engine()) codes = e->languages().available();
+  codes.insert(codes.begin(), plat::Languages::kSystem);
+  const int rows = int(codes.size() + 1) / 2;
+  constexpr float kRow = 100;
+  const float height = 250 + kRow * float(rows);
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Language", {600, height}, panel);
+  auto* screen = root->addComponent<LanguageScreen>();
+  plat::Ref<LanguageScreen> r = screen->ref<LanguageScreen>();
+  const float top = height / 2;
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Language"), 56, {540, 80}, {0, top - 75})->node());
+  for (int i = 0; i < int(codes.size()); ++i) {
+    const std::string code = codes[size_t(i)];
+    const plat::Vec2 pos{i % 2 == 0 ? -135.0f : 135.0f, top - 175 - kRow * float(i / 2)};
+    // Each language in its own name, which no catalogue translates.
+    const plat::Label name = code == plat::Languages::kSystem
+                                 ? plat::Label(plat::tr("System"))
+                                 : plat::Label::verbatim(s.engine()->languages().nameOf(code));
+    plat::Button* b = ui::button(s, panel, "Language_" + code, "button_pill_blue", {250, 84}, pos, name, [r, code] {
+      if (r) r->OnChoicePressed(code);
+    });
+    screen->choices.push_back({code, b->ref<plat::Button>()});
+  }
+  closeButton(s, panel, root, -top + 75);
   return root;
 }
 
@@ -131,6 +176,7 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
 void registerSettingsScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/Settings", settings);
   resources.registerTemplate("UIScreens/Statistics", statistics);
+  resources.registerTemplate("UIScreens/Language", languages);
 }
 
 }  // namespace varnel
