@@ -19,7 +19,12 @@ common=(--from-code=UTF-8 --package-name=varnel --msgid-bugs-address=varnel@user
   --add-comments=TRANSLATORS: --sort-by-file)
 tmp="$(mktemp)"
 trap 'rm -f "$tmp"' EXIT
-git ls-files --cached --others --exclude-standard 'src/*.cpp' 'src/*.h' | LC_ALL=C sort >"$tmp"
+# The sources of the checkout (new files too), or every one outside git.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files --cached --others --exclude-standard 'src/*.cpp' 'src/*.h' | LC_ALL=C sort >"$tmp"
+else
+  find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$tmp"
+fi
 xgettext "${common[@]}" --language=C++ -k --keyword=tr --keyword=trc:1c,2 --keyword=trn:1,2 \
   --keyword=trnc:1c,2,3 --files-from="$tmp" -o "$out"
 xgettext "${common[@]}" --join-existing --language=Desktop -k -kGenericName -kComment -kKeywords \

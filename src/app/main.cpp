@@ -17,6 +17,7 @@
 #include "engine/random.h"
 #include "engine/window_loop.h"
 #include "shell/boot.h"
+#include "shell/language_screen.h"
 #include "templates/catalogues.h"
 
 #ifdef __EMSCRIPTEN__
@@ -102,9 +103,10 @@ int main(int argc, char** argv) {
   plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
                   (engine.assets().found() ? engine.assets().root().string() : std::string("none")));
   plat::Log::info("Preferences: " + config.prefsFile.string());
-  // Without its pieces there is no game to play: say so and stop.
+  // Without its pieces there is no game to play: say so, in the player's language, and stop.
   if (const std::string problem = varnel::assetProblem(engine.assets()); !problem.empty()) {
-    if (o.headless || !plat::showErrorMessage("Varnel cannot start", problem))
+    varnel::LanguageSetting::applyAtStart(engine, o.lang);
+    if (o.headless || !plat::showErrorMessage(plat::tr("Varnel cannot start"), plat::Label::verbatim(problem)))
       std::cerr << "Varnel cannot start: " << problem << "\n";
     return 1;
   }

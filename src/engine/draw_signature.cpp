@@ -40,7 +40,7 @@ bool hashLook(const Component& c, Hasher& h) {
   } else if (auto* t = componentCast<const Text>(&c)) {
     h.s(t->text.str()), h.s(t->font);
     h.color(t->color);
-    h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
+    h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText), h.i(t->wrap);
   } else if (auto* ps = componentCast<const ParticleSystem>(&c)) {
     for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
     h.i(long(ps->particles().size()));

@@ -249,6 +249,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   key += char('0' + int(text.hAlign));
   key += char('0' + int(text.vAlign));
   key += text.shrinkToFit ? 's' : 'n';
+  key += text.wrap ? 'w' : 'l';
   for (const TextRun& run : runs) {
     key += '\x1e';
     key += run.text;
@@ -288,7 +289,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   };
   std::vector<std::vector<Piece>> lines(1);
   std::vector<int> lineWidths(1, 0);
-  bool wrap = boxW > 0;
+  bool wrap = boxW > 0 && text.wrap;
   auto measure = [&](int face, int px, const std::string& s) {
     int w = 0, h = 0;
     if (s.empty()) return 0;

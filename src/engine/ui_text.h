@@ -48,6 +48,9 @@ class Text : public Component {
   bool raycastTarget = false;
   // Drawn smaller when it would not fit its rectangle at fontSize.
   bool shrinkToFit = true;
+  // Words wrap onto further lines; off, the label stays one line (a
+  // button's), drawn smaller when it is wider than its box.
+  bool wrap = true;
 
   // The runs to draw: parsed when richText is on, one plain run otherwise.
   std::vector<TextRun> runs() const;

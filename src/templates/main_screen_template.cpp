@@ -112,6 +112,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
       plat::Color{0.20f, 0.24f, 0.46f, 1});
   main->_text = ui::text(s, &size->node(), "txtBoardSize", MainScreen::boardLabel(false, true), 40, {380, 90}, {0, 2})
                     ->ref<plat::Text>();
+  main->_text->wrap = false;
   main->sizeButton = size->node().ref();
 
   plat::Button* play =

@@ -82,7 +82,7 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
   plat::Button* accept = ui::button(s, panel, "SecondChanceButton", "button_pill_green", {440, 116}, {0, -180}, {},
                                     gated(&SecondChance::OnButtonSecondChancePressed));
   ui::image(ui::box(s, &accept->node(), "Icon", {54, 54}, {-130, 2}), "icon_play");
-  ui::text(s, &accept->node(), "Label", plat::tr("Play on"), 46, {300, 100}, {30, 2});
+  ui::text(s, &accept->node(), "Label", plat::tr("Play on"), 46, {300, 100}, {30, 2})->wrap = false;
   offer->btnSecondChance = accept->ref<plat::Button>();
   plat::Button* no = ui::button(s, panel, "NoThanksButton", "button_pill_orange", {300, 84}, {0, -310},
                                 plat::tr("No thanks"), gated(&SecondChance::OnButtonNoThanksPressed));

@@ -46,8 +46,9 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
       },
       plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", plat::tr("Reduce motion off"), 96 * 0.42f, {460, 96}, {0, 2})
+      ui::text(s, &motion->node(), "Label", plat::tr("Reduce motion off"), 96 * 0.42f, ui::labelBox({460, 96}), {0, 2})
           ->ref<plat::Text>();
+  screen->txtReduceMotion->wrap = false;
   // The look switches act on the game's cells at once.
   const struct {
     const char* name;
@@ -73,13 +74,14 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
       },
       plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtLanguage =
-      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 96 * 0.42f, {440, 96}, {0, 2})
+      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 96 * 0.42f, ui::labelBox({460, 96}), {0, 2})
           ->ref<plat::Text>();
+  screen->txtLanguage->wrap = false;
   ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -340 + kUp}, plat::tr("Statistics"),
              [r] {
                if (r) r->OnStatisticsPressed();
              });
-  closeButton(s, panel, root, -465 + kUp);
+  closeButton(s, panel, root, -455 + kUp);
   return root;
 }
 

@@ -64,6 +64,8 @@ plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, co
   return t;
 }
 
+plat::Vec2 labelBox(plat::Vec2 buttonSize) { return {buttonSize.x - buttonSize.y * 0.35f, buttonSize.y}; }
+
 plat::Button* button(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& sprite,
                      plat::Vec2 size, plat::Vec2 pos, const plat::Label& label, std::function<void()> onClick,
                      plat::Color color) {
@@ -71,7 +73,9 @@ plat::Button* button(plat::Scene& s, plat::Node* parent, const std::string& name
   image(n, sprite, color, true);
   auto* b = n->addComponent<plat::Button>();
   if (onClick) b->addOnClick(std::move(onClick));
-  if (!label.empty()) text(s, n, "Label", label, size.y * 0.42f, size, {0, 2});
+  // One line, as a button's words are, clear of a pill's round ends: a long
+  // translation is drawn smaller.
+  if (!label.empty()) text(s, n, "Label", label, size.y * 0.42f, labelBox(size), {0, 2})->wrap = false;
   return b;
 }
 

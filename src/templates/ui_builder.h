@@ -38,6 +38,8 @@ plat::Image* image(plat::Node* n, const std::string& sprite, plat::Color color =
 plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const plat::Label& value, float size,
                  plat::Vec2 boxSize, plat::Vec2 pos = {}, plat::Color color = plat::Color::white(),
                  plat::HAlign align = plat::HAlign::Center, bool bold = true);
+// The box of a button's label: the button, less its round ends.
+plat::Vec2 labelBox(plat::Vec2 buttonSize);
 // A sprite button with an optional label (none when empty), calling `onClick`.
 plat::Button* button(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& sprite,
                      plat::Vec2 size, plat::Vec2 pos, const plat::Label& label, std::function<void()> onClick,
