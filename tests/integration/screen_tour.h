@@ -127,8 +127,27 @@ class ScreenTour : public GameFixture {
     at("offer");
     run("key back");
     settle();
-    showBanners();
-    at("banners");
+    // Each banner once its pop has settled, then the bombs' and the streak's.
+    for (const char* banner : {"TwoLines", "ThreeLines", "FourLines"}) {
+      plat::Node* n = engine->resources().instantiate(std::string("Effects/") + banner, engine->scene(),
+                                                      engine->scene().find("EffectCanvas"));
+      ASSERT_TRUE(n) << banner;
+      n->setActive(true);
+      run("wait 0.5");
+      at(std::string("banner_") + banner);
+      engine->scene().destroy(n);
+      run("frames 1");
+    }
+    plat::Node* content = const_cast<plat::Node*>(top())->find("GamePlay-Content");
+    ASSERT_TRUE(content);
+    if (plat::Node* bee = content->find("BeeText")) bee->setActive(true);
+    run("frames 2");
+    at("banner_bombs");
+    if (plat::Node* bee = content->find("BeeText")) bee->setActive(false);
+    // Where a drop's points rise: over the board's middle.
+    ScorePopup::showStreak(engine->scene(), content, content->find("PlaceBoom")->worldPosition(), 12, true);
+    run("frames 2");
+    at("streak");
     run("key back");
     settle();
     at("leave");
@@ -149,21 +168,6 @@ class ScreenTour : public GameFixture {
 
   // Called after each boot (the look tests take pictures).
   virtual void prepare() {}
-
- private:
-  // Every banner a move can bring, at once, over the game.
-  void showBanners() {
-    plat::Scene& scene = engine->scene();
-    plat::Node* effects = scene.find("EffectCanvas");
-    ASSERT_TRUE(effects);
-    for (const char* name : {"Effects/TwoLines", "Effects/ThreeLines", "Effects/FourLines"})
-      if (plat::Node* n = engine->resources().instantiate(name, scene, effects)) n->setActive(true);
-    if (plat::Node* bee = top() ? const_cast<plat::Node*>(top())->find("GamePlay-Content/BeeText") : nullptr)
-      bee->setActive(true);
-    if (plat::Node* content = top() ? const_cast<plat::Node*>(top())->find("GamePlay-Content") : nullptr)
-      ScorePopup::showStreak(scene, content, {0, 0, 0}, 12, true);
-    run("frames 2");
-  }
 };
 
 }  // namespace varnel::testing_support
