@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Writes the template of the game's catalogue (po/varnel.pot, or the file
-# named) from everything the player reads: the sources' marked messages
-# (plat::tr, trc, trn, trnc), the menu entry's comment, generic name and
-# keywords, and the AppStream metadata's texts. scripts/update-po.sh runs it
-# and merges the result into every language; the tests run it to see that
-# the committed template is current.
+# Writes the templates of the catalogues into po/ (or the folder named):
+# varnel.pot, the game's, from everything the player reads: the sources'
+# marked messages (plat::tr, trc, trn, trnc), the menu entry's comment,
+# generic name and keywords, and the AppStream metadata's texts; and
+# man/varnel.6.pot, the manual page's paragraphs (po4a). scripts/update-po.sh
+# runs it and merges the result into every language; the tests run it to see
+# that the committed templates are current.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out="${1:-po/varnel.pot}"
+dir="${1:-po}"
+out="$dir/varnel.pot"
+mkdir -p "$dir/man"
 
 its=""
 for f in /usr/share/gettext-*/its/metainfo.its /usr/share/gettext/its/metainfo.its; do
@@ -30,3 +33,8 @@ xgettext "${common[@]}" --language=C++ -k --keyword=tr --keyword=trc:1c,2 --keyw
 xgettext "${common[@]}" --join-existing --language=Desktop -k -kGenericName -kComment -kKeywords \
   packaging/varnel.desktop.in -o "$out"
 xgettext "${common[@]}" --join-existing --its="$its" packaging/metainfo.xml.in -o "$out"
+
+# The manual page, paragraph by paragraph; po4a merges into an existing file.
+rm -f "$dir/man/varnel.6.pot"
+po4a-updatepo --format man --master packaging/varnel.6.in --master-charset UTF-8 --package-name varnel \
+  --msgid-bugs-address varnel@users.noreply.github.com --po "$dir/man/varnel.6.pot" >/dev/null 2>&1

@@ -17,7 +17,7 @@ packages=(
   fonts-dejavu-core sox python3
   xvfb xauth xdotool imagemagick x11-utils
   desktop-file-utils appstream dpkg-dev file
-  gettext locales-all
+  gettext locales-all po4a
 )
 # The fuzz preset builds with clang-14 and its libFuzzer runtime.
 if [ "$preset" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi
