@@ -19,8 +19,6 @@ namespace varnel {
 
 // SettingsScreen ------------------------------------------------------------
 
-void SettingsScreen::start() { showLabel(); }
-
 void SettingsScreen::update() {
   plat::Engine* e = scene().engine();
   if (!e || e->languages().setting() == languageShown_) return;
@@ -32,23 +30,6 @@ void SettingsScreen::OnLanguagePressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
   if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Language", true);
-}
-
-plat::Label SettingsScreen::reduceMotionLabel() const {
-  // Worded as the look switches under it are.
-  return PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? plat::tr("Reduce motion on")
-                                                                : plat::tr("Reduce motion off");
-}
-
-void SettingsScreen::showLabel() {
-  if (plat::Text* t = txtReduceMotion.get()) t->text = reduceMotionLabel();
-}
-
-void SettingsScreen::OnReduceMotionPressed() {
-  if (!InputManager::gate()) return;
-  playButtonClick(scene());
-  PlaySettings::set(scene(), PlaySettings::kReduceMotion, !PlaySettings::on(scene(), PlaySettings::kReduceMotion));
-  showLabel();
 }
 
 void SettingsScreen::OnStatisticsPressed() {

@@ -16,24 +16,20 @@ class Text;
 namespace varnel {
 
 // The main screen's settings: sound, music and theme (their own buttons),
-// reduce motion, high contrast and large gems, and the way to the statistics.
+// reduce motion, high contrast and large gems (SettingSwitch rows), the
+// language and the way to the statistics.
 class SettingsScreen : public plat::Component {
  public:
-  plat::Ref<plat::Text> txtReduceMotion;
   plat::Ref<plat::Text> txtLanguage;
 
-  void OnReduceMotionPressed();
   void OnStatisticsPressed();
   void OnLanguagePressed();
-  plat::Label reduceMotionLabel() const;
 
  protected:
-  void start() override;
   // The language's label follows a switch made on the language list.
   void update() override;
 
  private:
-  void showLabel();
   std::string languageShown_;
 };
 

@@ -32,56 +32,39 @@ void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
 
 plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
-  // Each row of buttons is 110 high; the language's row made the panel taller.
+  // The language's row made the panel taller; what was above it moved up.
   constexpr float kUp = 55;
   plat::Node* root = dialogFrame(s, parent, "Settings", {600, 990}, panel);
   auto* screen = root->addComponent<SettingsScreen>();
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
   themed::title(&ui::text(s, panel, "Title", plat::tr("Settings"), 56, {540, 80}, {0, 360 + kUp})->node());
   switchButtons(s, panel, {0, 240 + kUp});
-  plat::Button* motion = ui::button(
-      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110 + kUp}, {},
-      [r] {
-        if (r) r->OnReduceMotionPressed();
-      },
-      plat::Color{0.20f, 0.24f, 0.46f, 1});
-  screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", plat::tr("Reduce motion off"), 96 * 0.42f, ui::labelBox({460, 96}), {0, 2})
-          ->ref<plat::Text>();
-  screen->txtReduceMotion->wrap = false;
-  // The look switches act on the game's cells at once.
+  // The play switches, each a row with a drawn switch; the look switches
+  // act on the game's cells at once.
   const struct {
     const char* name;
     const char* key;
-    plat::Msg on, off;
-  } looks[] = {
-      {"HighContrastButton", PlaySettings::kHighContrast, plat::tr("High contrast on"), plat::tr("High contrast off")},
-      {"LargeGemsButton", PlaySettings::kLargeGems, plat::tr("Large gems on"), plat::tr("Large gems off")}};
-  for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 + kUp - 110.0f * float(i)},
-                                 looks[i].off, nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
-    auto* sw = b->node().addComponent<SettingSwitch>();
-    sw->key = looks[i].key;
-    sw->labelOn = looks[i].on;
-    sw->labelOff = looks[i].off;
-    if (plat::Node* label = b->node().findChild("Label"))
-      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
-  }
+    plat::Msg label;
+  } rows[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, plat::tr("Reduce motion")},
+              {"HighContrastButton", PlaySettings::kHighContrast, plat::tr("High contrast")},
+              {"LargeGemsButton", PlaySettings::kLargeGems, plat::tr("Large gems")}};
+  for (int i = 0; i < 3; ++i)
+    settingRow(s, panel, rows[i].name, rows[i].key, rows[i].label, {480, 88}, {0, 118 + kUp - 104.0f * float(i)});
+  // The language: the list opens over the settings.
   plat::Button* language = ui::button(
-      s, panel, "LanguageButton", "button_pill", {460, 96}, {0, -225 + kUp}, {},
+      s, panel, "LanguageButton", "button_pill", {480, 88}, {0, 118 + kUp - 104.0f * 3}, {},
       [r] {
         if (r) r->OnLanguagePressed();
       },
       plat::Color{0.20f, 0.24f, 0.46f, 1});
   screen->txtLanguage =
-      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 96 * 0.42f, ui::labelBox({460, 96}), {0, 2})
+      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 88 * 0.40f, ui::labelBox({480, 88}), {0, 2})
           ->ref<plat::Text>();
   screen->txtLanguage->wrap = false;
-  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -340 + kUp}, plat::tr("Statistics"),
-             [r] {
-               if (r) r->OnStatisticsPressed();
-             });
-  closeButton(s, panel, root, -455 + kUp);
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -280}, plat::tr("Statistics"), [r] {
+    if (r) r->OnStatisticsPressed();
+  });
+  closeButton(s, panel, root, -400);
   return root;
 }
 

@@ -127,13 +127,11 @@ TEST_F(LanguageSwitch, TheListSwitchesAtOnceAndTheChoiceIsStored) {
   EXPECT_EQ(engine->prefs().getString("Language"), "de");
   // Everything shown relabels in the same run: the settings, the main screen beneath.
   EXPECT_EQ(label("Panel/LanguageButton/Label"), "Sprache: Deutsch");
-  EXPECT_EQ(label("Panel/ReduceMotionButton/Label"), "Weniger Bewegung aus");
+  EXPECT_EQ(label("Panel/ReduceMotionButton/Label"), "Weniger Bewegung");
   EXPECT_EQ(label("Panel/Title"), "Einstellungen");
   const json d = dump();
   EXPECT_EQ(d["play_label"], "Spielen");
   EXPECT_EQ(d["board_size_label"], "<color=#FFD54D>Feld</color> 8x8  ");
-  run("tap ReduceMotionButton");
-  EXPECT_EQ(label("Panel/ReduceMotionButton/Label"), "Weniger Bewegung an");
 
   // The next start opens in German; "System" goes back to the system's (English here).
   engine->prefs().save();
