@@ -14,7 +14,12 @@
 namespace varnel {
 
 std::string LanguageSetting::stored(plat::Engine& engine) {
-  return engine.prefs().getString(kKey, plat::Languages::kSystem);
+  const auto value = engine.prefs().value(kKey);
+  if (!value) return plat::Languages::kSystem;
+  if (const std::string* s = std::get_if<std::string>(&*value)) return *s;
+  // Read as the default and left as it is: the next choice writes it right.
+  plat::Log::warn(std::string("The stored ") + kKey + " is not a language code; the system's language is used");
+  return plat::Languages::kSystem;
 }
 
 void LanguageSetting::applyAtStart(plat::Engine& engine, const std::optional<std::string>& forRun) {

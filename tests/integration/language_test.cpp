@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/languages.h"
+#include "engine/log.h"
 #include "engine/mo_catalog.h"
 #include "engine/translation.h"
 #include "integration/screen_tour.h"
@@ -147,10 +148,27 @@ TEST_F(LanguageSwitch, TheListSwitchesAtOnceAndTheChoiceIsStored) {
   EXPECT_EQ(dump()["play_label"], "Play");
 }
 
-TEST_F(LanguageSwitch, AStoredLanguageWithoutACatalogueIsLoggedAndLeftAlone) {
-  boot(Boot{std::nullopt, 8, 7, false, {}, [](plat::PrefStore& p) { p.setString("Language", "xx_YY"); }});
-  EXPECT_EQ(dump()["play_label"], "Play");
-  EXPECT_EQ(engine->prefs().getString("Language"), "xx_YY") << "not overwritten";
+TEST_F(LanguageSwitch, AStoredLanguageThatIsNoneOfTheCataloguesIsLoggedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(plat::PrefStore&)> store;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a code without a catalogue", [](plat::PrefStore& p) { p.setString("Language", "xx_YY"); },
+       "The language \"xx_YY\" has no catalogue here"},
+      {"a number", [](plat::PrefStore& p) { p.setInt("Language", 5); }, "The stored Language is not a language code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::LogCapture log;
+    boot(Boot{std::nullopt, 8, 7, false, {}, c.store});
+    EXPECT_EQ(dump()["play_label"], "Play") << "the system's language (English here)";
+    EXPECT_TRUE(log.contains(c.logged));
+    plat::PrefStore probe;
+    c.store(probe);
+    EXPECT_EQ(engine->prefs().value("Language"), probe.value("Language")) << "not overwritten";
+  }
 }
 
 // Every message on every screen has its translation in the language shown,
