@@ -37,6 +37,7 @@ bool hashLook(const Component& c, Hasher& h) {
     h.color(img->drawColor());
     h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
     h.i(img->preserveAspect);
+    h.f(img->sliceBorder), h.f(img->sliceScale);
   } else if (auto* t = componentCast<const Text>(&c)) {
     h.s(t->text), h.s(t->font);
     h.color(t->color);

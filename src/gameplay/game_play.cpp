@@ -20,6 +20,7 @@
 #include "persistence/game_data_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
+#include "presentation/popup.h"
 #include "presentation/score_popup.h"
 #include "presentation/sfx.h"
 #include "rewards/ad_facade.h"
@@ -217,10 +218,17 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
     }
   if (shown == 0) return;
   const plat::Vec3 centre{sum.x / shown, sum.y / shown, sum.z / shown};
-  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
-  ScorePopup::show(scene(), node().parent(), centre, points, still);
+  MovePopups what;
+  what.points = points;
   // The count was moved on by the commit; a move that cleared nothing ended it.
-  if (!ev.lines.empty()) ScorePopup::showStreak(scene(), node().parent(), centre, streak, still);
+  what.streak = streak;
+  what.clearedLines = !ev.lines.empty();
+  // The move that first passes the best of the game's start says so.
+  const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
+  what.newBest = !guided && setup_.bestBefore > 0 && state_.score > setup_.bestBefore &&
+                 state_.score - points <= setup_.bestBefore;
+  showMovePopups(scene(), node().parent(), live->node(), centre, what,
+                 PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
 
 int GamePlay::slotOf(const plat::Node* piece) const {
@@ -297,10 +305,10 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
     if (engine && engine->resources().has(effect)) {
       plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
       if (copy) {
-        plat::Vec3 full = copy->localScale();
-        copy->setLocalScale({0, 0, 1});
+        // In the banner's lane over the board, replacing any other banner.
+        if (BlockManager* live = BlockManager::instance())
+          showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
-        engine->tweens().scale(copy, full, 0.7);
         startSequence(DeleteEffect(copy->ref()));
       }
     }

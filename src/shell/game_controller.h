@@ -23,6 +23,8 @@ class GameController : public plat::Component {
   static bool isGameplayScreen(const std::string& name);
 
   plat::Ref<plat::Node> UICanvas;
+  // A held piece's scale in its slot is 0.96 (0.93 on the hexagon) times
+  // this: the open game screen's layout sets it so its cells match the board's.
   float scaleBlock = 1.0f;
   bool isGameOver = false;
   std::vector<plat::Ref<plat::Node>> WindowStack;

@@ -18,24 +18,6 @@ namespace varnel {
 
 // SettingsScreen ------------------------------------------------------------
 
-void SettingsScreen::start() { showLabel(); }
-
-std::string SettingsScreen::reduceMotionLabel() const {
-  // Worded as the look switches under it are.
-  return std::string("Reduce motion ") + (PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? "on" : "off");
-}
-
-void SettingsScreen::showLabel() {
-  if (plat::Text* t = txtReduceMotion.get()) t->text = reduceMotionLabel();
-}
-
-void SettingsScreen::OnReduceMotionPressed() {
-  if (!InputManager::gate()) return;
-  playButtonClick(scene());
-  PlaySettings::set(scene(), PlaySettings::kReduceMotion, !PlaySettings::on(scene(), PlaySettings::kReduceMotion));
-  showLabel();
-}
-
 void SettingsScreen::OnStatisticsPressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());

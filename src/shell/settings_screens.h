@@ -15,20 +15,11 @@ class Text;
 namespace varnel {
 
 // The main screen's settings: sound, music and theme (their own buttons),
-// reduce motion, high contrast and large gems, and the way to the statistics.
+// reduce motion, high contrast and large gems (SettingSwitch rows), and the
+// way to the statistics.
 class SettingsScreen : public plat::Component {
  public:
-  plat::Ref<plat::Text> txtReduceMotion;
-
-  void OnReduceMotionPressed();
   void OnStatisticsPressed();
-  std::string reduceMotionLabel() const;
-
- protected:
-  void start() override;
-
- private:
-  void showLabel();
 };
 
 // One page per mode and board: games played, best, average, lines cleared,

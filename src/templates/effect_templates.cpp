@@ -10,6 +10,7 @@
 #include "modes/trail_time_mode.h"
 #include "presentation/banner.h"
 #include "presentation/effect_manager.h"
+#include "presentation/popup.h"
 #include "templates/screen_templates.h"
 #include "templates/ui_builder.h"
 
@@ -29,15 +30,19 @@ struct BannerStyle {
 // A banner that grows in when several lines clear at once; the bigger the
 // clear, the hotter its colours and the more sparks.
 plat::Node* banner(plat::Scene& s, plat::Node* parent, const BannerStyle& st) {
-  plat::Node* root = ui::box(s, parent, st.name, {600, 150}, {0, 60});
+  // Within the middle third of the smallest board it is shown over.
+  plat::Node* root = ui::box(s, parent, st.name, {540, 136}, {0, 60});
   root->setActive(false);
-  plat::Node* glow = ui::box(s, root, "Glow", {780, 340});
+  plat::Node* glow = ui::box(s, root, "Glow", {700, 300});
   ui::image(glow, "glow", {st.rim.r, st.rim.g, st.rim.b, 0.7f});
-  plat::Node* rim = ui::box(s, root, "Rim", {616, 166});
+  plat::Node* rim = ui::box(s, root, "Rim", {556, 152});
   ui::image(rim, "badge", st.rim);
-  plat::Node* face = ui::box(s, root, "Face", {600, 150});
+  plat::Node* face = ui::box(s, root, "Face", {540, 136});
   ui::image(face, "badge", st.face);
-  ui::text(s, root, "Text", st.words, 84, {580, 140}, {0, 2}, st.words_);
+  ui::text(s, root, "Text", st.words, 78, {520, 126}, {0, 2}, st.words_);
+  auto* marker = root->addComponent<Popup>();
+  marker->kind = PopupKind::Banner;
+  marker->area = {-278, -76, 556, 152};
   auto* sparks = root->addComponent<plat::ParticleSystem>();
   sparks->sprite = "sparkle";
   sparks->color = st.words_;

@@ -34,31 +34,18 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
   themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 360})->node());
   switchButtons(s, panel, {0, 240});
-  plat::Button* motion = ui::button(
-      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, "",
-      [r] {
-        if (r) r->OnReduceMotionPressed();
-      },
-      plat::Color{0.20f, 0.24f, 0.46f, 1});
-  screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", "Reduce motion off", 96 * 0.42f, {460, 96}, {0, 2})->ref<plat::Text>();
-  // The look switches act on the game's cells at once.
+  // The play switches, each a row with a drawn switch; the look switches
+  // act on the game's cells at once.
   const struct {
     const char* name;
     const char* key;
     const char* label;
-  } looks[] = {{"HighContrastButton", PlaySettings::kHighContrast, "High contrast"},
-               {"LargeGemsButton", PlaySettings::kLargeGems, "Large gems"}};
-  for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 - 110.0f * float(i)}, " ",
-                                 nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
-    auto* sw = b->node().addComponent<SettingSwitch>();
-    sw->key = looks[i].key;
-    sw->label = looks[i].label;
-    if (plat::Node* label = b->node().findChild("Label"))
-      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
-  }
-  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -230}, "Statistics", [r] {
+  } rows[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, "Reduce motion"},
+              {"HighContrastButton", PlaySettings::kHighContrast, "High contrast"},
+              {"LargeGemsButton", PlaySettings::kLargeGems, "Large gems"}};
+  for (int i = 0; i < 3; ++i)
+    settingRow(s, panel, rows[i].name, rows[i].key, rows[i].label, {480, 88}, {0, 118 - 104.0f * float(i)});
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -228}, "Statistics", [r] {
     if (r) r->OnStatisticsPressed();
   });
   closeButton(s, panel, root, -355);

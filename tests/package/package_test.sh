@@ -115,7 +115,8 @@ case "$case_name" in
     grep -v '^usr/' "$tmp/files" | grep -v '^$' && fail "files outside /usr"
     grep -E 'CMake|\.o$|/build/' "$tmp/files" && fail "build files in the package"
     depends="$(dpkg-deb -f "$deb" Depends)"
-    for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libpugixml1v5 fonts-dejavu-core; do
+    # SDL_image's SVG rasterizer is linked in; SDL_ttf and SDL_mixer are loaded at run time.
+    for lib in libsdl2-2.0-0 libpng16-16 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libpugixml1v5 fonts-dejavu-core; do
       grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
     done
     [ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "not in the games section"
