@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 rounds="${1:-5}"
 scores="${BENCH_SCORES:-1000000}"
 bash scripts/setup.sh release varnel-server
-cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)" --target varnel_server_load varnel_test_server
-server=build/release/tests/server/varnel_test_server
+cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)" --target varnel_server_load
+server=build/release/src/server/varnel-server
 load=build/release/bench/varnel_server_load
 
 work="$(mktemp -d /tmp/varnel-bench-XXXXXX)"
