@@ -43,13 +43,14 @@ void fillReplayDump(json& j) {
                    {"error", p->error().empty() ? json(nullptr) : json(p->error())}};
   }
   // The viewer's notice (where a saved replay went) is the screen's notice.
-  if (const plat::Text* t = v ? v->txtNotice.get() : nullptr; t && t->node().activeInHierarchy()) j["notice"] = t->text;
+  if (const plat::Text* t = v ? v->txtNotice.get() : nullptr; t && t->node().activeInHierarchy())
+    j["notice"] = t->text.str();
   // The reason a record could not be watched, while its dialog is open.
   json problem = nullptr;
   if (GameController* gc = GameController::instance())
     if (plat::Node* top = gc->PeekWindow(); top && top->name() == "ReplayProblem")
       if (auto* dialog = top->getComponent<CommonDialog>())
-        if (plat::Text* t = dialog->MessageText.get()) problem = t->text;
+        if (plat::Text* t = dialog->MessageText.get()) problem = t->text.str();
   j["replay_problem"] = problem;
 }
 

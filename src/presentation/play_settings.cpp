@@ -72,12 +72,12 @@ void SettingSwitch::show() {
 void KeyLegend::setLines(int lines) {
   if (lines == lines_ || !text) return;
   lines_ = lines;
-  text->text = lines > 1 ? first + "\n" + second : first + "   " + second;
+  text->text = lines > 1 ? twoLines : oneLine;
 }
 
-void KeyLegend::setKeys(std::string firstHalf, std::string secondHalf) {
-  first = std::move(firstHalf);
-  second = std::move(secondHalf);
+void KeyLegend::setKeys(const plat::Msg& one, const plat::Msg& two) {
+  oneLine = one;
+  twoLines = two;
   const int lines = lines_;
   lines_ = 0;
   setLines(lines < 1 ? 1 : lines);

@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/translation.h"
 
 namespace plat {
 class Scene;
@@ -34,7 +35,7 @@ struct PlaySettings {
 class SettingSwitch : public plat::Component {
  public:
   std::string key;
-  std::string label;
+  plat::Msg label;
   plat::Ref<plat::Text> text;
   plat::Ref<plat::Node> track, knob;
   static constexpr plat::Color kOnColor{0.32f, 0.80f, 0.46f, 1};
@@ -51,12 +52,13 @@ class SettingSwitch : public plat::Component {
 // used last; the pointer hides it.
 class KeyLegend : public plat::Component {
  public:
-  // Its two halves, on one line or on two where the screen has the room.
-  std::string first, second;
+  // Its words on one line, and the same broken onto two where the screen has
+  // the room (two messages, so each translates whole).
+  plat::Msg oneLine, twoLines;
   plat::Ref<plat::Text> text;
   void setLines(int lines);
   // Other keys to tell (a screen that takes other keys than the game's).
-  void setKeys(std::string firstHalf, std::string secondHalf);
+  void setKeys(const plat::Msg& one, const plat::Msg& two);
 
  protected:
   void start() override { setLines(lines_ < 1 ? 1 : lines_); }

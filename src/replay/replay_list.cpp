@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/ui_text.h"
 #include "replay/replay_opening.h"
+#include "replay/replay_viewer.h"
 #include "shell/common_dialog.h"
 #include "shell/input_manager.h"
 
@@ -17,7 +18,7 @@ std::string shownStart(const std::string& started) {
   return started;
 }
 
-void ReplayList::showBoard(const history::Board& board, const std::string& title) {
+void ReplayList::showBoard(const history::Board& board, const plat::Msg& title) {
   board_ = board;
   if (plat::Text* t = txtBoard.get()) t->text = title;
   plat::Engine* e = scene().engine();
@@ -36,9 +37,11 @@ void ReplayList::showPage(int index) {
     button->setActive(at < int(games_.size()));
     if (at >= int(games_.size())) continue;
     const history::KeptGame& g = games_[size_t(at)];
+    const std::string when = shownStart(g.started);
     if (plat::Text* t = rows[size_t(i)].when.get())
-      t->text = g.best ? "Best   " + shownStart(g.started) : shownStart(g.started);
-    if (plat::Text* t = rows[size_t(i)].score.get()) t->text = std::to_string(g.score);
+      // TRANSLATORS: the best game kept, and when it was played (a date and time).
+      t->text = g.best ? plat::Label(plat::trc("replays", "Best   %s")).arg(when) : plat::Label::verbatim(when);
+    if (plat::Text* t = rows[size_t(i)].score.get()) t->text = plat::Label::number(g.score);
   }
   if (plat::Text* t = txtEmpty.get()) t->node().setActive(games_.empty());
   const bool paged = pages() > 1;
@@ -46,7 +49,7 @@ void ReplayList::showPage(int index) {
   if (plat::Node* n = next.get()) n->setActive(paged);
   if (plat::Text* t = txtPage.get()) {
     t->node().setActive(paged);
-    t->text = std::to_string(page + 1) + " / " + std::to_string(pages());
+    t->text = plat::Label(countOf()).arg(page + 1).arg(pages());
   }
 }
 

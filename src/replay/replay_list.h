@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/translation.h"
 #include "persistence/game_history.h"
 
 namespace plat {
@@ -29,7 +30,7 @@ class ReplayList : public plat::Component {
   int page = 0;
 
   // Lists the board's kept games; `title` names the board ("Classic 8x8").
-  void showBoard(const history::Board& board, const std::string& title);
+  void showBoard(const history::Board& board, const plat::Msg& title);
   void showPage(int index);
   void OnRowPressed(int row);
   int pages() const;

@@ -94,7 +94,7 @@ void showReplayProblem(plat::Scene& scene, const std::string& why) {
   GameController* gc = GameController::instance();
   plat::Node* dialog = gc ? gc->SpawnUIScreen("ReplayProblem", true) : nullptr;
   auto* d = dialog ? dialog->getComponent<CommonDialog>() : nullptr;
-  if (plat::Text* t = d ? d->MessageText.get() : nullptr) t->text = why;
+  if (plat::Text* t = d ? d->MessageText.get() : nullptr) t->text = plat::Label::verbatim(why);
   (void)scene;
 }
 

@@ -41,6 +41,10 @@ void standIn(plat::Node* mine, const plat::Node* target, bool keepSize) {
 
 }  // namespace
 
+// TRANSLATORS: a count: this one of all of them (the moves of a replay shown
+// so far, the page of a list).
+plat::Msg countOf() { return plat::tr("%d / %d"); }
+
 ReplayViewer* ReplayViewer::instance() { return g_viewer.get(); }
 
 void ReplayViewer::awake() {
@@ -128,7 +132,7 @@ void ReplayViewer::OnBackPressed() {
   if (back) back();
 }
 
-void ReplayViewer::showNotice(const std::string& text) {
+void ReplayViewer::showNotice(const plat::Label& text) {
   plat::Text* t = txtNotice.get();
   if (!t) return;
   t->text = text;
@@ -169,7 +173,8 @@ void ReplayViewer::update() {
   if (!pacer_->error().empty() && !toldError_) {
     toldError_ = true;
     plat::Log::error("The replay stops at " + pacer_->error());
-    showNotice("The replay stops here: " + pacer_->error());
+    // TRANSLATORS: %s says which move the rules refused, and why.
+    showNotice(plat::Label(plat::tr("The replay stops here: %s")).arg(pacer_->error()));
   }
   if (noticeLeft_ > 0) {
     noticeLeft_ -= scene().deltaTime();
@@ -189,8 +194,9 @@ void ReplayViewer::lateUpdate() {
 void ReplayViewer::refresh() {
   if (!pacer_) return;
   if (plat::Text* t = txtProgress.get())
-    t->text = std::to_string(pacer_->at()) + " / " + std::to_string(pacer_->size());
-  if (plat::Text* t = txtSpeed.get()) t->text = std::to_string(pacer_->speed()) + "\u00d7";
+    t->text = plat::Label(countOf()).arg((long long)pacer_->at()).arg((long long)pacer_->size());
+  // TRANSLATORS: the replay's speed: 1x, 2x or 4x.
+  if (plat::Text* t = txtSpeed.get()) t->text = plat::Label(plat::tr("%d\u00d7")).arg(pacer_->speed());
   if (plat::Image* i = playIcon.get())
     i->sprite =
         pacer_->playing() ? "icon_pause" : (pacer_->atEnd() && pacer_->error().empty() ? "icon_retry" : "icon_play");

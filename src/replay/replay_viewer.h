@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "replay/replay_pacer.h"
 #include "rules/record.h"
@@ -32,6 +33,9 @@ namespace varnel {
 // shoulders); the back key (Esc, a pad's B or start) goes back.
 //
 // Its object is the window on top of the stack while it is open.
+// "%d / %d": this one of all of them.
+plat::Msg countOf();
+
 class ReplayViewer : public plat::Component {
  public:
   static constexpr const char* kName = "ReplayViewer";
@@ -64,7 +68,7 @@ class ReplayViewer : public plat::Component {
   void OnBackPressed();
   void setSpeed(int speed);
   // Shows a short line over the board for a few seconds.
-  void showNotice(const std::string& text);
+  void showNotice(const plat::Label& text);
 
  protected:
   void awake() override;

@@ -29,25 +29,28 @@ EM_JS(void, varnelDownload, (const char* name, const char* text), {
 
 namespace varnel {
 
-std::string saveReplay(const plat::PrefStore& prefs, const Record& record) {
+plat::Label saveReplay(const plat::PrefStore& prefs, const Record& record) {
 #ifdef __EMSCRIPTEN__
   (void)prefs;
   const std::string name = recordFileName(record);
   varnelDownload(name.c_str(), encodeRecord(record).c_str());
   plat::Log::info("Replay offered as a download: " + name);
-  return "Replay downloaded as " + name;
+  // TRANSLATORS: %s is the file's name.
+  return plat::Label(plat::tr("Replay downloaded as %s")).arg(name);
 #else
   if (prefs.file().empty()) {
     plat::Log::warn("No data folder to save the replay in");
-    return "The replay cannot be saved: there is no data folder";
+    return plat::tr("The replay cannot be saved: there is no data folder");
   }
   const SavedRecord saved = saveRecordFile(prefs.file().parent_path() / "records", record);
   if (saved.path.empty()) {
     plat::Log::error("Cannot save the replay: " + saved.error);
-    return "The replay cannot be saved: " + saved.error;
+    // TRANSLATORS: %s says what went wrong, as the system tells it.
+    return plat::Label(plat::tr("The replay cannot be saved: %s")).arg(saved.error);
   }
   plat::Log::info("Replay saved to " + saved.path.string());
-  return "Replay saved to " + saved.path.string();
+  // TRANSLATORS: %s is the file's path.
+  return plat::Label(plat::tr("Replay saved to %s")).arg(saved.path.string());
 #endif
 }
 

@@ -30,7 +30,8 @@ constexpr const char* kBoosters[] = {"BoosterBar/btnBoom", "BoosterBar/btnClearR
 plat::Button* control(plat::Scene& s, plat::Node* parent, const char* name, const char* icon, plat::Color base,
                       std::function<void()> onClick) {
   constexpr float kSize = 112;
-  plat::Button* b = ui::button(s, parent, name, "button_round", {kSize, kSize}, {}, "", std::move(onClick), base);
+  plat::Button* b =
+      ui::button(s, parent, name, "button_round", {kSize, kSize}, {}, plat::Label(), std::move(onClick), base);
   if (icon) ui::image(ui::box(s, &b->node(), "Icon", {kSize * 0.5f, kSize * 0.5f}), icon);
   return b;
 }
@@ -38,15 +39,16 @@ plat::Button* control(plat::Scene& s, plat::Node* parent, const char* name, cons
 plat::Node* problem(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
   plat::Node* root = dialogFrame(s, parent, "ReplayProblem", {620, 520}, panel);
-  themed::title(&ui::text(s, panel, "Title", "Cannot watch this replay", 46, {560, 80}, {0, 170})->node());
-  plat::Text* text =
-      ui::text(s, panel, "Message", "", 30, {540, 220}, {0, 20}, ui::palette().muted, plat::HAlign::Center, false);
+  themed::title(
+      &ui::text(s, panel, "Title", plat::tr("This replay cannot be watched"), 46, {560, 80}, {0, 170})->node());
+  plat::Text* text = ui::text(s, panel, "Message", plat::Label(), 30, {540, 220}, {0, 20}, ui::palette().muted,
+                              plat::HAlign::Center, false);
   text->richText = false;
   themed::muted(&text->node());
   auto* dialog = root->addComponent<CommonDialog>();
   dialog->MessageText = text->ref<plat::Text>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
-  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 96}, {0, -170}, "Close", [d] {
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 96}, {0, -170}, plat::tr("Close"), [d] {
     if (d) d->OnCloseButtonPressed();
   });
   return root;
@@ -58,28 +60,29 @@ plat::Node* list(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = dialogFrame(s, parent, "Replays", {640, 1000}, panel);
   auto* screen = root->addComponent<ReplayList>();
   plat::Ref<ReplayList> r = screen->ref<ReplayList>();
-  themed::title(&ui::text(s, panel, "Title", "Replays", 56, {560, 80}, {0, 425})->node());
-  screen->txtBoard = ui::text(s, panel, "Board", "", 36, {380, 60}, {0, 345})->ref<plat::Text>();
+  // TRANSLATORS: the title of the list of kept games one can watch again.
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Replays"), 56, {560, 80}, {0, 425})->node());
+  screen->txtBoard = ui::text(s, panel, "Board", plat::Label(), 36, {380, 60}, {0, 345})->ref<plat::Text>();
   themed::title(&screen->txtBoard->node());
   for (int i = 0; i < ReplayList::kRows; ++i) {
     plat::Button* row = ui::button(s, panel, "Replay" + std::to_string(i), "button_pill_blue", {540, 92},
-                                   {0, 250 - 104.0f * float(i)}, "", [r, i] {
+                                   {0, 250 - 104.0f * float(i)}, plat::Label(), [r, i] {
                                      if (r) r->OnRowPressed(i);
                                    });
-    plat::Text* when =
-        ui::text(s, &row->node(), "When", "", 30, {330, 70}, {-90, 2}, plat::Color::white(), plat::HAlign::Left, false);
-    plat::Text* score =
-        ui::text(s, &row->node(), "Score", "", 34, {170, 70}, {160, 2}, plat::Color::white(), plat::HAlign::Right);
+    plat::Text* when = ui::text(s, &row->node(), "When", plat::Label(), 30, {330, 70}, {-90, 2}, plat::Color::white(),
+                                plat::HAlign::Left, false);
+    plat::Text* score = ui::text(s, &row->node(), "Score", plat::Label(), 34, {170, 70}, {160, 2}, plat::Color::white(),
+                                 plat::HAlign::Right);
     screen->rows.push_back({row->node().ref(), when->ref<plat::Text>(), score->ref<plat::Text>()});
     row->node().setActive(false);
   }
-  plat::Text* empty = ui::text(s, panel, "Empty", "No games kept yet", 32, {540, 80}, {0, 90}, ui::palette().muted,
-                               plat::HAlign::Center, false);
+  plat::Text* empty = ui::text(s, panel, "Empty", plat::tr("No games kept yet"), 32, {540, 80}, {0, 90},
+                               ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
   const plat::Color round{0.25f, 0.30f, 0.55f, 1};
   screen->previous = ui::button(
-                         s, panel, "PreviousButton", "button_round", {84, 84}, {-220, -340}, "<",
+                         s, panel, "PreviousButton", "button_round", {84, 84}, {-220, -340}, plat::Label::verbatim("<"),
                          [r] {
                            if (r) r->showPage(r->page - 1);
                          },
@@ -87,18 +90,19 @@ plat::Node* list(plat::Scene& s, plat::Node* parent) {
                          ->node()
                          .ref();
   screen->next = ui::button(
-                     s, panel, "NextButton", "button_round", {84, 84}, {220, -340}, ">",
+                     s, panel, "NextButton", "button_round", {84, 84}, {220, -340}, plat::Label::verbatim(">"),
                      [r] {
                        if (r) r->showPage(r->page + 1);
                      },
                      round)
                      ->node()
                      .ref();
-  screen->txtPage = ui::text(s, panel, "Page", "", 30, {260, 60}, {0, -340}, ui::palette().muted)->ref<plat::Text>();
+  screen->txtPage =
+      ui::text(s, panel, "Page", plat::Label(), 30, {260, 60}, {0, -340}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&screen->txtPage->node());
   auto* dialog = root->addComponent<CommonDialog>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
-  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, -440}, "Close", [d] {
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, -440}, plat::tr("Close"), [d] {
     if (d) d->OnCloseButtonPressed();
   });
   return root;
@@ -130,7 +134,7 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
   ui::image(progress, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
   themed::badge(progress);
   viewer->txtProgress =
-      ui::text(s, progress, "Text", "0 / 0", 32, {180, 60}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, progress, "Text", plat::Label(), 32, {180, 60}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
   themed::badgeText(&viewer->txtProgress->node());
   stand(progress, kBest);
 
@@ -145,7 +149,7 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
         kBoosters[1]);
   plat::Button* speed = control(s, root, "ReplaySpeedButton", nullptr, plat::Color{0.90f, 0.58f, 0.16f, 1},
                                 call(&ReplayViewer::OnSpeedPressed));
-  viewer->txtSpeed = ui::text(s, &speed->node(), "Label", "1\u00d7", 44, {100, 80}, {0, 2})->ref<plat::Text>();
+  viewer->txtSpeed = ui::text(s, &speed->node(), "Label", plat::Label(), 40, {100, 80}, {0, 2})->ref<plat::Text>();
   stand(&speed->node(), kBoosters[2]);
   stand(&control(s, root, "ReplaySaveButton", "icon_save", plat::Color{0.62f, 0.42f, 0.86f, 1},
                  call(&ReplayViewer::OnSavePressed))
@@ -153,8 +157,8 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
         kBoosters[3]);
 
   // Notices (where a saved replay went) under the top bar, across the screen.
-  plat::Text* notice =
-      ui::text(s, root, "ReplayNotice", "", 26, {660, 80}, {}, ui::palette().accent, plat::HAlign::Center, false);
+  plat::Text* notice = ui::text(s, root, "ReplayNotice", plat::Label(), 26, {660, 80}, {}, ui::palette().accent,
+                                plat::HAlign::Center, false);
   notice->richText = false;
   themed::badgeText(&notice->node());
   notice->node().setActive(false);
@@ -164,7 +168,10 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
   // The legend tells the viewer's keys.
   if (plat::Node* legend = content->findChild("KeyLegend"))
     if (auto* keys = legend->getComponent<KeyLegend>())
-      keys->setKeys("Arrows choose   Enter press   Esc back", "B play or pause   U step   1 2 4 speed");
+      // TRANSLATORS: the replay viewer's keys; "Arrows", "Enter", "Esc", "B", "U" and "1 2 4" are the keys pressed.
+      keys->setKeys(plat::tr("Arrows choose   Enter press   Esc back   B play or pause   U step   1 2 4 speed"),
+                    // TRANSLATORS: the replay viewer's keys of the line above, broken onto two lines.
+                    plat::tr("Arrows choose   Enter press   Esc back\nB play or pause   U step   1 2 4 speed"));
   return viewer;
 }
 
