@@ -38,9 +38,8 @@ void ReplayList::showPage(int index) {
     if (at >= int(games_.size())) continue;
     const history::KeptGame& g = games_[size_t(at)];
     const std::string when = shownStart(g.started);
-    if (plat::Text* t = rows[size_t(i)].when.get())
-      // TRANSLATORS: the best game kept, and when it was played (a date and time).
-      t->text = g.best ? plat::Label(plat::trc("replays", "Best   %s")).arg(when) : plat::Label::verbatim(when);
+    if (plat::Node* crown = rows[size_t(i)].crown.get()) crown->setActive(g.best);
+    if (plat::Text* t = rows[size_t(i)].when.get()) t->text = plat::Label::verbatim(when);
     if (plat::Text* t = rows[size_t(i)].score.get()) t->text = plat::Label::number(g.score);
   }
   if (plat::Text* t = txtEmpty.get()) t->node().setActive(games_.empty());

@@ -16,12 +16,13 @@ namespace varnel {
 
 // The kept games of one mode and board, to watch: the best game first,
 // then the latest, newest first, a page of kRows at a time. A row opens the
-// viewer; back from it comes to the statistics of the same board.
+// viewer; back from it comes to the statistics of the same board. Each row
+// says when the game began and its score; the best game's wears a crown.
 class ReplayList : public plat::Component {
  public:
   static constexpr int kRows = 5;
   struct Row {
-    plat::Ref<plat::Node> button;
+    plat::Ref<plat::Node> button, crown;
     plat::Ref<plat::Text> when, score;
   };
   std::vector<Row> rows;

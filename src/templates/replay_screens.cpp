@@ -69,11 +69,14 @@ plat::Node* list(plat::Scene& s, plat::Node* parent) {
                                    {0, 250 - 104.0f * float(i)}, plat::Label(), [r, i] {
                                      if (r) r->OnRowPressed(i);
                                    });
-    plat::Text* when = ui::text(s, &row->node(), "When", plat::Label(), 30, {330, 70}, {-90, 2}, plat::Color::white(),
+    // The best game's row wears the crown the best score has everywhere.
+    plat::Node* crown = ui::box(s, &row->node(), "Crown", {40, 40}, {-222, 2});
+    ui::image(crown, "icon_crown", plat::Color::white());
+    plat::Text* when = ui::text(s, &row->node(), "When", plat::Label(), 30, {290, 70}, {-47, 2}, plat::Color::white(),
                                 plat::HAlign::Left, false);
-    plat::Text* score = ui::text(s, &row->node(), "Score", plat::Label(), 34, {170, 70}, {160, 2}, plat::Color::white(),
+    plat::Text* score = ui::text(s, &row->node(), "Score", plat::Label(), 34, {150, 70}, {175, 2}, plat::Color::white(),
                                  plat::HAlign::Right);
-    screen->rows.push_back({row->node().ref(), when->ref<plat::Text>(), score->ref<plat::Text>()});
+    screen->rows.push_back({row->node().ref(), crown->ref(), when->ref<plat::Text>(), score->ref<plat::Text>()});
     row->node().setActive(false);
   }
   plat::Text* empty = ui::text(s, panel, "Empty", plat::tr("No games kept yet"), 32, {540, 80}, {0, 90},
