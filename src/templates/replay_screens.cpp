@@ -84,16 +84,17 @@ plat::Node* list(plat::Scene& s, plat::Node* parent) {
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
   const plat::Color round{0.25f, 0.30f, 0.55f, 1};
-  screen->previous = ui::button(
-                         s, panel, "PreviousButton", "button_round", {84, 84}, {-220, -340}, plat::Label::verbatim("<"),
-                         [r] {
-                           if (r) r->showPage(r->page - 1);
-                         },
-                         round)
-                         ->node()
-                         .ref();
+  screen->previous =
+      ui::button(
+          s, panel, "ReplaysPreviousButton", "button_round", {84, 84}, {-220, -340}, plat::Label::verbatim("<"),
+          [r] {
+            if (r) r->showPage(r->page - 1);
+          },
+          round)
+          ->node()
+          .ref();
   screen->next = ui::button(
-                     s, panel, "NextButton", "button_round", {84, 84}, {220, -340}, plat::Label::verbatim(">"),
+                     s, panel, "ReplaysNextButton", "button_round", {84, 84}, {220, -340}, plat::Label::verbatim(">"),
                      [r] {
                        if (r) r->showPage(r->page + 1);
                      },
