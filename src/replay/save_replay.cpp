@@ -1,5 +1,8 @@
 #include "replay/save_replay.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "replay/record_files.h"
@@ -48,9 +51,11 @@ plat::Label saveReplay(const plat::PrefStore& prefs, const Record& record) {
     // TRANSLATORS: %s says what went wrong, as the system tells it.
     return plat::Label(plat::tr("The replay cannot be saved: %s")).arg(saved.error);
   }
-  plat::Log::info("Replay saved to " + saved.path.string());
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(saved.path, ec);
+  plat::Log::info("Replay saved to " + (ec ? saved.path : where).string());
   // TRANSLATORS: %s is the file's path.
-  return plat::Label(plat::tr("Replay saved to %s")).arg(saved.path.string());
+  return plat::Label(plat::tr("Replay saved to %s")).arg((ec ? saved.path : where).string());
 #endif
 }
 
