@@ -263,6 +263,12 @@ class PgStore final : public Store {
       applyDeltas(tx, deltas);
       return 0;
     });
+    // As after any import: the new rows' hint bits and visibility set at
+    // once, not by the first reads, and the planner's statistics anew.
+    run<pqxx::nontransaction>([](pqxx::nontransaction& tx) {
+      tx.exec("VACUUM (ANALYZE) players, records, bests, score_counts");
+      return 0;
+    });
   }
 
  private:
