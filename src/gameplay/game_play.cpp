@@ -368,13 +368,15 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   shownScore_ = std::max(shownScore_, target);
   const int set = scoreSetCount_;
   plat::Text* t = txtScore.get();
-  if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
+  // The score swells while it counts, unless less motion is asked for.
+  const float swell = PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? 1.0f : 1.2f;
+  if (t) t->node().setLocalScale({scoreScale * swell, scoreScale * swell, 1});
   while (shown < target) {
     if ((t = txtScore.get())) t->text = std::to_string(shown);
     co_await plat::Wait{0.001};
     // The score was set outright meanwhile (an undo, a new game): this count is over.
     if (set != scoreSetCount_) {
-      if ((t = txtScore.get())) t->node().setLocalScale({0.5f, 0.5f, 1});
+      if ((t = txtScore.get())) t->node().setLocalScale({scoreScale, scoreScale, 1});
       co_return;
     }
     // Big jumps (a resumed game) still take a moment, not minutes.
@@ -382,7 +384,7 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   }
   if ((t = txtScore.get())) {
     t->text = std::to_string(std::max(target, shownScore_));
-    t->node().setLocalScale({0.5f, 0.5f, 1});
+    t->node().setLocalScale({scoreScale, scoreScale, 1});
   }
   if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
 }

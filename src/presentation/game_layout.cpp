@@ -11,6 +11,7 @@
 #include "engine/physics2d.h"
 #include "engine/screen.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
 #include "presentation/play_settings.h"
 #include "shell/game_controller.h"
 
@@ -378,6 +379,8 @@ void GameScreenLayout::apply() {
       // Drawn at twice its size and shown at half, so the count-up can pop it.
       const float k = L.score.h / kScoreH;
       put(score, shifted(L.score, o), 0.5f * k, false);
+      if (plat::Node* root = node().parent())
+        if (auto* gp = root->getComponent<GamePlay>()) gp->scoreScale = 0.5f * k;
       score->rect().sizeDelta = {L.score.w / (0.5f * k), kScoreH * 2};
     }
     put(top->findChild("BoosterHint"), shifted(L.boosterHint, o), L.boosterHintScale, false);
@@ -417,7 +420,11 @@ void GameScreenLayout::apply() {
       gc->scaleBlock = L.boardScale * boardCell / (slotScale * pieceCell * holdFactor);
   }
   if (plat::Node* bar = node().findChild("TimeBar")) put(bar, L.timeBar, L.timeBarScale, false);
-  if (plat::Node* line = node().findChild("HelpLine")) put(line, L.helpLine);
+  if (plat::Node* line = node().findChild("HelpLine")) {
+    put(line, L.helpLine);
+    if (plat::Node* words = line->findChild("Text"))
+      put(words, {-L.helpLine.w / 2, -L.helpLine.h / 2, L.helpLine.w, L.helpLine.h});
+  }
   if (plat::Node* legend = node().findChild("KeyLegend")) {
     put(legend, L.legend);
     if (plat::Node* text = legend->findChild("Text")) {
