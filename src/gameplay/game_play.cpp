@@ -194,7 +194,14 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
     IsDragging = false;
     LastCheckedBlock.reset();
   }
-  if (piece) scene().destroy(piece);
+  // It glides onto the cells it filled and fades into them.
+  if (piece) {
+    BlockData* landed = BlockManager::instance() ? BlockManager::instance()->findBlock(row, col) : nullptr;
+    if (tray && landed && landed->block.get())
+      tray->settleOnto(piece, landed->block->node().worldCentre());
+    else
+      scene().destroy(piece);
+  }
   if (SelectedObject.get() == piece) SelectedObject.reset();
   // The pieces left close up at once, so a slot on screen is the slot in the state.
   if (tray) tray->showCloseUp(ev);
