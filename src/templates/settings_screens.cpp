@@ -1,6 +1,10 @@
 #include "shell/settings_screens.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/button.h"
+#include "engine/canvas.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -49,6 +53,23 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnStatisticsPressed();
   });
   closeButton(s, panel, root, -355);
+  // A wide window: wide and low, the toggles, statistics and close on the
+  // left and the switch rows on the right, at full size, so every button
+  // is as large to tap as in a tall one.
+  plat::placeInLandscape(panel, {0, 20}, plat::Vec2{1000, 580}, 1);
+  const struct {
+    const char* path;
+    plat::Vec2 at;
+  } wide[] = {{"Title", {0, 215}},
+              {"Switches", {-250, 95}},
+              {"StatisticsButton", {-250, -25}},
+              {"CloseButton", {-250, -150}},
+              {"ReduceMotionButton", {225, 95}},
+              {"HighContrastButton", {225, -10}},
+              {"LargeGemsButton", {225, -115}}};
+  for (const auto& w : wide)
+    if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.at);
+  if (plat::Node* n = panel->findChild("StatisticsButton")) plat::placeInLandscape(n, {-245, -25}, plat::Vec2{400, 96});
   return root;
 }
 
@@ -105,6 +126,19 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
   screen->txtEmpty = empty->ref<plat::Text>();
   // Halfway between the chart and the panel's edge, clear of both.
   closeButton(s, panel, root, -360);
+  // A wide window: the page and its rows on the left, the chart and close
+  // on the right, the buttons at full size.
+  plat::placeInLandscape(panel, {0, 20}, plat::Vec2{1060, 600}, 1);
+  if (plat::Node* n = panel->findChild("Title")) plat::placeInLandscape(n, {0, 235});
+  if (plat::Node* n = panel->findChild("Page")) plat::placeInLandscape(n, {-255, 150});
+  if (plat::Node* n = panel->findChild("PreviousButton")) plat::placeInLandscape(n, {-445, 150});
+  if (plat::Node* n = panel->findChild("NextButton")) plat::placeInLandscape(n, {-65, 150});
+  for (int i = 0; i < StatisticsScreen::kRows; ++i)
+    if (plat::Node* n = panel->findChild(std::string("Row") + std::to_string(i)))
+      plat::placeInLandscape(n, {-255, 70 - float(i) * 52}, std::nullopt, 0.85f);
+  if (plat::Node* n = panel->findChild("ChartTitle")) plat::placeInLandscape(n, {260, 150});
+  if (plat::Node* n = panel->findChild("Chart")) plat::placeInLandscape(n, {260, 20}, std::nullopt, 0.85f);
+  if (plat::Node* n = panel->findChild("CloseButton")) plat::placeInLandscape(n, {260, -170});
   return root;
 }
 
