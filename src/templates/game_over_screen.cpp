@@ -37,7 +37,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   };
 
   themed::title(&ui::text(s, panel, "Title", "Game Over", 64, {420, 100}, {-10, 380})->node());
-  ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
+  ui::iconButton(s, panel, "CloseButton", "icon_close", 88, {250, 410}, call(&GameOver::OnCloseButtonPressed),
                  plat::Color{0.78f, 0.26f, 0.32f, 1});
   themed::muted(&ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted)->node());
   // In the label's place when the game beat the best; hidden until then.

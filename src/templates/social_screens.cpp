@@ -113,7 +113,7 @@ plat::Node* leaderboard(plat::Scene& s, plat::Node* parent) {
   auto* view = root->addComponent<LeaderboardScreen>();
   plat::Ref<LeaderboardScreen> r = view->ref<LeaderboardScreen>();
   themed::title(&ui::text(s, panel, "Title", "Leaderboard", 60, {420, 100}, {-10, 380})->node());
-  ui::iconButton(s, panel, "LeaderboardCloseButton", "icon_close", 80, {250, 410},
+  ui::iconButton(s, panel, "LeaderboardCloseButton", "icon_close", 88, {250, 410},
                  call(r, &LeaderboardScreen::OnCloseButtonPressed), plat::Color{0.78f, 0.26f, 0.32f, 1});
   view->boards.resize(2);
   view->boards[0].id = Constants::LeaderboardScoreIDClassic;
