@@ -234,7 +234,7 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
   const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
   what.newBest = !guided && setup_.bestBefore > 0 && state_.score > setup_.bestBefore &&
                  state_.score - points <= setup_.bestBefore;
-  showMovePopups(scene(), node().parent(), live->node(), centre, what,
+  showMovePopups(scene(), live->node().parent(), live->node(), centre, what,
                  PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
 
@@ -310,11 +310,14 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
     plat::Engine* engine = scene().engine();
     const std::string& effect = Effects[size_t(std::min(n, 4) - 2)];
     if (engine && engine->resources().has(effect)) {
-      plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
+      // On the screen with the board, so it moves with it (a shake), under
+      // the pause panel.
+      BlockManager* live = BlockManager::instance();
+      plat::Node* copy =
+          engine->resources().instantiate(effect, scene(), live ? live->node().parent() : node().parent());
       if (copy) {
         // In the banner's lane over the board, replacing any other banner.
-        if (BlockManager* live = BlockManager::instance())
-          showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
+        if (live) showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
         startSequence(DeleteEffect(copy->ref()));
       }

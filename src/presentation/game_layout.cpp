@@ -35,9 +35,13 @@ constexpr float kSlotGap = 6;
 constexpr float kPause = 92;
 constexpr float kBooster = 88;
 constexpr float kScoreH = 110;
-constexpr float kBestW = 190, kBestH = 70;
+// The best's badge as the template draws it; shown at any width in its shape.
+constexpr float kBestW = 200, kBestH = 70;
 constexpr float kTimeBarW = 640, kTimeBarH = 84;
 constexpr float kHintW = 460, kHintH = 56;
+// The score swells by this much while it counts: its box keeps that much
+// room from its neighbours.
+constexpr float kScoreSwell = 1.2f;
 
 // The tray cell for a board scale: as large as the slots allow, within the ratios.
 float trayCellFor(float b, float cell, float slotRoom, float longest) {
@@ -80,7 +84,8 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
   // A tall screen gives the score a row of its own under the pause button
   // and the best, drawn larger.
   constexpr float kTallScore = 1.45f;
-  const float twoRowExtra = pause + 4 + kScoreH * kTallScore - topH;
+  const float rowGap = kScoreH * kTallScore * (kScoreSwell - 1) / 2 + 6;
+  const float twoRowExtra = pause + rowGap + kScoreH * kTallScore - topH;
   const bool twoRows = spare > twoRowExtra + 120;
   if (twoRows) spare -= twoRowExtra;
   const float legendGrow = std::min(spare * 0.1f, 30.0f);
@@ -93,7 +98,7 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
   if (twoRows) {
     out.pause = centred({-W / 2 + side + pause / 2, y - pause / 2}, {pause, pause});
     out.best = centred({W / 2 - side - kBestW / 2, y - pause / 2}, {kBestW, kBestH});
-    y -= pause + 4;
+    y -= pause + rowGap;
     out.score = centred({0, y - kScoreH * kTallScore / 2}, {std::min(W - 2 * side, 420.0f), kScoreH * kTallScore});
     y -= kScoreH * kTallScore;
   } else {
@@ -102,7 +107,7 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
     out.best = centred({W / 2 - side - kBestW / 2, topCentre + 8}, {kBestW, kBestH});
     // The score between the two, as wide as they leave it.
     const float half = std::min(-(out.pause.x + out.pause.w), out.best.x) - 12;
-    out.score = centred({0, topCentre - 4}, {std::min(300.0f, 2 * half), kScoreH});
+    out.score = centred({0, topCentre - 4}, {std::min(300.0f, 2 * half / kScoreSwell), kScoreH});
     y -= topH;
   }
   if (timeH > 0) {
@@ -150,7 +155,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float W = in.canvas.x, H = in.canvas.y;
   const float top = H / 2 - in.topInset, bottom = -H / 2;
   const float pause = std::max(kPause, touch), booster = std::max(kBooster + 16, touch);
-  constexpr float kEdge = 16, kColumnGap = 28, kLegendH = 30;
+  constexpr float kEdge = 16, kColumnGap = 22, kLegendH = 30;
 
   // The board nearly the whole height; the tray's column as wide as its
   // longest piece needs and tall enough for three of them stacked.
@@ -161,7 +166,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
     return trayCellFor(scale, in.boardCell, slotRoom, in.longestPiece.y);
   };
   // The left column needs room for two boosters side by side and the score.
-  const float leftNeed = std::max(2 * booster + 30, 280.0f);
+  const float leftNeed = std::max(2 * booster + 24, 250.0f);
   for (int i = 0; i < 3; ++i) {
     const float trayNeed = in.longestPiece.x * cellAt(b) + 2 * kTrayPad + 12;
     const float bw = (W - 2 * kEdge - 2 * kColumnGap - leftNeed - trayNeed) / in.board.x;
@@ -202,14 +207,14 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const int gaps = 1 + (timeH > 0) + (boostersH > 0) + (helpH > 0);
   // The pause button and the best at the top; the rest evenly spaced below
   // them, or, with few parts, close together in the middle of what is left.
-  const float g = std::clamp((colTop - colBottom - parts) / float(gaps), 10.0f, 80.0f);
+  const float g = std::clamp((colTop - colBottom - parts) / float(gaps), kScoreH * (kScoreSwell - 1) / 2 + 6, 80.0f);
   float y = colTop;
   out.pause = centred({leftX - leftW / 2 + pause / 2, y - rowTop / 2}, {pause, pause});
   const float bestW = std::min(kBestW, leftW - pause - 16);
-  out.best = centred({leftX + leftW / 2 - bestW / 2, y - rowTop / 2}, {bestW, kBestH});
+  out.best = centred({leftX + leftW / 2 - bestW / 2, y - rowTop / 2}, {bestW, kBestH * bestW / kBestW});
   y -= rowTop + g;
   y -= std::max(0.0f, (colTop - colBottom - parts - g * float(gaps)) / 2);
-  out.score = centred({leftX, y - scoreH / 2}, {std::min(300.0f, leftW), scoreH});
+  out.score = centred({leftX, y - scoreH / 2}, {std::min(300.0f, leftW / kScoreSwell), scoreH});
   y -= scoreH;
   if (timeH > 0) {
     y -= g;
@@ -374,7 +379,7 @@ void GameScreenLayout::apply() {
     l.anchoredPosition = {bar.center().x, bar.center().y - size.y / 2};
     const Vec2 o = bar.center();
     put(top->findChild("PauseButton"), shifted(L.pause, o), L.pause.w / kPause, false);
-    put(top->findChild("Best"), shifted(L.best, o), L.best.h / kBestH, false);
+    put(top->findChild("Best"), shifted(L.best, o), L.best.w / kBestW, false);
     if (plat::Node* score = top->findChild("txtScore")) {
       // Drawn at twice its size and shown at half, so the count-up can pop it.
       const float k = L.score.h / kScoreH;
