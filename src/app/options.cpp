@@ -56,13 +56,30 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
   app.add_flag("--verbose", o.verbose,
                "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
-  app.footer("Automation commands are described in docs/automation.md.");
+  app.add_flag("--quit-after-first-frame", o.quitAfterFirstFrame,
+               "Open the window, show the first frame, log when (monotonic clock, CPU used) and quit");
+  auto* verifyOpt =
+      app.add_option("--verify", o.verify,
+                     "Replay each game record FILE and print one JSON line per file (no display, no assets); "
+                     "exit 0 when all are valid, 1 when one is not")
+          ->expected(1, -1)
+          ->type_name("FILE...");
+  app.footer("Automation commands are described in docs/automation.md, records in docs/records.md.");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);  // prints help, version or the error
     return {std::nullopt, e.get_exit_code() == 0 ? 0 : (code == 0 ? 0 : 2)};
+  }
+  if (*verifyOpt) {
+    // The verifier runs on its own: nothing of the game starts.
+    for (const CLI::Option* opt : app.get_options())
+      if (opt != verifyOpt && opt->count() > 0) {
+        std::cerr << "--verify goes alone, not with " << opt->get_name() << "\n";
+        return {std::nullopt, 2};
+      }
+    return {o, 0};
   }
   if (!screen.empty()) {
     o.screen = parseScreenSize(screen);
@@ -98,6 +115,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   }
   if (!script.empty() && !o.headless) {
     std::cerr << "--script needs --headless\n";
+    return {std::nullopt, 2};
+  }
+  if (o.quitAfterFirstFrame && o.headless) {
+    std::cerr << "--quit-after-first-frame goes with a window run, not --headless\n";
     return {std::nullopt, 2};
   }
   if (o.guided && play != "classic" && play != "hexa") {

@@ -1,8 +1,5 @@
 #include "engine/renderer.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,10 +10,13 @@
 
 #include "engine/camera.h"
 #include "engine/draw_signature.h"
+#include "engine/file_bytes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/particles.h"
+#include "engine/png_file.h"
 #include "engine/scene.h"
+#include "engine/sdl_libs.h"
 #include "engine/sprites.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
@@ -38,15 +38,6 @@ constexpr long kLayoutKeepFrames = 300;
 
 Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
-
-std::vector<unsigned char> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<unsigned char> bytes(size_t(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
-  return bytes;
-}
 
 // The first of the files in the folders that exists; empty folders are skipped.
 fs::path firstExisting(std::initializer_list<fs::path> dirs, const char* file) {
@@ -89,17 +80,19 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       background_(options.background),
       sprites_(
           std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
-      textTextures_(options.textBudgetBytes) {
+      textTextures_(options.textBudgetBytes),
+      ttf_(fontLibrary()) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (TTF_Init() == 0)
+  if (!ttf_)
+    Log::error("Renderer: no font library; text is not drawn");
+  else if (ttf_->TTF_Init() == 0)
     ttfReady_ = true;
   else
-    Log::error(std::string("Renderer: cannot start the font library: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot start the font library: ") + SDL_GetError());
   loadFonts(options.fontsDir);
 }
 
-std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRegistry& sprites,
-                                              const Options& options) {
+SDL_Renderer* Renderer::openFor(SDL_Window* window) {
   if (!window) {
     Log::error("Renderer: no window");
     return nullptr;
@@ -114,7 +107,18 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRe
   if (SDL_GetRendererInfo(r, &info) == 0)
     Log::debug(std::string("Renderer: ") + (info.name ? info.name : "?") +
                ((info.flags & SDL_RENDERER_TARGETTEXTURE) ? ", render targets" : ", no render targets"));
-  return std::unique_ptr<Renderer>(new Renderer(r, window, nullptr, sprites, options));
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, SDL_Renderer* opened, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  if (!window || !opened) return nullptr;
+  return std::unique_ptr<Renderer>(new Renderer(opened, window, nullptr, sprites, options));
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  return forWindow(window, openFor(window), sprites, options);
 }
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const SpriteRegistry& sprites,
@@ -139,9 +143,9 @@ Renderer::~Renderer() {
   dropPicture();
   sprites_.reset();
   textTextures_.clear();
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_) ttf_->TTF_CloseFont(f);
   fonts_.clear();
-  if (ttfReady_) TTF_Quit();
+  if (ttfReady_) ttf_->TTF_Quit();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
 }
@@ -189,10 +193,10 @@ void Renderer::loadFonts(const fs::path& fontsDir) {
   const fs::path& sys = options_.systemFontsDir;
   fs::path regular = firstExisting({fontsDir, sys}, kRegularFont);
   fs::path bold = firstExisting({fontsDir, sys}, kBoldFont);
-  Face r{"", regular.empty() ? std::vector<unsigned char>{} : readFile(regular), false};
-  if (r.bytes.empty()) return;  // hasFont() is false; drawing text logs it once
-  Face b{"", bold.empty() ? std::vector<unsigned char>{} : readFile(bold), false};
-  if (b.bytes.empty()) b = Face{"", r.bytes, true};
+  Face r{"", regular.empty() ? nullptr : FileBytes::open(regular), false};
+  if (!r.bytes) return;  // hasFont() is false; drawing text logs it once
+  Face b{"", bold.empty() ? nullptr : FileBytes::open(bold), false};
+  if (!b.bytes) b = Face{"", r.bytes, true};
   faces_.push_back(std::move(r));
   faces_.push_back(std::move(b));
 }
@@ -201,31 +205,32 @@ int Renderer::faceFor(const std::string& name, bool bold) {
   if (name.empty()) return bold ? 1 : 0;
   // Named fonts come from the fonts folder; bold is drawn by the font library.
   for (size_t i = 2; i + 1 < faces_.size(); i += 2)
-    if (faces_[i].name == name) return faces_[i].bytes.empty() ? (bold ? 1 : 0) : int(i) + (bold ? 1 : 0);
-  std::vector<unsigned char> bytes;
-  if (!options_.fontsDir.empty()) bytes = readFile(options_.fontsDir / (name + ".ttf"));
-  if (bytes.empty()) Log::error("Renderer: no font \"" + name + "\"; using the default font");
+    if (faces_[i].name == name) return !faces_[i].bytes ? (bold ? 1 : 0) : int(i) + (bold ? 1 : 0);
+  std::shared_ptr<const FileBytes> bytes;
+  if (!options_.fontsDir.empty()) bytes = FileBytes::open(options_.fontsDir / (name + ".ttf"));
+  if (!bytes) Log::error("Renderer: no font \"" + name + "\"; using the default font");
   faces_.push_back(Face{name, bytes, false});
   faces_.push_back(Face{name, bytes, true});
   return faceFor(name, bold);
 }
 
 TTF_Font* Renderer::font(int face, int px) {
+  if (!ttfReady_) return nullptr;
   auto key = std::make_pair(face, px);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   if (fonts_.size() >= kMaxOpenFonts) {
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) ttf_->TTF_CloseFont(f);
     fonts_.clear();
   }
   const Face& f = faces_[size_t(face)];
-  SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), int(f.bytes.size()));
-  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+  SDL_RWops* rw = f.bytes ? SDL_RWFromConstMem(f.bytes->data(), int(f.bytes->size())) : nullptr;
+  TTF_Font* font = rw ? ttf_->TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!font) {
-    Log::error(std::string("Renderer: cannot open a font: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot open a font: ") + SDL_GetError());
     return nullptr;
   }
-  if (f.syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (f.syntheticBold) ttf_->TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_.emplace(key, font);
   return font;
 }
@@ -293,7 +298,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
     int w = 0, h = 0;
     if (s.empty()) return 0;
     TTF_Font* f = font(face, px);
-    if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (!f || ttf_->TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
   };
   for (size_t ri = 0; ri < runs.size(); ++ri) {
@@ -338,14 +343,14 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
     LineMetrics m;
     for (const Piece& p : lines[li]) {
       if (TTF_Font* f = font(p.face, p.px)) {
-        m.skip = std::max(m.skip, TTF_FontLineSkip(f));
-        m.ascent = std::max(m.ascent, TTF_FontAscent(f));
+        m.skip = std::max(m.skip, ttf_->TTF_FontLineSkip(f));
+        m.ascent = std::max(m.ascent, ttf_->TTF_FontAscent(f));
       }
     }
     if (m.skip == 0) {
       if (TTF_Font* f = font(baseFace, basePx)) {
-        m.skip = TTF_FontLineSkip(f);
-        m.ascent = TTF_FontAscent(f);
+        m.skip = ttf_->TTF_FontLineSkip(f);
+        m.ascent = ttf_->TTF_FontAscent(f);
       }
     }
     // Trailing spaces do not count for alignment.
@@ -373,7 +378,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
         seg.run = p.run;
         seg.x = x;
         TTF_Font* f = font(p.face, p.px);
-        seg.y = y + float(m.ascent - (f ? TTF_FontAscent(f) : m.ascent));  // shared baseline
+        seg.y = y + float(m.ascent - (f ? ttf_->TTF_FontAscent(f) : m.ascent));  // shared baseline
         layout.segments.push_back(seg);
         open = &layout.segments.back();
       }
@@ -392,7 +397,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   });
   int widest = 0;
   for (Segment& s : layout.segments) {
-    if (TTF_Font* f = font(s.face, s.px)) TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
+    if (TTF_Font* f = font(s.face, s.px)) ttf_->TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
   }
   for (const LineMetrics& m : metrics) widest = std::max(widest, m.width);
   // A pixel of slack for rounding; one line may be taller than its box
@@ -407,9 +412,9 @@ SDL_Texture* Renderer::textTexture(const Segment& seg) {
   if (!f) return nullptr;
   // Rendered white: the colour comes from the vertices, so recolouring a
   // label (fades, theme changes) reuses the same texture.
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, seg.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) {
-    Log::error(std::string("Renderer: cannot render text: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot render text: ") + SDL_GetError());
     return nullptr;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -1016,8 +1021,8 @@ bool Renderer::screenshot(const fs::path& file) const {
     Log::error(std::string("Screenshot: cannot read the frame: ") + SDL_GetError());
     return false;
   }
-  if (IMG_SavePNG(s.get(), file.string().c_str()) != 0) {
-    Log::error("Screenshot: cannot write " + file.string() + ": " + IMG_GetError());
+  if (std::string why; !savePng(s.get(), file, why)) {
+    Log::error("Screenshot: cannot write " + file.string() + ": " + why);
     return false;
   }
   return true;

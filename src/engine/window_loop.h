@@ -54,6 +54,14 @@ struct WindowOptions {
 // focus loss first. Returns the process exit code.
 int runWindow(Engine& engine, const WindowOptions& options);
 
+// Builds the engine a window run plays (on a worker thread, while the window
+// and its renderer open); null when there is none to play, which ends the run
+// with exit code 1 (the builder says why). The engine must outlive the run.
+using EngineBuilder = std::function<Engine*()>;
+// The same, with the engine built by the run itself. The builder may still
+// fill options.iconFile: it is read after the builder has returned.
+int runWindow(const EngineBuilder& build, const WindowOptions& options);
+
 // A message box for what keeps the game from starting; false when none
 // could be shown (no display).
 bool showErrorMessage(const std::string& title, const std::string& text);
