@@ -136,6 +136,8 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   // A game the main screen hands over to rises into place under the fade.
   if (handOver && isGameplayScreen(name)) ScreenFade::enter(screen->findChild("GamePlay-Content"));
   if (doAddToStack) PushWindow(screen);
+  // The keys' ring moves to the new screen in the frame it opens.
+  if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
   return screen;
 }
 
