@@ -182,14 +182,17 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float trayW = in.longestPiece.x * cell + 2 * kTrayPad + 12;
   const float trayH = std::min(usable - 2 * kEdge, 3 * (in.longestPiece.y * cell + kSlotGap) + 2 * kTrayPad + 24);
   // The three stand together in the middle; on a very wide screen the
-  // columns stay near the board rather than at the edges.
+  // columns stand in the middle of the room beside the board, as far from
+  // it as from the edge (a very wide screen keeps them nearer the board).
   const float sideRoom = (W - boardW) / 2 - kEdge;
   const float leftW = std::min(sideRoom - kColumnGap, std::max(leftNeed, 320.0f));
-  const float gap = std::min(kColumnGap + (sideRoom - kColumnGap - std::max(leftW, trayW)) * 0.25f, 90.0f);
+  const auto gapFor = [&](float column) {
+    return std::clamp((sideRoom - column) / 2, kColumnGap, std::max(kColumnGap, 0.1f * W));
+  };
   const float midY = (top + bottom + kLegendH) / 2;
   out.board = centred({0, midY}, {boardW, boardH});
-  const float leftX = -boardW / 2 - gap - leftW / 2;
-  const float rightX = boardW / 2 + gap + std::max(trayW, leftW) / 2;
+  const float leftX = -boardW / 2 - gapFor(leftW) - leftW / 2;
+  const float rightX = boardW / 2 + gapFor(trayW) + trayW / 2;
   out.tray = centred({rightX, midY}, {trayW, trayH});
   const float pitch = (trayH - 2 * kTrayPad) / 3;
   for (int i = 0; i < 3; ++i)
@@ -241,7 +244,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float hintTop = out.score.y - 4;
   out.boosterHint = centred({leftX, hintTop - kHintH * out.boosterHintScale / 2},
                             {kHintW * out.boosterHintScale, kHintH * out.boosterHintScale});
-  out.legend = centred({0, bottom + kLegendH / 2 + 2}, {std::min(W - 40, boardW + 2 * gap + trayW), kLegendH});
+  out.legend = centred({0, bottom + kLegendH / 2 + 2}, {W - 40, kLegendH});
   out.legendLines = 1;
   out.legendFont = 18;
   return out;
