@@ -107,6 +107,8 @@ class ApprovedLook : public testing_support::LookFixture {
     run("frames 2");
   }
   void boot2(const Boot& b, const Size& s, bool dark) {
+    // The renderer draws with the engine's pictures: one per engine.
+    renderer_.reset();
     boot(b);
     frame(s, dark);
   }
