@@ -254,6 +254,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   key += char('0' + int(text.hAlign));
   key += char('0' + int(text.vAlign));
   key += text.shrinkToFit ? 's' : 'n';
+  key += text.wrap ? 'w' : 'l';
   for (const TextRun& run : runs) {
     key += '\x1e';
     key += run.text;
@@ -293,7 +294,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   };
   std::vector<std::vector<Piece>> lines(1);
   std::vector<int> lineWidths(1, 0);
-  bool wrap = boxW > 0;
+  bool wrap = boxW > 0 && text.wrap;
   auto measure = [&](int face, int px, const std::string& s) {
     int w = 0, h = 0;
     if (s.empty()) return 0;
@@ -928,7 +929,7 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     };
     drawnTexts_.push_back(
-        {&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+        {&node, richTextPlain(text.text.str()), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
     record = &drawnTexts_.back();
     bool first = true;
     for (const Segment& seg : layout->segments) {

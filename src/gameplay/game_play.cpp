@@ -73,7 +73,7 @@ void GamePlay::onDestroy() {
 void GamePlay::start() {
   plat::Engine* engine = scene().engine();
   BestScore = engine ? engine->prefs().getInt(modeKey("bestscore"), 0) : 0;
-  if (auto* t = txtBestScore.get()) t->text = std::to_string(BestScore);
+  if (auto* t = txtBestScore.get()) t->text = plat::Label::number(BestScore);
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
   // A new screen is a new game, however the last one was left.
   SecondChance::isSecondChance = false;
@@ -104,7 +104,7 @@ void GamePlay::showCarried() {
 }
 
 void GamePlay::showScore(int value) {
-  if (auto* t = txtScore.get()) t->text = std::to_string(value);
+  if (auto* t = txtScore.get()) t->text = plat::Label::number(value);
 }
 
 void GamePlay::setShownScore(int value) {
@@ -382,7 +382,7 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   const float swell = PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? 1.0f : 1.2f;
   if (t) t->node().setLocalScale({scoreScale * swell, scoreScale * swell, 1});
   while (shown < target) {
-    if ((t = txtScore.get())) t->text = std::to_string(shown);
+    if ((t = txtScore.get())) t->text = plat::Label::number(shown);
     co_await plat::Wait{0.001};
     // The score was set outright meanwhile (an undo, a new game): this count is over.
     if (set != scoreSetCount_) {
@@ -393,10 +393,10 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
     shown += std::max(5, (target - shown) / 40);
   }
   if ((t = txtScore.get())) {
-    t->text = std::to_string(std::max(target, shownScore_));
+    t->text = plat::Label::number(std::max(target, shownScore_));
     t->node().setLocalScale({scoreScale, scoreScale, 1});
   }
-  if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
+  if (auto* b = txtBestScore.get()) b->text = plat::Label::number(BestScore);
 }
 
 plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {

@@ -44,7 +44,7 @@ void BoomDetail::DownBoomCount() {
 }
 
 void BoomDetail::showCount() {
-  if (plat::Text* t = txt_boom.get()) t->text = std::to_string(maxBoomCount);
+  if (plat::Text* t = txt_boom.get()) t->text = plat::Label::number(maxBoomCount);
 }
 
 void BoomDetail::lateUpdate() {

@@ -72,7 +72,7 @@ void SettingSwitch::show() {
 void KeyLegend::setLines(int lines) {
   if (lines == lines_ || !text) return;
   lines_ = lines;
-  text->text = lines > 1 ? first + "\n" + second : first + "   " + second;
+  text->text = lines > 1 ? twoLines : oneLine;
 }
 
 void KeyLegend::update() {

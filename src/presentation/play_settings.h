@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/translation.h"
 
 namespace plat {
 class Scene;
@@ -34,7 +35,7 @@ struct PlaySettings {
 class SettingSwitch : public plat::Component {
  public:
   std::string key;
-  std::string label;
+  plat::Msg label;
   plat::Ref<plat::Text> text;
   plat::Ref<plat::Node> track, knob;
   static constexpr plat::Color kOnColor{0.32f, 0.80f, 0.46f, 1};
@@ -51,8 +52,9 @@ class SettingSwitch : public plat::Component {
 // used last; the pointer hides it.
 class KeyLegend : public plat::Component {
  public:
-  // Its two halves, on one line or on two where the screen has the room.
-  std::string first, second;
+  // Its words on one line, and the same broken onto two where the screen has
+  // the room (two messages, so each translates whole).
+  plat::Msg oneLine, twoLines;
   plat::Ref<plat::Text> text;
   void setLines(int lines);
 

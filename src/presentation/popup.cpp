@@ -50,7 +50,7 @@ std::vector<const Popup*> Popup::showing(plat::Scene& scene) {
 
 std::string Popup::text() const {
   const plat::Text* t = wordsOf(node());
-  return t ? plat::richTextPlain(t->text) : std::string();
+  return t ? plat::richTextPlain(t->text.str()) : std::string();
 }
 
 float Popup::shownScale() const {

@@ -31,9 +31,8 @@ plat::Vec2 ScorePopup::sizeOf(PopupKind kind) {
 
 ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int points, bool still) {
   if (points <= 0) return nullptr;
-  // Built by appending: GCC 12 warns falsely about "+" joined to a temporary.
-  std::string text(1, '+');
-  text.append(std::to_string(points));
+  // TRANSLATORS: the points a move scored, over the board.
+  const plat::Label text = plat::Label(plat::tr("+%d")).arg(points);
   ScorePopup* p =
       make(scene, parent, PopupKind::Score, at, text, 52, {1.0f, 0.90f, 0.36f, 1}, {0.07f, 0.08f, 0.20f, 0.82f}, still);
   if (p) p->startSequence(p->Run());
@@ -42,8 +41,8 @@ ScorePopup* ScorePopup::show(plat::Scene& scene, plat::Node* parent, plat::Vec3 
 
 ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, int streak, bool still) {
   if (streak < 2) return nullptr;
-  ScorePopup* p = make(scene, parent, PopupKind::Streak, at, "Streak x" + std::to_string(streak), 36, {1, 1, 1, 1},
-                       {0.86f, 0.40f, 0.10f, 0.92f}, still);
+  ScorePopup* p = make(scene, parent, PopupKind::Streak, at, plat::Label(plat::tr("Streak x%d")).arg(streak), 36,
+                       {1, 1, 1, 1}, {0.86f, 0.40f, 0.10f, 0.92f}, still);
   if (!p) return nullptr;
   // Held a little longer: it is the news of the move.
   p->lifeTime = 1.3f;
@@ -52,7 +51,7 @@ ScorePopup* ScorePopup::showStreak(plat::Scene& scene, plat::Node* parent, plat:
 }
 
 ScorePopup* ScorePopup::showBest(plat::Scene& scene, plat::Node* parent, plat::Vec3 at, bool still) {
-  ScorePopup* p = make(scene, parent, PopupKind::Best, at, "New best!", 42, {1.0f, 0.88f, 0.30f, 1},
+  ScorePopup* p = make(scene, parent, PopupKind::Best, at, plat::tr("New best!"), 42, {1.0f, 0.88f, 0.30f, 1},
                        {0.40f, 0.16f, 0.56f, 0.92f}, still);
   if (!p) return nullptr;
   p->lifeTime = 1.6f;
@@ -82,7 +81,7 @@ void ScorePopup::clearKind(plat::Node* parent, PopupKind kind) {
 }
 
 ScorePopup* ScorePopup::make(plat::Scene& scene, plat::Node* parent, PopupKind kind, plat::Vec3 at,
-                             const std::string& words, float size, plat::Color color, plat::Color pill, bool still) {
+                             const plat::Label& words, float size, plat::Color color, plat::Color pill, bool still) {
   if (!parent) return nullptr;
   const plat::Vec2 box = sizeOf(kind);
   plat::Node* n = scene.createNode(nameOf(kind), parent);

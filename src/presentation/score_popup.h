@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/math.h"
 #include "engine/sequence.h"
 #include "presentation/popup.h"
@@ -46,7 +47,7 @@ class ScorePopup : public plat::Component {
 
  private:
   static ScorePopup* make(plat::Scene& scene, plat::Node* parent, PopupKind kind, plat::Vec3 at,
-                          const std::string& words, float size, plat::Color color, plat::Color pill, bool still);
+                          const plat::Label& words, float size, plat::Color color, plat::Color pill, bool still);
   plat::Sequence Run();
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/component.h"
 #include "engine/focus_ring.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "engine/services.h"
 #include "rules/game_mode.h"
@@ -52,10 +53,10 @@ class GameController : public plat::Component {
   void OnQuitPlayConfirmed();
   void OnBoardSwitchConfirmed();
   // Sharing and the leaderboard (game_controller_social.cpp).
-  plat::ShareResult AndroidShare(const std::string& ShareMsg);
+  plat::ShareResult AndroidShare(const plat::Label& ShareMsg);
   // What a share button tells the player after it: nothing when a share
   // sheet showed.
-  static const char* shareNotice(plat::ShareResult result);
+  static plat::Label shareNotice(plat::ShareResult result);
   // `then` hears the answer once it has been handled.
   void AuthenticateToGameCenter(std::function<void(bool ok)> then = {});
   // Signed out it only signs in; `onSignIn` hears that answer.

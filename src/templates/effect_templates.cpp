@@ -20,7 +20,7 @@ namespace {
 
 struct BannerStyle {
   const char* name;
-  const char* words;
+  plat::Msg words;
   plat::Color face;  // the badge
   plat::Color rim;   // the outline behind it
   plat::Color words_;
@@ -153,12 +153,17 @@ plat::Node* bee(plat::Scene& s, plat::Node* parent) {
 }  // namespace
 
 void registerEffects(plat::Resources& resources) {
-  static const BannerStyle kTwo{"TwoLines",   "Double!", {0.12f, 0.30f, 0.62f, 0.95f}, {0.45f, 0.80f, 1.0f, 1},
-                                {1, 1, 1, 1}, 14};
-  static const BannerStyle kThree{
-      "ThreeLines", "Triple!", {0.42f, 0.16f, 0.62f, 0.95f}, {0.95f, 0.55f, 1.0f, 1}, {1.0f, 0.92f, 0.55f, 1}, 22};
+  static const BannerStyle kTwo{
+      "TwoLines", plat::tr("Double!"), {0.12f, 0.30f, 0.62f, 0.95f}, {0.45f, 0.80f, 1.0f, 1}, {1, 1, 1, 1}, 14};
+  static const BannerStyle kThree{"ThreeLines",
+                                  plat::tr("Triple!"),
+                                  {0.42f, 0.16f, 0.62f, 0.95f},
+                                  {0.95f, 0.55f, 1.0f, 1},
+                                  {1.0f, 0.92f, 0.55f, 1},
+                                  22};
   static const BannerStyle kFour{
-      "FourLines", "Amazing!", {0.70f, 0.22f, 0.10f, 0.95f}, {1.0f, 0.84f, 0.30f, 1}, {1.0f, 0.96f, 0.70f, 1}, 34};
+      "FourLines", plat::tr("Amazing!"), {0.70f, 0.22f, 0.10f, 0.95f}, {1.0f, 0.84f, 0.30f, 1}, {1.0f, 0.96f, 0.70f, 1},
+      34};
   resources.registerTemplate("Effects/TwoLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kTwo); });
   resources.registerTemplate("Effects/ThreeLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kThree); });
   resources.registerTemplate("Effects/FourLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kFour); });

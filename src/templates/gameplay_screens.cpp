@@ -110,10 +110,11 @@ void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   gp(root)->txtBestScore =
-      ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, best, "txtBestScore", plat::Label::number(0), 34, {130, 60}, {20, 0}, ui::palette().accent)
+          ->ref<plat::Text>();
   themeText(&gp(root)->txtBestScore->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   // Drawn at twice the size and shown at half scale, so the count-up can pop it.
-  plat::Text* score = ui::text(s, bar, "txtScore", "0", 200, {600, 220}, {0, -6});
+  plat::Text* score = ui::text(s, bar, "txtScore", plat::Label::number(0), 200, {600, 220}, {0, -6});
   score->node().setLocalScale({0.5f, 0.5f, 1});
   themeText(&score->node(), plat::Color::white(), plat::Color{0.16f, 0.20f, 0.40f, 1});
   gp(root)->txtScore = score->ref<plat::Text>();
@@ -155,7 +156,7 @@ plat::Button* boosterButton(plat::Scene& s, plat::Node* bar, const std::string& 
                             plat::Color base, float x, std::function<void()> onClick, plat::Ref<plat::Text>& count) {
   // Large enough to tap on a phone.
   constexpr float kSize = 88;
-  plat::Button* b = ui::button(s, bar, name, "button_round", {kSize, kSize}, {x, 0}, "", std::move(onClick), base);
+  plat::Button* b = ui::button(s, bar, name, "button_round", {kSize, kSize}, {x, 0}, {}, std::move(onClick), base);
   // Rings the button while its booster is armed.
   plat::Node* ring = ui::box(s, &b->node(), "Selected", {kSize + 10, kSize + 10});
   ui::image(ring, "ring", ui::palette().accent);
@@ -163,8 +164,8 @@ plat::Button* boosterButton(plat::Scene& s, plat::Node* bar, const std::string& 
   ui::image(ui::box(s, &b->node(), "Image", {kSize * 0.56f, kSize * 0.56f}), icon);
   plat::Node* badge = ui::box(s, &b->node(), "Badge", {38, 38}, {kSize * 0.36f, kSize * 0.36f});
   ui::image(badge, "button_round", ui::palette().accent);
-  count =
-      ui::text(s, badge, "Count", "2", 24, {38, 38}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})->ref<plat::Text>();
+  count = ui::text(s, badge, "Count", plat::Label::number(2), 24, {38, 38}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})
+              ->ref<plat::Text>();
   return b;
 }
 
@@ -200,7 +201,7 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
                          : ui::box(s, content, "BoosterHint", {460, 56}, {0, kBoardY + 368});
   ui::image(hint, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.85f});
   themeImage(hint, plat::Color{0.08f, 0.10f, 0.24f, 0.85f}, plat::Color{1, 1, 1, 0.92f});
-  bm->txtArmedHint = ui::text(s, hint, "Text", "", 30, {440, 50}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
+  bm->txtArmedHint = ui::text(s, hint, "Text", {}, 30, {440, 50}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
   themeText(&bm->txtArmedHint->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   hint->setActive(false);
   bm->armedHint = hint->ref();
@@ -214,26 +215,28 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* box = ui::box(s, offer, "Panel", {560, 420 + 2 * kLower}, {0, 40 - kLower});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
+  bm->txtOfferTitle = ui::text(s, box, "Title", {}, 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
   themed::title(&bm->txtOfferTitle->node());
   bm->btnOfferVideo =
-      ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video", [root] {
-        if (!InputManager::gate()) return;
-        playSfx(root->scene(), "SFX_ButtonClick");
-        BoosterManager* b = boosters(root);
-        b->OnBoosterShowAdsPressed(b->BoosterType());
-      })->ref<plat::Button>();
+      ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, plat::tr("Watch video"),
+                 [root] {
+                   if (!InputManager::gate()) return;
+                   playSfx(root->scene(), "SFX_ButtonClick");
+                   BoosterManager* b = boosters(root);
+                   b->OnBoosterShowAdsPressed(b->BoosterType());
+                 })
+          ->ref<plat::Button>();
   bm->txtOfferNotice =
-      ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
+      ui::text(s, box, "Notice", {}, 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&bm->txtOfferNotice->node());
-  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, "Close",
+  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, plat::tr("Close"),
              gated(root, &BoosterManager::OnCloseOfferPressed));
   bm->popUpOffer = offer->ref();
 
   plat::Node* reward = ui::box(s, content, "BoosterReward", {420, 96}, {0, -200});
   reward->setActive(false);
   ui::image(reward, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.9f});
-  bm->txtReward = ui::text(s, reward, "Text", "", 40, {400, 90}, {}, ui::palette().accent)->ref<plat::Text>();
+  bm->txtReward = ui::text(s, reward, "Text", {}, 40, {400, 90}, {}, ui::palette().accent)->ref<plat::Text>();
   bm->popUpReward = reward->ref();
 }
 
@@ -268,12 +271,12 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* box = ui::box(s, panel, "Panel", {580, 940}, {0, 0});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 380})->node());
-  ui::button(s, box, "ContinueButton", "button_pill_green", {420, 104}, {0, 250}, "Continue",
+  themed::title(&ui::text(s, box, "Title", plat::tr("Paused"), 64, {500, 90}, {0, 380})->node());
+  ui::button(s, box, "ContinueButton", "button_pill_green", {420, 104}, {0, 250}, plat::tr("Continue"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {420, 104}, {0, kRestartTallY}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {420, 104}, {0, kRestartTallY}, plat::tr("Restart"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {420, 104}, {0, kHomeTallY}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {420, 104}, {0, kHomeTallY}, plat::tr("Home"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
   // The three toggles and the rate button share a row.
   switchButtons(s, box, {-64, -122});
@@ -281,8 +284,9 @@ void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
       s, box, "RateButton", "icon_rate", 96, {192, -122}, [root] { gp(root)->OnRateButtonPressed(); },
       plat::Color{0.90f, 0.58f, 0.16f, 1});
   // The switches for players who need them, named as on the settings screen.
-  settingRow(s, box, "ReduceMotionButton", PlaySettings::kReduceMotion, "Reduce motion", {440, 88}, {0, -245});
-  settingRow(s, box, "KeyLegendButton", PlaySettings::kKeyLegend, "Key legend", {440, 88}, {0, -350});
+  settingRow(s, box, "ReduceMotionButton", PlaySettings::kReduceMotion, plat::tr("Reduce motion"), {440, 88},
+             {0, -245});
+  settingRow(s, box, "KeyLegendButton", PlaySettings::kKeyLegend, plat::tr("Key legend"), {440, 88}, {0, -350});
 }
 
 // The keys' legend along the bottom edge, shown while keys play.
@@ -290,10 +294,12 @@ void keyLegend(plat::Scene& s, plat::Node* content) {
   plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
   ui::anchorBottom(legend, 18);
   auto* keys = legend->addComponent<KeyLegend>();
-  keys->first = "1 2 3 Tab pick   Arrows move   Enter drop";
-  keys->second = "Esc back   B R C boosters   U undo";
-  plat::Text* text = ui::text(s, legend, "Text", keys->first + "   " + keys->second, 18, {700, 30}, {},
-                              plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  // TRANSLATORS: the keys' legend; "1 2 3", "Tab", "Enter", "Esc", "B R C" and "U" are the keys pressed.
+  keys->oneLine = plat::tr("1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo");
+  // TRANSLATORS: the keys' legend of the line above, broken onto two lines where the screen has the room.
+  keys->twoLines = plat::tr("1 2 3 Tab pick   Arrows move   Enter drop\nEsc back   B R C boosters   U undo");
+  plat::Text* text = ui::text(s, legend, "Text", keys->oneLine, 18, {700, 30}, {}, plat::Color{1, 1, 1, 0.85f},
+                              plat::HAlign::Center, false);
   keys->text = text->ref<plat::Text>();
   // White on the dark theme, ink on the light one, so it reads on both.
   themeText(&text->node(), plat::Color{1, 1, 1, 0.85f}, plat::Color{0.10f, 0.12f, 0.28f, 0.9f});
@@ -497,7 +503,7 @@ plat::Node* bomb(plat::Scene& s, plat::Node* parent) {
   ui::image(root, "bomb_overlay");
   auto* detail = root->addComponent<BoomDetail>();
   // The face sits a little left of and below the picture's centre.
-  detail->txt_boom = ui::text(s, root, "txt_boom", "9", side * 0.36f, {side * 0.5f, side * 0.4f},
+  detail->txt_boom = ui::text(s, root, "txt_boom", plat::Label::number(9), side * 0.36f, {side * 0.5f, side * 0.4f},
                               {-side * 0.03f, -side * 0.09f}, plat::Color{0.10f, 0.11f, 0.20f, 1})
                          ->ref<plat::Text>();
   return root;
@@ -513,7 +519,7 @@ plat::Node* buildBoom(plat::Scene& s, plat::Node* parent) {
   if (plat::Node* tray = content->findChild("NextBlocks")) bombs->setSiblingIndex(tray->siblingIndex());
   plat::Node* banner = ui::box(s, content, "BeeText", {420, 130}, {0, kBoardY});
   ui::image(banner, "badge", plat::Color{0.70f, 0.16f, 0.14f, 0.95f});
-  ui::text(s, banner, "Text", "Boom!", 84, {400, 120}, {0, 2}, ui::palette().accent);
+  ui::text(s, banner, "Text", plat::tr("Boom!"), 84, {400, 120}, {0, 2}, ui::palette().accent);
   auto* marker = banner->addComponent<Popup>();
   marker->kind = PopupKind::Banner;
   marker->area = {-210, -65, 420, 130};
@@ -561,19 +567,20 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
 
   // A line of words a step, where the boosters stand in a game.
   plat::Node* line = ui::box(s, content, "HelpLine", {680, 88});
-  plat::Text* words = ui::text(s, line, "Text", "", 34, {680, 88}, {}, plat::Color::white(), plat::HAlign::Center);
+  plat::Text* words =
+      ui::text(s, line, "Text", plat::Label(), 34, {680, 88}, {}, plat::Color::white(), plat::HAlign::Center);
   themeText(&words->node(), plat::Color::white(), plat::Color{0.12f, 0.14f, 0.32f, 1});
   line->rect().anchorMin = line->rect().anchorMax = {0.5f, 0.5f};
   if (tray) line->setSiblingIndex(tray->siblingIndex());
 
   auto* help = root->addComponent<ClassicHelp_Gameplay>();
   help->helpLine = words->ref<plat::Text>();
-  help->stepWords =
-      hex ? std::array<std::string, 3>{"Drop the piece in the gap to complete a line",
-                                       "Lines run along all three sides of the hexagon",
-                                       "Complete two lines at once for more points"}
-          : std::array<std::string, 3>{"Drop the piece in the gap to fill a row", "Columns clear too: fill this one",
-                                       "Fill a row and a column at once for more points"};
+  help->stepWords = hex ? std::array<plat::Msg, 3>{plat::tr("Drop the piece in the gap to complete a line"),
+                                                   plat::tr("Lines run along all three sides of the hexagon"),
+                                                   plat::tr("Complete two lines at once for more points")}
+                        : std::array<plat::Msg, 3>{plat::tr("Drop the piece in the gap to fill a row"),
+                                                   plat::tr("Columns clear too: fill this one"),
+                                                   plat::tr("Fill a row and a column at once for more points")};
   if (hex) {
     help->Help1List = hexHelpList(1);
     help->Help2List = hexHelpList(0);

@@ -26,10 +26,10 @@ plat::Node* switchButtons(plat::Scene& s, plat::Node* parent, plat::Vec2 pos, fl
   return row;
 }
 
-plat::Button* settingRow(plat::Scene& s, plat::Node* parent, const char* name, const char* key, const char* label,
+plat::Button* settingRow(plat::Scene& s, plat::Node* parent, const char* name, const char* key, plat::Msg label,
                          plat::Vec2 size, plat::Vec2 pos) {
   plat::Button* b =
-      ui::button(s, parent, name, "button_pill", size, pos, "", nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
+      ui::button(s, parent, name, "button_pill", size, pos, {}, nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
   const float h = size.y;
   const plat::Vec2 track{h * 1.15f, h * 0.56f};
   const float trackX = size.x / 2 - h * 0.3f - track.x / 2;
@@ -37,6 +37,8 @@ plat::Button* settingRow(plat::Scene& s, plat::Node* parent, const char* name, c
       ui::text(s, &b->node(), "Label", label, h * 0.36f, {trackX - track.x / 2 + size.x / 2 - h * 0.4f, h},
                {-size.x / 2 + h * 0.3f + (trackX - track.x / 2 + size.x / 2 - h * 0.4f) / 2, 2}, plat::Color::white(),
                plat::HAlign::Left);
+  // One line, as the other buttons' words: a long translation is drawn smaller.
+  text->wrap = false;
   plat::Node* t = ui::box(s, &b->node(), "Track", track, {trackX, 0});
   ui::image(t, "button_pill");
   plat::Node* knob = ui::box(s, t, "Knob", {track.y * 0.86f, track.y * 0.86f});

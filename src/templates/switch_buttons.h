@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math.h"
+#include "engine/translation.h"
 
 namespace plat {
 class Button;
@@ -16,7 +17,7 @@ plat::Node* switchButtons(plat::Scene& s, plat::Node* parent, plat::Vec2 pos, fl
 // One of the play switches (PlaySettings `key`) as a row: its name on the
 // left and a drawn switch on the right whose knob and colour show its state.
 // The whole row takes the tap.
-plat::Button* settingRow(plat::Scene& s, plat::Node* parent, const char* name, const char* key, const char* label,
+plat::Button* settingRow(plat::Scene& s, plat::Node* parent, const char* name, const char* key, plat::Msg label,
                          plat::Vec2 size, plat::Vec2 pos);
 
 }  // namespace varnel

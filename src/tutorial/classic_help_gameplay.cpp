@@ -77,7 +77,7 @@ void ClassicHelp_Gameplay::update() {
 
 void ClassicHelp_Gameplay::showStepWords() {
   const int s = step();
-  if (plat::Text* t = helpLine.get()) t->text = s >= 0 && s < 3 ? stepWords[size_t(s)] : std::string();
+  if (plat::Text* t = helpLine.get()) t->text = s >= 0 && s < 3 ? plat::Label(stepWords[size_t(s)]) : plat::Label();
 }
 
 void ClassicHelp_Gameplay::stepHand(plat::Node* hand, double delay) {

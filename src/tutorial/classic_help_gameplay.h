@@ -8,6 +8,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "engine/translation.h"
 #include "rules/board_model.h"
 #include "tutorial/help_patterns.h"
 
@@ -46,7 +47,7 @@ class ClassicHelp_Gameplay : public plat::Component {
   };
   std::array<FramePose, 2> hexFrames{};
   // One short line of words a step, shown in `helpLine`.
-  std::array<std::string, 3> stepWords{};
+  std::array<plat::Msg, 3> stepWords{};
   plat::Ref<plat::Text> helpLine;
 
   void PlaceObject();

@@ -127,7 +127,7 @@ class StreakBanner : public GameFixture {
     run("frames 1");
     plat::Node* banner = engine->scene().find("StreakBanner");
     auto* text = banner ? banner->getComponent<plat::Text>() : nullptr;
-    std::string shown = text ? text->text : "";
+    std::string shown = text ? text->text.str() : "";
     run("frames 120");  // every popup and banner of the move has gone
     return shown;
   }

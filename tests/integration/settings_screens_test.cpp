@@ -32,7 +32,7 @@ class SettingsScreens : public GameFixture {
   }
   std::vector<std::string> shownValues() {
     std::vector<std::string> out;
-    for (auto& v : stats().values) out.push_back(v->text);
+    for (auto& v : stats().values) out.push_back(v->text.str());
     return out;
   }
   int barsShown() {

@@ -70,6 +70,11 @@ TEST_F(TouchTargets, EveryButtonOfEveryScreenIsLargeEnough) {
     check("statistics", s);
     run("key back");
     run("wait 0.8");
+    run("tap LanguageButton");
+    run("wait 0.8");
+    check("language", s);
+    run("key back");
+    run("wait 0.8");
     run("key back");
     run("wait 0.8");
     run("tap LeaderboardButton");

@@ -11,6 +11,11 @@ set -euo pipefail
 build="$1"
 case_name="$2"
 app_id="$(sed -n 's/^VARNEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")"
+source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+languages=()
+while read -r lang; do
+  case "$lang" in '' | '#'*) ;; *) languages+=("$lang") ;; esac
+done <"$source_dir/po/LINGUAS"
 tmp="$(mktemp -d -t varnel-package.XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
 root="$tmp/root"
@@ -23,7 +28,7 @@ fail() {
 }
 
 install_root() {
-  DESTDIR="$root" cmake --install "$build" --prefix /usr >"$tmp/install.log" || {
+  DESTDIR="$root" cmake --install "$build" --prefix /usr "$@" >"$tmp/install.log" || {
     cat "$tmp/install.log" >&2
     fail "cmake --install failed"
   }
@@ -43,6 +48,10 @@ expected=(
   "share/varnel/assets/sounds/BackgroundMusic.ogg"
 )
 for size in 16 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+# Each language's catalogue and manual page.
+for lang in "${languages[@]}"; do
+  expected+=("share/locale/$lang/LC_MESSAGES/varnel.mo" "share/man/$lang/man6/varnel.6.gz")
+done
 
 # The installed game with nothing of the build around it: a clean
 # environment, a fresh home, started from another folder.
@@ -94,13 +103,28 @@ case "$case_name" in
     printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
     grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
     grep -q '<resources' "$tmp/verbose.err" || fail "--verbose does not show the saved game"
-    echo "installed game played to its end ($lines log lines), a left game resumed"
+    # The installed game speaks the locale's language with its installed catalogues.
+    played="$(printf 'dump\n' | (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" LANG=de_DE.UTF-8 \
+      ASAN_OPTIONS=detect_leaks=0 "$root/usr/games/varnel" --headless --script -) 2>>"$err")"
+    grep -q '"play_label":"\(Spielen\|Weiter\)"' <<<"$played" || fail "LANG=de_DE.UTF-8 is not German: ${played:0:300}"
+    echo "installed game played to its end ($lines log lines), a left game resumed, in German too"
     ;;
   validate)
     install_root
     desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
     appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
     grep -q "<screenshot" "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "no screenshots listed"
+    # Every language's comment, summary and manual page.
+    for lang in "${languages[@]}"; do
+      grep -q "^Comment\[$lang\]=" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry has no Comment[$lang]"
+      grep -q "<summary xml:lang=\"$lang\">" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+        fail "the metadata has no $lang summary"
+      zcat "$root/usr/share/man/$lang/man6/varnel.6.gz" | grep -q '^\.TH VARNEL 6 .*Varnel [0-9]' ||
+        fail "the $lang manual page has no filled title line"
+    done
+    grep -q '^Comment\[de\]=Steine aufs Feld ziehen' "$root/usr/share/applications/$app_id.desktop" ||
+      fail "the German comment is not the catalogue's"
+    zcat "$root/usr/share/man/de/man6/varnel.6.gz" | grep -q '^\.SH BESCHREIBUNG' || fail "the German manual page is not German"
     grep -q "^Icon=$app_id$" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry names another icon"
     ;;
   package)
@@ -136,7 +160,8 @@ case "$case_name" in
     fi
     ;;
   server)
-    install_root
+    install_root --component server
+    [ -e "$root/usr/games/varnel" ] && fail "the server's component installs the game"
     bin="$root/usr/bin/varnel-server"
     [ -x "$bin" ] || fail "not installed: /usr/bin/varnel-server"
     [ -f "$root/usr/share/man/man8/varnel-server.8.gz" ] || fail "not installed: the manual page"
