@@ -26,7 +26,7 @@ struct MadeRecord {
   std::string leaderboard;
 };
 
-MadeRecord makeRecord(const GamePlan& spec);
+MadeRecord makeRecord(const GamePlan& game);
 // The same game said to have begun at another time: another record of the
 // same moves, which verifies the same way.
 std::string restamped(const std::string& json, const std::string& started);
