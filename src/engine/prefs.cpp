@@ -212,12 +212,21 @@ PrefStore::OpenResult PrefStore::readStore(sqlite3* raw, std::map<std::string, V
   };
 
   {
-    Statement check(raw, "PRAGMA integrity_check(1)");
+    // A value the table's check refuses (a real, a blob, written by another
+    // program) is a row the reader below skips, not a damaged file; any
+    // other finding is damage.
+    Statement check(raw, "PRAGMA integrity_check(1000)");
     if (!check.ok()) return failure(check.code());
-    rc = check.step();
-    if (rc != SQLITE_ROW) return failure(rc);
-    std::string verdict = check.text(0);
-    if (verdict != "ok") return {OpenStatus::Damaged, "integrity check failed: " + verdict};
+    int findings = 0;
+    while ((rc = check.step()) == SQLITE_ROW) {
+      const std::string verdict = check.text(0);
+      if (verdict == "ok") break;
+      ++findings;
+      const bool skippedRow =
+          verdict.rfind("CHECK constraint failed in prefs", 0) == 0 || verdict.rfind("NULL value in prefs.", 0) == 0;
+      if (!skippedRow || findings >= 1000) return {OpenStatus::Damaged, "integrity check failed: " + verdict};
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(rc);
   }
 
   hasTable = false;

@@ -471,6 +471,45 @@ TEST_F(PrefFileTest, OneValueOfAnotherTypeIsADefaultNotADamagedStore) {
   }
 }
 
+// The same in the store's own table, whose check refuses such values: one
+// written past the check (another program, a hand edit) is not damage to
+// the file, so the stored game and the bests stay.
+TEST_F(PrefFileTest, AValuePastTheTablesCheckIsSkippedAndTheRestKept) {
+  for (const char* value : {"3.5", "X'00ff'"}) {
+    SCOPED_TRACE(value);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    {
+      PrefStore prefs(file);
+      prefs.setInt("bestscorehexa", 12);
+      prefs.setString("GameDataclassic", "<resources />");
+      prefs.setInt("bestscoreclassic", 5);
+      ASSERT_TRUE(prefs.save());
+    }
+    runSql(file, std::string("PRAGMA ignore_check_constraints = ON;"
+                             "UPDATE prefs SET value = ") +
+                     value + " WHERE key = 'bestscoreclassic'");
+    if (HasFatalFailure()) return;
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_EQ(prefs.getInt("bestscorehexa"), 12);
+      EXPECT_EQ(prefs.getString("GameDataclassic"), "<resources />");
+      EXPECT_FALSE(prefs.hasKey("bestscoreclassic"));
+      ASSERT_EQ(errors.lines.size(), 1u);
+      EXPECT_NE(errors.lines[0].find("'bestscoreclassic'"), std::string::npos) << errors.lines[0];
+      EXPECT_TRUE(setAside().empty()) << "the store was thrown away";
+      prefs.setInt("bestscoreclassic", 40);
+      EXPECT_TRUE(prefs.save());
+    }
+    PrefStore again(file);
+    EXPECT_EQ(again.getInt("bestscoreclassic"), 40);
+    EXPECT_EQ(again.getInt("bestscorehexa"), 12);
+  }
+}
+
 // The file is the player's even when this run may not read it: it is not
 // moved aside or written, and the run plays with defaults in memory.
 TEST_F(PrefFileTest, AFileItMayNotReadIsLeftAloneAndTheRunPlaysInMemory) {
