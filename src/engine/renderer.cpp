@@ -88,7 +88,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       options_(options),
       background_(options.background),
       sprites_(
-          std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
+          std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir,
+                                               options.spriteDiskBudgetBytes)),
       textTextures_(options.textBudgetBytes) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (TTF_Init() == 0)
@@ -166,7 +167,8 @@ bool Renderer::resizeOffscreen(int width, int height) {
   surface_ = s;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   sprites_ =
-      std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
+      std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir,
+                                           options_.spriteDiskBudgetBytes);
   return true;
 }
 

@@ -92,6 +92,8 @@ std::string inRestrictedChild(const std::function<std::string()>& check) {
 // "" when `what` holds, else its description; for checks in a child.
 std::string need(bool what, const std::string& description) { return what ? "" : description + "; "; }
 
+bool isLinkAt(const fs::path& file) { return fs::is_symlink(fs::symlink_status(file)); }
+
 fs::path withWal(const fs::path& file) {
   fs::path out = file;
   out += "-wal";
@@ -508,6 +510,55 @@ TEST_F(PrefFileTest, AValuePastTheTablesCheckIsSkippedAndTheRestKept) {
     EXPECT_EQ(again.getInt("bestscoreclassic"), 40);
     EXPECT_EQ(again.getInt("bestscorehexa"), 12);
   }
+}
+
+// Nothing is written through a link: a linked store (or its log) is moved
+// aside as it is, leaving what it points to untouched, and a linked data
+// folder is not used at all.
+TEST_F(PrefFileTest, LinksOutOfTheDataFolderAreNeverWrittenThrough) {
+  const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside");
+  fs::create_directories(outside);
+  {
+    PrefStore real(outside / "prefs.sqlite");
+    real.setInt("bestscoreclassic", 9);
+    ASSERT_TRUE(real.save());
+  }
+  const std::string before = readAll(outside / "prefs.sqlite");
+  for (const char* linked : {"prefs.sqlite", "prefs.sqlite-wal"}) {
+    SCOPED_TRACE(linked);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    fs::create_symlink(outside / "prefs.sqlite", dir / linked);
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_FALSE(prefs.hasKey("bestscoreclassic"));
+      prefs.setInt("bestscorehexa", 3);
+      EXPECT_TRUE(prefs.save());
+    }
+    EXPECT_EQ(readAll(outside / "prefs.sqlite"), before);
+    EXPECT_FALSE(isLinkAt(file)) << "a store of its own replaced the link";
+    EXPECT_EQ(PrefStore(file).getInt("bestscorehexa"), 3);
+    int linksAside = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      linksAside += e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 && isLinkAt(e.path());
+    EXPECT_EQ(linksAside, 1) << "the link is kept aside, as found";
+    EXPECT_FALSE(errors.lines.empty());
+  }
+
+  const fs::path linkedFolder = dir / "linked";
+  fs::create_directory_symlink(outside, linkedFolder);
+  ErrorLines errors;
+  {
+    PrefStore prefs(linkedFolder / "prefs.sqlite");
+    EXPECT_FALSE(prefs.persistent());
+    EXPECT_FALSE(prefs.notice().empty());
+    prefs.setInt("bestscoreclassic", 100);
+    EXPECT_FALSE(prefs.save());
+  }
+  EXPECT_EQ(readAll(outside / "prefs.sqlite"), before);
+  EXPECT_FALSE(errors.lines.empty());
+  fs::remove_all(outside);
 }
 
 // The file is the player's even when this run may not read it: it is not
