@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
                            "). Switch to its window, or close it first.",
                        !o.headless);
   } else if (taken.outcome == plat::InstanceLock::Outcome::Unavailable) {
-    plat::Log::warn("No lock on the data folder (" + taken.problem + "); another copy of the game would not be noticed");
+    plat::Log::warn("No lock on the data folder (" + taken.problem +
+                    "); another copy of the game would not be noticed");
   }
   plat::Engine engine(config);
   plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +

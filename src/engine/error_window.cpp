@@ -57,8 +57,8 @@ bool showErrorWindow(const std::string& title, const std::string& text, const Er
     SDL_FreeSurface(picture);
     return false;
   }
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                        options.height, 0);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, 0);
   bool shown = false;
   if (window) {
     const Uint64 start = SDL_GetTicks64();

@@ -35,7 +35,8 @@ InstanceLock::Result InstanceLock::take(const std::filesystem::path& folder) {
     char pid[32] = {};
     const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
     ::close(fd);
-    if (error != EWOULDBLOCK) return {Outcome::Unavailable, "cannot lock " + file.string() + ": " + std::strerror(error)};
+    if (error != EWOULDBLOCK)
+      return {Outcome::Unavailable, "cannot lock " + file.string() + ": " + std::strerror(error)};
     std::string holder = n > 0 ? std::string(pid, size_t(n)) : std::string();
     while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
     return {Outcome::HeldElsewhere, holder.find_first_not_of("0123456789") == std::string::npos && !holder.empty()

@@ -79,8 +79,8 @@ FileText readOwnFile(const fs::path& file, std::size_t maxBytes) {
     return out;
   }
   if (st.st_size < 0 || std::size_t(st.st_size) > maxBytes) {
-    out.problem = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
-                  " it may hold";
+    out.problem =
+        "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " it may hold";
     return out;
   }
   std::string text(std::size_t(st.st_size), '\0');

@@ -158,7 +158,8 @@ PrefStore::OpenResult PrefStore::tryOpen() {
     return {OpenStatus::Unusable, "its folder " + file_.parent_path().string() + " is a link"};
   if (isLink(file_)) return {OpenStatus::Damaged, "it is a link"};
   for (const char* suffix : kCompanions)
-    if (isLink(withSuffix(file_, suffix))) return {OpenStatus::Damaged, std::string("its ") + suffix + " file is a link"};
+    if (isLink(withSuffix(file_, suffix)))
+      return {OpenStatus::Damaged, std::string("its ") + suffix + " file is a link"};
   const fs::file_status status = fs::status(file_, ec);
   const bool existed = fs::exists(status);
   // A directory or anything else in the file's place is moved aside like a
@@ -174,8 +175,8 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   }
 
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
     std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);

@@ -8,9 +8,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -95,8 +95,8 @@ bool readAll(int fd, void* into, size_t n) {
 std::filesystem::path SpriteTextureCache::diskFile(const std::filesystem::path& dir, std::string_view svg, int w,
                                                    int h) {
   char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d%s", static_cast<unsigned long long>(fnv1a(svg.data(), svg.size())),
-                w, h, kRasterExtension);
+  std::snprintf(name, sizeof name, "%016llx-%dx%d%s", static_cast<unsigned long long>(fnv1a(svg.data(), svg.size())), w,
+                h, kRasterExtension);
   return dir / name;
 }
 

@@ -259,7 +259,8 @@ std::string openDisplay() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return none(SDL_GetError());
   // Drivers that show nothing count only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && std::string(asked).find(driver) != std::string::npos)) {
+  if ((driver == "offscreen" || driver == "dummy") &&
+      !(asked && std::string(asked).find(driver) != std::string::npos)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return none("only SDL's " + driver + " driver started");
   }
