@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
+  plat::prepareWebScreen(*web);
   varnel::bootGame(*web, {o.play, o.board, o.guided});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;

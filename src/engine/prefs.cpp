@@ -198,8 +198,14 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   if (sqlite3_db_readonly(raw, "main") == 1) return {OpenStatus::Unusable, "the file is read-only"};
   {
     // WAL: a commit is in the log file when save() returns, safe from the
-    // process ending; save() or sync() then syncs the log to the disk.
+    // process ending; save() or sync() then syncs the log to the disk. The
+    // page's files live in memory and are copied out whole after each save
+    // (web/shell.js): one file, with its journal in memory, is the least to copy.
+#ifdef __EMSCRIPTEN__
+    Statement journal(raw, "PRAGMA journal_mode = MEMORY");
+#else
     Statement journal(raw, "PRAGMA journal_mode = WAL");
+#endif
     if (!journal.ok()) return failure(journal.code());
     rc = journal.step();
     if (rc != SQLITE_ROW) return failure(rc);

@@ -50,16 +50,18 @@ struct RasterHeader {
   std::uint32_t askedW, askedH, w, h, format, packed;  // packed: bytes after the header
   std::uint64_t sum;                                   // of the pixels
 };
-constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '3', 0};
 constexpr const char* kRasterExtension = ".pxz";
-// How far the rasterizer's size may be from the one asked.
-constexpr std::uint32_t kRounding = 2;
 
 std::uint64_t fnv1a(const void* data, size_t n, std::uint64_t h = 1469598103934665603ull) {
   auto* p = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
+
+#ifndef __EMSCRIPTEN__  // the page keeps no rasters
+constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '3', 0};
+// How far the rasterizer's size may be from the one asked.
+constexpr std::uint32_t kRounding = 2;
 
 // Four lanes of eight bytes: a raster is megabytes and is summed on every
 // read, so the lanes keep the multiplier busy.
@@ -89,6 +91,7 @@ bool readAll(int fd, void* into, size_t n) {
   }
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -21,7 +21,11 @@ const MIME = {
 };
 
 // Serves `root` on a free port of 127.0.0.1; resolves to {url, close}.
-function serve(root) {
+// Every answer says "no-cache", unless `ordinary` is set: then, as an
+// ordinary static server does, only the file's time (Last-Modified, and 304
+// to a request that has it), which lets the browser keep a file it has for
+// a while without asking.
+function serve(root, {ordinary = false} = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
@@ -29,14 +33,30 @@ function serve(root) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, body) => {
-      if (err) {
+    fs.stat(file, (statErr, stat) => {
+      if (statErr || !stat.isFile()) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-cache'});
-      res.end(body);
+      const headers = {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream'};
+      if (ordinary) {
+        headers['Last-Modified'] = stat.mtime.toUTCString();
+        const since = Date.parse(req.headers['if-modified-since'] || '');
+        if (!Number.isNaN(since) && Math.floor(stat.mtimeMs / 1000) * 1000 <= since) {
+          res.writeHead(304, headers).end();
+          return;
+        }
+      } else {
+        headers['Cache-Control'] = 'no-cache';
+      }
+      fs.readFile(file, (err, body) => {
+        if (err) {
+          res.writeHead(404).end();
+          return;
+        }
+        res.writeHead(200, headers);
+        res.end(body);
+      });
     });
   });
   return new Promise((resolve, reject) => {
@@ -117,7 +137,7 @@ async function launchChromium() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-test-'));
   const args = ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
                 '--disable-background-networking', '--disable-extensions', '--disable-component-update',
-                '--mute-audio', '--autoplay-policy=no-user-gesture-required', '--remote-debugging-address=127.0.0.1',
+                '--mute-audio', '--remote-debugging-address=127.0.0.1',
                 '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'];
   const chrome = childProcess.spawn(process.env.CHROMIUM || 'chromium', args,
                                     {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
