@@ -50,8 +50,14 @@ function(varnel_web_page target)
     configure_file("${f}" "${site}/${rel}" COPYONLY)
   endforeach()
   set(fonts /usr/share/fonts/truetype/dejavu)
+  # The catalogues go into the data package too (at /locale), so a changed
+  # translation links the page again.
+  set(catalogues "${web}/shell.js")
+  foreach(lang IN LISTS VARNEL_LINGUAS)
+    list(APPEND catalogues "${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/varnel.mo")
+  endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
-    LINK_DEPENDS "${web}/shell.js")
+    LINK_DEPENDS "${catalogues}")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
@@ -61,6 +67,7 @@ function(varnel_web_page target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/locale@/locale"
     "SHELL:--exclude-file *.md"
     # SDL's audio calls JS helpers that nothing else pulls in; their names
     # start with '$', which the makefiles' link line cannot carry.

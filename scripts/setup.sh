@@ -25,16 +25,20 @@ play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libpugixml-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev zlib1g-dev
-  fonts-dejavu-core
+  fonts-dejavu-core gettext po4a
 )
 # The tests, benchmarks and package checks: test libraries, a display for
 # window tests and a window manager for the window's place, pictures,
 # sounds, the package's validators.
+# The leaderboard server (built beside the game) and its database, and
+# every language's locale.
 test_packages=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   sox python3
   xvfb xauth xdotool imagemagick x11-utils openbox
   desktop-file-utils appstream dpkg-dev file lintian man-db
+  libboost-dev libpqxx-dev libssl-dev libicu-dev postgresql-15
+  locales-all
 )
 packages=("${play_packages[@]}")
 if [ "${VARNEL_PLAY_ONLY:-0}" != "1" ]; then packages+=("${test_packages[@]}"); fi
@@ -49,11 +53,16 @@ need_packages "${packages[@]}"
 
 configure=()
 if [ "${VARNEL_PLAY_ONLY:-0}" = "1" ]; then
-  # Without the test libraries the build leaves out what needs them.
+  # Without the test libraries (or the server's) the build leaves out what needs them.
   if [ -n "$(missing_packages libgtest-dev libgmock-dev libbenchmark-dev)" ]; then
-    configure=(-DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF)
+    configure+=(-DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF)
   else
-    configure=(-DVARNEL_TESTS=ON -DVARNEL_BENCH=ON)
+    configure+=(-DVARNEL_TESTS=ON -DVARNEL_BENCH=ON)
+  fi
+  if [ -n "$(missing_packages libboost-dev libpqxx-dev libssl-dev libicu-dev)" ]; then
+    configure+=(-DVARNEL_SERVER=OFF)
+  else
+    configure+=(-DVARNEL_SERVER=ON)
   fi
 fi
 

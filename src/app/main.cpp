@@ -1,7 +1,10 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -19,7 +22,9 @@
 #include "engine/random.h"
 #include "engine/window_loop.h"
 #include "shell/boot.h"
+#include "shell/language_screen.h"
 #include "templates/catalogues.h"
+#include "verify/verify_files.h"
 
 #ifdef __EMSCRIPTEN__
 #include "app/web_query.h"
@@ -83,12 +88,48 @@ std::optional<plat::WindowGeometry> windowGeometryOf(const varnel::Options& o, c
   return g;
 }
 
-// Told where the player looks: in a message box when there is a display,
-// always on standard error.
+// What keeps the game from starting, where the player looks: always on
+// standard error, and for a window run in a message box, else (no dialog
+// program on the desktop) in a window of its own.
 int cannotStart(const std::string& problem, bool window) {
   std::cerr << "Varnel cannot start: " << problem << "\n";
-  if (window) plat::showErrorMessage("Varnel cannot start", problem);
+  const plat::Label title = plat::tr("Varnel cannot start");
+  if (window && !plat::showErrorMessage(title, plat::Label::verbatim(problem)))
+    plat::showErrorWindow(title.str(), problem);
   return 1;
+}
+
+// The engine with the game booted on it. When the assets cannot be played,
+// problem says why and the game is not booted.
+std::unique_ptr<plat::Engine> bootedEngine(const plat::Engine::Config& config, const varnel::Options& o,
+                                           std::string& problem) {
+  auto engine = std::make_unique<plat::Engine>(config);
+  plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
+                  (engine->assets().found() ? engine->assets().root().string() : std::string("none")));
+  plat::Log::info("Preferences: " + config.prefsFile.string());
+  // Without its pieces there is no game to play; the reason is shown in the
+  // player's language.
+  problem = varnel::assetProblem(engine->assets());
+  if (problem.empty())
+    varnel::bootGame(*engine, {o.play, o.board, o.guided, o.lang});
+  else
+    varnel::LanguageSetting::applyAtStart(*engine, o.lang);
+  return engine;
+}
+
+// When the first frame reached the screen, on the clock a launcher reads
+// before it starts the program, and the CPU spent until then.
+std::string firstFrameLine() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+  char line[128];
+  std::snprintf(line, sizeof line, "First frame on the screen at %.6f s (monotonic clock), %.6f s of CPU",
+                double(now.tv_sec) + 1e-9 * double(now.tv_nsec), cpu);
+  return line;
 }
 #endif
 
@@ -98,6 +139,10 @@ int main(int argc, char** argv) {
   auto parsed = varnel::parseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const varnel::Options& o = *parsed.options;
+#ifndef __EMSCRIPTEN__
+  // Before anything of the engine: no display, no assets, no SDL.
+  if (!o.verify.empty()) return varnel::verifyFiles(o.verify, std::cout);
+#endif
 
   plat::Log::setVerbose(o.verbose);
   if (o.seed) plat::Random::seed(*o.seed);
@@ -112,11 +157,11 @@ int main(int argc, char** argv) {
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
   plat::prepareWebScreen(*web);
-  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
-  // Without a display there is nothing to show: say so before anything is
+  // Without a display there is nothing to show: said before anything is
   // written (the offscreen driver SDL would fall back to runs unseen).
   struct Display {
     bool open = false;
@@ -138,26 +183,19 @@ int main(int argc, char** argv) {
     plat::Log::warn("No lock on the data folder (" + taken.problem +
                     "); another copy of the game would not be noticed");
   }
-  plat::Engine engine(config);
-  plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
-                  (engine.assets().found() ? engine.assets().root().string() : std::string("none")));
-  plat::Log::info("Preferences: " + config.prefsFile.string());
-  // Without its pieces there is no game to play: say so and stop.
-  if (const std::string problem = varnel::assetProblem(engine.assets()); !problem.empty()) {
-    std::cerr << "Varnel cannot start: " << problem << "\n";
-    // Started from the menu there is no terminal: the message box, else a
-    // window of its own (no dialog program on some desktops).
-    if (!o.headless && !plat::showErrorMessage("Varnel cannot start", problem))
-      plat::showErrorWindow("Varnel cannot start", problem);
-    return 1;
-  }
-  varnel::bootGame(engine, {o.play, o.board, o.guided});
-
+  std::unique_ptr<plat::Engine> engine;
+  std::string problem;
   // What the game wrote without saving becomes durable when the program ends in order.
   struct SaveOnExit {
-    plat::Engine& engine;
-    ~SaveOnExit() { engine.prefs().save(); }
+    std::unique_ptr<plat::Engine>& engine;
+    ~SaveOnExit() {
+      if (engine) engine->prefs().save();
+    }
   } saveOnExit{engine};
+  auto boot = [&]() -> plat::Engine* {
+    engine = bootedEngine(config, o, problem);
+    return problem.empty() ? engine.get() : nullptr;
+  };
 
   if (!o.headless) {
     plat::WindowOptions wo;
@@ -165,29 +203,46 @@ int main(int argc, char** argv) {
     const std::filesystem::path windowFile = o.stateDir / "window.conf";
     wo.restore = windowGeometryOf(o, windowFile);
     wo.onGeometry = [&](const plat::WindowGeometry& g) { writeWindowGeometry(windowFile, g); };
-    wo.iconFile = engine.assets().path("app/varnel.svg");
-    if (const std::string problem = plat::ownFolder(o.spriteCacheDir); problem.empty())
+    if (const std::string unusable = plat::ownFolder(o.spriteCacheDir); unusable.empty())
       wo.spriteCacheDir = o.spriteCacheDir;
     else
-      plat::Log::warn("Pictures are not cached between runs: " + problem);
-    return plat::runWindow(engine, wo);
+      plat::Log::warn("Pictures are not cached between runs: " + unusable);
+    if (o.quitAfterFirstFrame)
+      wo.afterFirstPresent = [&engine] {
+        plat::Log::info(firstFrameLine());
+        engine->requestQuit();
+      };
+    // The engine is built and the game booted while the window opens.
+    const int code = plat::runWindow(
+        [&]() -> plat::Engine* {
+          if (!boot()) return nullptr;
+          wo.iconFile = engine->assets().path("app/varnel.svg");
+          return engine.get();
+        },
+        wo);
+    if (!problem.empty()) return cannotStart(problem, true);
+    return code;
   }
 
+  if (!boot()) {
+    std::cerr << "Varnel cannot start: " << problem << "\n";
+    return 1;
+  }
   watchTerminateSignals();
   bool terminated = false;
   auto endOnSignal = [&] {
     if (!g_terminate || terminated) return;
     terminated = true;
     plat::Log::info("Asked to end: saving and closing");
-    engine.notifyFocus(false);
-    engine.requestQuit();
+    engine->notifyFocus(false);
+    engine->requestQuit();
   };
-  plat::HeadlessRunner runner(engine);
-  varnel::Driver driver(engine, {[&] {
-                                   endOnSignal();
-                                   if (!engine.quitRequested()) runner.frame();
-                                 },
-                                 [&](const std::string& file) { return runner.screenshot(file); }});
+  plat::HeadlessRunner runner(*engine);
+  varnel::Driver driver(*engine, {[&] {
+                                    endOnSignal();
+                                    if (!engine->quitRequested()) runner.frame();
+                                  },
+                                  [&](const std::string& file) { return runner.screenshot(file); }});
   varnel::addGameCommands(driver);
   varnel::addKeyCommands(driver);
   int code = 0;

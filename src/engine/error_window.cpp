@@ -1,11 +1,12 @@
 #include "engine/error_window.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/log.h"
+#include "engine/sdl_libs.h"
 
 namespace plat {
 
@@ -19,11 +20,11 @@ constexpr Uint8 kBackground[3] = {22, 26, 54};
 }  // namespace
 
 SDL_Surface* errorPicture(const std::string& title, const std::string& text, const ErrorWindowOptions& options) {
-  const bool started = TTF_WasInit() == 0;
-  if (started && TTF_Init() != 0) return nullptr;
+  const FontLibrary* ttf = fontLibrary();
+  if (!ttf || ttf->TTF_Init() != 0) return nullptr;  // counted: a renderer's stays started
   SDL_Surface* picture = nullptr;
-  TTF_Font* titleFont = TTF_OpenFont(options.fontFile.c_str(), 24);
-  TTF_Font* font = TTF_OpenFont(options.fontFile.c_str(), 16);
+  TTF_Font* titleFont = ttf->TTF_OpenFontRW(SDL_RWFromFile(options.fontFile.c_str(), "rb"), 1, 24);
+  TTF_Font* font = ttf->TTF_OpenFontRW(SDL_RWFromFile(options.fontFile.c_str(), "rb"), 1, 16);
   if (titleFont && font) {
     picture = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (picture) {
@@ -32,7 +33,7 @@ SDL_Surface* errorPicture(const std::string& title, const std::string& text, con
       const Uint32 wrap = Uint32(std::max(100, options.width - 2 * margin));
       int y = margin;
       for (auto [face, words, colour] : {std::tuple{titleFont, &title, kTitle}, std::tuple{font, &text, kText}}) {
-        SDL_Surface* line = TTF_RenderUTF8_Blended_Wrapped(face, words->c_str(), colour, wrap);
+        SDL_Surface* line = ttf->TTF_RenderUTF8_Blended_Wrapped(face, words->c_str(), colour, wrap);
         if (!line) continue;
         SDL_Rect at{margin, y, line->w, line->h};
         SDL_BlitSurface(line, nullptr, picture, &at);
@@ -41,9 +42,9 @@ SDL_Surface* errorPicture(const std::string& title, const std::string& text, con
       }
     }
   }
-  if (font) TTF_CloseFont(font);
-  if (titleFont) TTF_CloseFont(titleFont);
-  if (started) TTF_Quit();
+  if (font) ttf->TTF_CloseFont(font);
+  if (titleFont) ttf->TTF_CloseFont(titleFont);
+  ttf->TTF_Quit();
   return picture;
 }
 

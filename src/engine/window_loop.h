@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "engine/label.h"
 
 namespace plat {
 
@@ -55,6 +56,14 @@ struct WindowOptions {
 // focus loss first. Returns the process exit code.
 int runWindow(Engine& engine, const WindowOptions& options);
 
+// Builds the engine a window run plays (on a worker thread, while the window
+// and its renderer open); null when there is none to play, which ends the run
+// with exit code 1 (the builder says why). The engine must outlive the run.
+using EngineBuilder = std::function<Engine*()>;
+// The same, with the engine built by the run itself. The builder may still
+// fill options.iconFile: it is read after the builder has returned.
+int runWindow(const EngineBuilder& build, const WindowOptions& options);
+
 // Connects to the display a window run needs (SDL's video); empty when
 // there is one, else a sentence for the player. Debian's SDL would fall
 // back to an offscreen driver and run unseen: that counts as none unless
@@ -64,7 +73,7 @@ void closeDisplay();
 
 // A message box for what keeps the game from starting; false when none
 // could be shown (no display, no dialog program on a desktop that needs one).
-bool showErrorMessage(const std::string& title, const std::string& text);
+bool showErrorMessage(const Label& title, const Label& text);
 
 // (error_window.h draws it in a window of the game's own.)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/probability_pool.h"
+#include "rules/time_bar.h"
 
 namespace varnel {
 
@@ -38,6 +39,7 @@ GameSetup GameSetup::square(int n) {
   GameSetup s;
   s.emptyBoard = BoardModel::square(n);
   s.lines = LineSet::forBoard(s.emptyBoard);
+  s.board = n >= 10 ? BoardKind::square10 : BoardKind::square8;
   return s;
 }
 
@@ -45,6 +47,8 @@ GameSetup GameSetup::hex(const HexLayout& layout) {
   GameSetup s;
   s.emptyBoard = BoardModel::hex();
   s.lines = LineSet::forBoard(s.emptyBoard, layout);
+  s.board = BoardKind::hex;
+  s.mode = GameMode::hexa;
   return s;
 }
 
@@ -254,6 +258,7 @@ StepResult drop(const GameSetup& setup, const GameState& state, int slot, int ro
   }
 
   clearFullLines(setup, st, ev);
+  if (setup.timed && !ev.lines.empty()) gainBar(st, int(ev.lines.size()));
 
   if (setup.boom) {
     const bool ranOut = std::any_of(st.bombs.begin(), st.bombs.end(), [](const Bomb& b) { return b.counter <= 0; });
@@ -300,7 +305,13 @@ StepResult undo(const GameSetup& setup, const GameState& state) {
   r.state.undo.reset();
   // The draws go on from where they are: taking a move back deals nothing again.
   r.state.rng = state.rng;
-  r.state.timeFill = state.timeFill;
+  // The time bar goes back to where the undone move found it, but a full
+  // bar's collapse stays spent: a full bar would only collapse again.
+  if (barFull(r.state)) {
+    r.state.timeFill = state.timeFill;
+    r.state.timeIdleMs = state.timeIdleMs;
+  }
+  r.state.secondChanceUsed = state.secondChanceUsed;
   r.events.accepted = true;
   r.events.fits = judgeTray(setup, r.state).fits;
   return r;
@@ -336,6 +347,7 @@ StepResult secondChance(const GameSetup& setup, const GameState& state) {
   ev.accepted = true;
   st.undo.reset();
   st.over = false;
+  st.secondChanceUsed = true;
   st.placements = 0;
   for (const Bomb& b : st.bombs) ev.bombsRemoved.push_back(b.cell);
   st.bombs.clear();

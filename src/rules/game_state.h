@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "rules/board_kind.h"
 #include "rules/board_model.h"
+#include "rules/game_mode.h"
 #include "rules/rules.h"
 #include "rules/shape.h"
 
@@ -51,6 +53,11 @@ struct GameSetup {
   // The mode's best score when the game began (0: none), stored with the
   // game so a resumed one still knows whether it passed it. Display only.
   int bestBefore = 0;
+  // What the setup was made for (setupFor); the record names them.
+  GameMode mode = GameMode::classic;
+  BoardKind board = BoardKind::square8;
+  // Time mode: cleared lines fill the bar, which drains with the game's time.
+  bool timed = false;
 
   static constexpr int kBombEvery = 5;    // dropped pieces between two bombs
   static constexpr int kBombCounter = 9;  // moves a new bomb gives
@@ -86,9 +93,13 @@ struct GameState {
   std::vector<Bomb> bombs;
   std::vector<Cell> bombCells;
   int placements = 0;
-  // Time mode: the power bar, 0 to 1.
+  // Time mode: the power bar, 0 to 1, as its last gain left it, and the
+  // game time since that gain; the bar now is barNow (time_bar.h).
   float timeFill = 0;
+  int timeIdleMs = 0;
   bool over = false;
+  // Boom mode: the one second chance of the game has been taken.
+  bool secondChanceUsed = false;
   GameRng rng;
   std::shared_ptr<const GameState> undo;
 
@@ -155,6 +166,8 @@ TrayDeal dealTray(const GameSetup& setup, GameState& state);
 StepResult drop(const GameSetup& setup, const GameState& state, int slot, int row, int col);
 enum class CellBooster { Bomb, Row, Column };
 StepResult useBooster(const GameSetup& setup, const GameState& state, CellBooster kind, int row, int col);
+// The time bar goes back with it as the undone move found it (a collapse's
+// empty bar stays): the time since then is the undo move's (play, move.h).
 StepResult undo(const GameSetup& setup, const GameState& state);
 // The full power bar: every column falls, then the full lines clear.
 StepResult collapse(const GameSetup& setup, const GameState& state);
