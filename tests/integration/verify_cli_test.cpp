@@ -136,7 +136,8 @@ TEST_P(Verify, BadFilesEachGetAClearErrorAndExitOne) {
     EXPECT_EQ(r.lines[i].at("file"), cases[i].file);
     EXPECT_EQ(r.lines[i].at("valid"), cases[i].error.empty()) << r.lines[i].dump();
     if (!cases[i].error.empty()) {
-      EXPECT_NE(r.lines[i].at("error").get<std::string>().find(cases[i].error), std::string::npos) << r.lines[i].dump();
+      EXPECT_NE(r.lines[i].at("error").get<std::string>().find(cases[i].error), std::string::npos)
+          << r.lines[i].dump();
     }
   }
 }
