@@ -6,16 +6,19 @@
 #   2. rank (around a random player) and top-100 latencies with 1,000,000
 #      scores on one board, SQLite, then PostgreSQL (a cluster of its own in
 #      a temporary folder, run as the postgres user, on a Unix socket).
-#   bash scripts/bench-server.sh [ROUNDS]     (default 5; BENCH_SCORES=N to fill N scores)
+#   bash scripts/bench-server.sh [ROUNDS [PARTS]]   ROUNDS default 5; PARTS any of
+#     submit sqlite postgresql (default all three); BENCH_SCORES=N fills N scores
 # Figures go in bench/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds="${1:-5}"
+parts="${2:-submit sqlite postgresql}"
 scores="${BENCH_SCORES:-1000000}"
+want() { [[ " $parts " == *" $1 "* ]]; }
 bash scripts/setup.sh release varnel-server
-cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)" --target varnel_server_load varnel_test_server
-server=build/release/tests/server/varnel_test_server
+cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)" --target varnel_server_load
+server=build/release/src/server/varnel-server
 load=build/release/bench/varnel_server_load
 
 work="$(mktemp -d /tmp/varnel-bench-XXXXXX)"
@@ -30,6 +33,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # Starts the server on a free port; sets $port and $pid.
 serve() {
@@ -49,17 +53,24 @@ stop() {
   wait "$pid" || true
 }
 
-echo "== submissions, SQLite, 32 clients"
-serve submit --db "sqlite:$work/submit.sqlite"
-"$load" submit --port "$port" --clients 32 --rounds "$rounds" --seconds 3 --records 100000
-stop
+# Enough records that no round runs out: 2 s rounds at up to 16,000 a second.
+records=$((rounds * 2 * 16000))
+if want submit; then
+  echo "== submissions, SQLite, 32 clients"
+  serve submit --db "sqlite:$work/submit.sqlite"
+  "$load" submit --port "$port" --clients 32 --rounds "$rounds" --seconds 2 --records "$records"
+  stop
+fi
 
-echo "== rank and top 100, SQLite, $scores scores"
-"$load" fill --db "sqlite:$work/read.sqlite" --scores "$scores"
-serve read-sqlite --db "sqlite:$work/read.sqlite" --quiet
-"$load" read --port "$port" --players "$scores" --clients 8 --rounds "$rounds" --requests 4000
-stop
+if want sqlite; then
+  echo "== rank and top 100, SQLite, $scores scores"
+  "$load" fill --db "sqlite:$work/read.sqlite" --scores "$scores"
+  serve read-sqlite --db "sqlite:$work/read.sqlite" --quiet
+  "$load" read --port "$port" --players "$scores" --clients 8 --rounds "$rounds" --requests 4000
+  stop
+fi
 
+want postgresql || exit 0
 pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
 if [ -z "$pgbin" ] || [ ! -x "$pgbin/initdb" ]; then
   echo "PostgreSQL is not installed: no figures for it (scripts/setup.sh installs postgresql-15)" >&2
@@ -83,5 +94,5 @@ serve read-pg --db "$url" --quiet
 stop
 echo "== submissions, PostgreSQL, 32 clients (no goal; for comparison)"
 serve submit-pg --db "$url"
-"$load" submit --port "$port" --clients 32 --rounds "$rounds" --seconds 3 --records 60000
+"$load" submit --port "$port" --clients 32 --rounds "$rounds" --seconds 2 --records "$records"
 stop

@@ -21,7 +21,10 @@ jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Bumped when a recipe below changes, so stale builds are made again.
 recipe=1
 
-web_packages=(emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core)
+# fonttools cuts the fonts to the characters the game shows, sox makes the
+# sound effects Ogg Vorbis, gzip and brotli precompress the site's files.
+web_packages=(emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core
+  fonttools sox libsox-fmt-base gzip brotli)
 # The libraries, as Debian's source packages; built in this order below.
 web_libraries=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer pugixml cli11 nlohmann-json3 sqlite3)
 

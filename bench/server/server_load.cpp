@@ -2,6 +2,7 @@
 //   fill   --db URL --scores N          load a board straight into a store
 //   submit --port P [--clients 32]      verified submissions a second
 //   read   --port P --players N         rank and top-100 latencies
+//   record --seed N [--moves M]         print a record of a seeded game
 // Every measured round is paired with a round of GET /v1/health through the
 // same client, alternated, and the medians over the rounds are printed.
 #include <CLI/CLI.hpp>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "rules/daily.h"
 #include "server/store.h"
 #include "support/http_client.h"
 #include "support/records.h"
@@ -67,12 +69,22 @@ int fill(const std::string& db, int scores, const std::string& board) {
 }
 
 int submit(unsigned short port, int clients, int rounds, double seconds, int records, int perPlayer) {
-  // The records: distinct finished games, made before the clock starts.
+  // The records, made before the clock starts: whole games played by the
+  // rule core's seeded player, each sent as many records begun at other
+  // times, which the server tells apart and replays in full every time.
+  constexpr int kGames = 500;
+  std::vector<std::string> games(kGames);
+  parallel(8, [&](int t) {
+    for (int g = t; g < kGames; g += 8) games[std::size_t(g)] = makeRecord({.seed = 1000000u + std::uint64_t(g)}).json;
+  });
+  long moves = 0;
+  for (const auto& g : games) moves += long(nlohmann::json::parse(g)["moves"].size());
   std::vector<std::string> bodies(static_cast<std::size_t>(records));
   parallel(8, [&](int t) {
     for (int i = t; i < records; i += 8)
-      bodies[std::size_t(i)] = makeRecord({.seed = 1000000u + std::uint64_t(i)}).json;
+      bodies[std::size_t(i)] = restamped(games[std::size_t(i % kGames)], startedAt(i / kGames));
   });
+  std::printf("%d games of %.0f moves on average\n", kGames, double(moves) / kGames);
   const int players = (records + perPlayer - 1) / perPlayer;
   std::vector<std::string> tokens(static_cast<std::size_t>(players));
   std::atomic<int> nextPlayer{0};
@@ -183,6 +195,13 @@ int main(int argc, char** argv) {
   s->add_option("--seconds", seconds);
   s->add_option("--records", records);
   s->add_option("--per-player", perPlayer);
+  std::uint64_t seed = 1;
+  int moves = -1;
+  auto* rec = app.add_subcommand("record", "Print a record of a seeded game");
+  rec->add_option("--seed", seed);
+  rec->add_option("--moves", moves, "Moves at most (-1: to the end)");
+  std::string daily;
+  rec->add_option("--daily", daily, "The daily game of this date (its seed, classic on 8x8)");
   auto* r = app.add_subcommand("read", "Rank and top-100 latencies");
   r->add_option("--port", port)->required();
   r->add_option("--players", players);
@@ -193,5 +212,14 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (*f) return fill(db, scores, board);
   if (*s) return submit(port, clients, rounds, seconds, records, perPlayer);
+  if (*rec) {
+    GameSpec spec{.seed = seed, .maxMoves = moves};
+    if (!daily.empty()) {
+      spec.seed = varnel::dailySeed(daily);
+      spec.daily = daily;
+    }
+    std::printf("%s\n", makeRecord(spec).json.c_str());
+    return 0;
+  }
   return read(port, players, clients, rounds, requests, board);
 }

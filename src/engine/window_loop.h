@@ -7,6 +7,8 @@
 #include <vector>
 #include "engine/label.h"
 
+#include "engine/label.h"
+
 namespace plat {
 
 class Engine;

@@ -81,24 +81,25 @@ class PgStore final : public Store {
   }
 
   std::optional<Player> playerByToken(const std::string& tokenHash) override {
-    return run([&](pqxx::work& tx) -> std::optional<Player> {
-      const auto r = tx.exec_params("SELECT id, name FROM players WHERE token_hash = $1", tokenHash);
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) -> std::optional<Player> {
+      const auto r = prepared(tx, "player_by_token", "SELECT id, name FROM players WHERE token_hash = $1", tokenHash);
       if (r.empty()) return std::nullopt;
       return Player{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>()};
     });
   }
 
   std::optional<Player> player(std::int64_t id) override {
-    return run([&](pqxx::work& tx) -> std::optional<Player> {
-      const auto r = tx.exec_params("SELECT id, name FROM players WHERE id = $1", id);
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) -> std::optional<Player> {
+      const auto r = prepared(tx, "player", "SELECT id, name FROM players WHERE id = $1", id);
       if (r.empty()) return std::nullopt;
       return Player{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>()};
     });
   }
 
   int recentSubmissions(std::int64_t player, std::int64_t now) override {
-    return run([&](pqxx::work& tx) {
-      return tx.exec_params1("SELECT COUNT(*) FROM attempts WHERE player = $1 AND at > $2", player, now - 60)[0]
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) {
+      return prepared(tx, "recent", "SELECT COUNT(*) FROM attempts WHERE player = $1 AND at > $2", player,
+                      now - 60)[0][0]
           .as<int>();
     });
   }
@@ -107,67 +108,106 @@ class PgStore final : public Store {
     return run([&](pqxx::work& tx) { return submitIn(tx, sub); });
   }
 
+  // Reads are one statement each, so they see one snapshot without a
+  // transaction's two extra round trips, and are prepared once a connection.
   Page top(const std::string& board, int limit) override {
-    return run([&](pqxx::work& tx) {
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) {
       Page page;
-      page.total = total(tx, board);
-      const auto r = tx.exec_params(
-          "SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player "
-          "WHERE b.board = $1 ORDER BY b.score DESC, b.record LIMIT $2",
-          board, limit);
-      for (const auto& row : r) page.entries.push_back(entryOf(row));
+      const auto rows = prepared(tx, "top",
+                                 "SELECT b.player, p.name, b.score, b.record,"
+                                 " (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND level = 3)"
+                                 " FROM bests b JOIN players p ON p.id = b.player"
+                                 " WHERE b.board = $1 ORDER BY b.score DESC, b.record LIMIT $2",
+                                 board, limit);
+      for (const auto& row : rows) page.entries.push_back(entryOf(row));
+      if (!rows.empty()) page.total = rows[0][4].as<std::int64_t>();
       rankTop(page.entries);
       return page;
     });
   }
 
   std::optional<Page> around(const std::string& board, std::int64_t player, int limit) override {
-    return run([&](pqxx::work& tx) -> std::optional<Page> {
-      const auto me = tx.exec_params(
-          "SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player "
-          "WHERE b.board = $1 AND b.player = $2",
-          board, player);
-      if (me.empty()) return std::nullopt;
-      const Entry self = entryOf(me[0]);
-      auto neighbours = [&](const char* sql) {
-        std::vector<Entry> out;
-        for (const auto& row : tx.exec_params(sql, board, self.score, self.record, limit)) out.push_back(entryOf(row));
-        return out;
-      };
-      // Each half of an OR on its own, so both walk the board's index.
-      const auto above = neighbours(
-          "SELECT * FROM ("
-          " (SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player"
-          "  WHERE b.board = $1 AND b.score = $2 AND b.record < $3 ORDER BY b.record DESC LIMIT $4)"
-          " UNION ALL"
-          " (SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player"
-          "  WHERE b.board = $1 AND b.score > $2 ORDER BY b.score ASC, b.record DESC LIMIT $4)) n"
-          " ORDER BY score ASC, record DESC LIMIT $4");
-      const auto below = neighbours(
-          "SELECT * FROM ("
-          " (SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player"
-          "  WHERE b.board = $1 AND b.score = $2 AND b.record > $3 ORDER BY b.record ASC LIMIT $4)"
-          " UNION ALL"
-          " (SELECT b.player, p.name, b.score, b.record FROM bests b JOIN players p ON p.id = b.player"
-          "  WHERE b.board = $1 AND b.score < $2 ORDER BY b.score DESC, b.record ASC LIMIT $4)) n"
-          " ORDER BY score DESC, record ASC LIMIT $4");
-      Page page;
-      page.total = total(tx, board);
-      page.entries = aroundWindow(above, self, below, limit);
-      const int high = page.entries.front().score, low = page.entries.back().score;
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) -> std::optional<Page> {
+      // The player's best, up to `limit` neighbours on each side (each half
+      // of an OR on its own, so both walk the board's index), the players
+      // per score across them, the players above the highest of them and
+      // the board's total, as rows of one answer told apart by `kind`.
+      const auto rows = prepared(
+          tx, "around",
+          // The player's score and record as scalar subqueries, so the
+          // planner takes them into the index conditions.
+          "WITH me AS (SELECT score, record FROM bests WHERE board = $1 AND player = $2),"
+          " above AS (SELECT * FROM ("
+          "  (SELECT b.player, b.score, b.record FROM bests b WHERE b.board = $1"
+          "   AND b.score = (SELECT score FROM me) AND b.record < (SELECT record FROM me)"
+          "   ORDER BY b.record DESC LIMIT $3)"
+          "  UNION ALL"
+          "  (SELECT b.player, b.score, b.record FROM bests b WHERE b.board = $1"
+          "   AND b.score > (SELECT score FROM me) ORDER BY b.score ASC, b.record DESC LIMIT $3)) a"
+          "  ORDER BY score ASC, record DESC LIMIT $3),"
+          " below AS (SELECT * FROM ("
+          "  (SELECT b.player, b.score, b.record FROM bests b WHERE b.board = $1"
+          "   AND b.score = (SELECT score FROM me) AND b.record > (SELECT record FROM me)"
+          "   ORDER BY b.record ASC LIMIT $3)"
+          "  UNION ALL"
+          "  (SELECT b.player, b.score, b.record FROM bests b WHERE b.board = $1"
+          "   AND b.score < (SELECT score FROM me) ORDER BY b.score DESC, b.record ASC LIMIT $3)) z"
+          "  ORDER BY score DESC, record ASC LIMIT $3),"
+          " run AS (SELECT player, score, record FROM above UNION ALL SELECT $2::bigint, score, record FROM me"
+          "  UNION ALL SELECT player, score, record FROM below),"
+          " bounds AS (SELECT max(score)::bigint AS hi, min(score)::bigint AS lo FROM run)"
+          " SELECT 'e'::text AS kind, r.player, p.name, r.score::bigint AS a, r.record AS b"
+          "  FROM run r JOIN players p ON p.id = r.player"
+          " UNION ALL SELECT 'c', NULL, NULL, c.key, c.n FROM score_counts c"
+          "  WHERE c.board = $1 AND c.level = 0 AND c.key >= (SELECT lo FROM bounds) AND c.key <= (SELECT hi FROM "
+          "bounds)"
+          " UNION ALL SELECT 'a', NULL, NULL,"
+          "  (SELECT COALESCE(SUM(n), 0) FROM score_counts c WHERE c.board = $1 AND c.level = 0"
+          "    AND c.key > (SELECT hi FROM bounds) AND c.key <= ((SELECT hi FROM bounds) | 255))"
+          "  + (SELECT COALESCE(SUM(n), 0) FROM score_counts c WHERE c.board = $1 AND c.level = 1"
+          "    AND c.key > ((SELECT hi FROM bounds) >> 8) AND c.key <= (((SELECT hi FROM bounds) >> 8) | 255))"
+          "  + (SELECT COALESCE(SUM(n), 0) FROM score_counts c WHERE c.board = $1 AND c.level = 2"
+          "    AND c.key > ((SELECT hi FROM bounds) >> 16) AND c.key <= (((SELECT hi FROM bounds) >> 16) | 255))"
+          "  + (SELECT COALESCE(SUM(n), 0) FROM score_counts c WHERE c.board = $1 AND c.level = 3"
+          "    AND c.key > ((SELECT hi FROM bounds) >> 24)), NULL"
+          "  WHERE (SELECT hi FROM bounds) IS NOT NULL"
+          " UNION ALL SELECT 't', NULL, NULL,"
+          "  (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND level = 3), NULL",
+          board, player, limit);
+      std::vector<Entry> runEntries;
       std::map<int, std::int64_t> playersWith;
-      for (const auto& row :
-           tx.exec_params("SELECT key, n FROM score_counts WHERE board = $1 AND level = 0 AND key >= $2 AND key <= $3",
-                          board, low, high))
-        playersWith[row[0].as<int>()] = row[1].as<std::int64_t>();
-      rankRun(page.entries, 1 + playersAbove(tx, board, high), playersWith);
+      std::int64_t above = 0, total = 0;
+      for (const auto& row : rows) {
+        const std::string kind = row[0].as<std::string>();
+        if (kind == "e")
+          runEntries.push_back({0, row[1].as<std::int64_t>(), row[2].as<std::string>(), int(row[3].as<std::int64_t>()),
+                                row[4].as<std::int64_t>()});
+        else if (kind == "c")
+          playersWith[int(row[3].as<std::int64_t>())] = row[4].as<std::int64_t>();
+        else if (kind == "a")
+          above = row[3].as<std::int64_t>();
+        else if (kind == "t")
+          total = row[3].as<std::int64_t>();
+      }
+      std::sort(runEntries.begin(), runEntries.end(), [](const Entry& a, const Entry& b) {
+        return a.score != b.score ? a.score > b.score : a.record < b.record;
+      });
+      const auto self =
+          std::find_if(runEntries.begin(), runEntries.end(), [&](const Entry& e) { return e.player == player; });
+      if (self == runEntries.end()) return std::nullopt;
+      rankRun(runEntries, above + 1, playersWith);
+      std::vector<Entry> before(runEntries.begin(), self), after(self + 1, runEntries.end());
+      std::reverse(before.begin(), before.end());
+      Page page;
+      page.total = total;
+      page.entries = aroundWindow(before, *self, after, limit);
       return page;
     });
   }
 
   std::optional<std::string> record(std::int64_t id) override {
-    return run([&](pqxx::work& tx) -> std::optional<std::string> {
-      const auto r = tx.exec_params("SELECT body FROM records WHERE id = $1", id);
+    return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) -> std::optional<std::string> {
+      const auto r = prepared(tx, "record", "SELECT body FROM records WHERE id = $1", id);
       if (r.empty()) return std::nullopt;
       return r[0][0].as<std::string>();
     });
@@ -175,7 +215,7 @@ class PgStore final : public Store {
 
   bool healthy() override {
     try {
-      return run([](pqxx::work& tx) { return tx.exec("SELECT 1").size() == 1; });
+      return run<pqxx::nontransaction>([](pqxx::nontransaction& tx) { return tx.exec("SELECT 1").size() == 1; });
     } catch (const StoreError&) {
       return false;
     }
@@ -226,11 +266,11 @@ class PgStore final : public Store {
   }
 
  private:
-  static std::int64_t total(pqxx::work& tx, const std::string& board) {
-    return tx
-        .exec_params1("SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND level = $2", board,
-                      kRankLevels - 1)[0]
-        .as<std::int64_t>();
+  // A statement prepared on the connection the first time it is used there.
+  template <class Tx, class... Args>
+  static pqxx::result prepared(Tx& tx, const char* name, const char* sql, Args&&... args) {
+    tx.conn().prepare(name, sql);
+    return tx.exec_prepared(name, std::forward<Args>(args)...);
   }
 
   static std::int64_t playersAbove(pqxx::work& tx, const std::string& board, int score) {
@@ -363,8 +403,8 @@ class PgStore final : public Store {
 
   // One transaction, tried again when the database rolled it back for a
   // conflict with another; a lost connection is dropped from the pool.
-  template <class F>
-  auto run(F f) -> decltype(f(std::declval<pqxx::work&>())) {
+  template <class Tx = pqxx::work, class F>
+  auto run(F f) -> decltype(f(std::declval<Tx&>())) {
     for (int attempt = 1;; ++attempt) {
       std::unique_ptr<pqxx::connection> c;
       try {
@@ -373,7 +413,7 @@ class PgStore final : public Store {
         throw StoreError(std::string("postgresql: cannot connect: ") + e.what());
       }
       try {
-        pqxx::work tx(*c);
+        Tx tx(*c);
         auto result = f(tx);
         tx.commit();
         release(std::move(c));

@@ -29,7 +29,7 @@ fail() {
 }
 
 install_root() {
-  DESTDIR="$root" cmake --install "$build" --prefix /usr >"$tmp/install.log" || {
+  DESTDIR="$root" cmake --install "$build" --prefix /usr "$@" >"$tmp/install.log" || {
     cat "$tmp/install.log" >&2
     fail "cmake --install failed"
   }
@@ -203,7 +203,8 @@ case "$case_name" in
     fi
     ;;
   server)
-    install_root
+    install_root --component server
+    [ -e "$root/usr/games/varnel" ] && fail "the server's component installs the game"
     bin="$root/usr/bin/varnel-server"
     [ -x "$bin" ] || fail "not installed: /usr/bin/varnel-server"
     [ -f "$root/usr/share/man/man8/varnel-server.8.gz" ] || fail "not installed: the manual page"

@@ -1,12 +1,14 @@
 // The API as a client meets it, on each store: every status a request can
 // get, the leaderboards' shapes, the daily game and CORS. Requests go
-// through the site's handler, as the HTTP server passes them on.
+// through the site's handler, as the HTTP server passes them on; the records
+// are games played by the rule core's steps and checked by its verifier.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "rules/daily.h"
 #include "server/api.h"
+#include "server/record_check.h"
 #include "server/site.h"
 #include "support/records.h"
 #include "support/stores.h"
@@ -28,6 +30,20 @@ struct Call {
   }
 };
 
+// Records changed the way a cheat or a broken client would.
+std::string withFirstDropTwice(const std::string& text) {
+  json j = json::parse(text);
+  // The slot is empty then, or its new piece finds the cells taken.
+  j["moves"].insert(j["moves"].begin() + 1, j["moves"][0]);
+  return j.dump();
+}
+
+std::string hexaOnASquareBoard(const std::string& text) {
+  json j = json::parse(text);
+  j["mode"] = "hexa";
+  return j.dump();
+}
+
 struct Joined {
   std::int64_t id = 0;
   std::string token;
@@ -46,7 +62,7 @@ class ApiTest : public ::testing::TestWithParam<std::string> {
   void start(ApiOptions options) {
     site_.reset();
     api_ = std::make_unique<Api>(
-        *store_, checkForTests, [this] { return now_; }, std::move(options));
+        *store_, checkRecord, [this] { return now_; }, std::move(options));
     site_ = std::make_unique<Site>(*api_, std::nullopt);
   }
 
@@ -133,8 +149,11 @@ TEST_P(ApiTest, SubmissionStatuses) {
       {"tampered score", [&] { return submit(bob, tamperedScore(makeRecord({.seed = 8}).json)); }, 422},
       {"not JSON", [&] { return submit(bob, "{\"moves\": ["); }, 400},
       {"not a record", [&] { return submit(bob, R"({"version": 1})"); }, 400},
+      {"unknown version", [&] { return submit(bob, R"({"version": 2})"); }, 400},
+      {"a refused move", [&] { return submit(bob, withFirstDropTwice(makeRecord({.seed = 9}).json)); }, 422},
+      {"from a stored position", [&] { return submit(bob, fromStoredPosition(10)); }, 422},
       {"empty body", [&] { return submit(bob, ""); }, 400},
-      {"unknown leaderboard", [&] { return submit(bob, makeRecord({.mode = "hexa", .board = 8}).json); }, 422},
+      {"hexa on a square board", [&] { return submit(bob, hexaOnASquareBoard(makeRecord({.seed = 11}).json)); }, 400},
       {"no token", [&] { return call("POST", "/v1/scores", game.json); }, 401},
       {"not a bearer",
        [&] {
@@ -264,7 +283,9 @@ TEST_P(ApiTest, DailyGameAndItsLeaderboard) {
 
   const Joined ada = join("Ada"), bob = join("Bob");
   auto dailyGame = [](const std::string& date, int maxMoves = -1, std::uint64_t plus = 0) {
-    return makeRecord({.seed = dailySeed(date) + plus, .daily = date, .maxMoves = maxMoves});
+    MadeRecord r = makeRecord({.seed = dailySeed(date) + plus, .daily = date, .maxMoves = maxMoves});
+    EXPECT_EQ(r.over, maxMoves < 0) << "the test's game did not end: " << r.moves << " moves";
+    return r;
   };
   // Unfinished: on the mode's board, not on the day's.
   const Call part = submit(ada, dailyGame("2026-01-01", 2).json);
@@ -278,6 +299,8 @@ TEST_P(ApiTest, DailyGameAndItsLeaderboard) {
   EXPECT_EQ(counted.body["daily"]["rank"], 1);
   // A second finished game of the day: accepted, the first still counts.
   const MadeRecord second = makeRecord({.seed = dailySeed("2026-01-01"), .daily = "2026-01-01", .variant = 1});
+  ASSERT_TRUE(second.over);
+  ASSERT_NE(second.json, first.json);
   const Call again = submit(ada, second.json);
   ASSERT_EQ(again.status, 201) << again.text;
   EXPECT_EQ(again.body["daily"]["counted"], false);

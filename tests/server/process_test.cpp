@@ -81,7 +81,7 @@ class ProcessTest : public ::testing::Test {
   std::unique_ptr<ServerProcess> serve(const std::string& db, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db", db};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto p = std::make_unique<ServerProcess>(testServerBinary(), args, log());
+    auto p = std::make_unique<ServerProcess>(serverBinary(), args, log());
     EXPECT_TRUE(p->started()) << "the server did not start; its log: " << log();
     return p;
   }
@@ -107,6 +107,10 @@ TEST_P(KillTest, KillNineMidBurstLosesNoSubmissionAnswered201) {
     HttpClient c(port);
     for (int i = 0; i < kClients; ++i) players.push_back(join(c, "burst " + std::to_string(i)));
   }
+  // A short game a client, sent as 20 records begun at other times.
+  std::vector<std::string> games(kClients);
+  for (int t = 0; t < kClients; ++t)
+    games[std::size_t(t)] = makeRecord({.seed = std::uint64_t(1000 + t), .maxMoves = 30}).json;
   struct Accepted {
     std::int64_t id;
     std::string record;
@@ -119,12 +123,12 @@ TEST_P(KillTest, KillNineMidBurstLosesNoSubmissionAnswered201) {
     clients.emplace_back([&, t] {
       HttpClient c(port, 5s);
       for (int i = 0; i < kEach; ++i) {
-        const MadeRecord rec = makeRecord({.seed = std::uint64_t(1000 + t * kEach + i)});
-        const Reply r = c.post("/v1/scores", rec.json, players[std::size_t(t)].token);
+        const std::string rec = restamped(games[std::size_t(t)], startedAt(i));
+        const Reply r = c.post("/v1/scores", rec, players[std::size_t(t)].token);
         if (r.status == 0) return;  // the server is gone
         if (r.status == 201) {
           std::lock_guard lock(mutex);
-          accepted.push_back({json::parse(r.body)["id"].get<std::int64_t>(), rec.json});
+          accepted.push_back({json::parse(r.body)["id"].get<std::int64_t>(), rec});
         }
         ++answered;
       }
@@ -173,7 +177,8 @@ TEST_F(ProcessTest, TwoProcessesOnOnePostgresqlShowOneLeaderboard) {
       HttpClient ca(a->port()), cb(b->port());
       for (int g = 0; g < 6; ++g) {
         const Reply r =
-            (g % 2 ? cb : ca).post("/v1/scores", makeRecord({.seed = 50000 + p * 100 + g}).json, players[p].token);
+            (g % 2 ? cb : ca)
+                .post("/v1/scores", makeRecord({.seed = 50000 + p * 100 + g, .maxMoves = 40}).json, players[p].token);
         created += r.status == 201;
       }
     });
@@ -193,7 +198,9 @@ TEST_F(ProcessTest, TwoProcessesOnOnePostgresqlShowOneLeaderboard) {
   const Player heavy = players[0];
   int limited = 0;
   for (int i = 0; i < 30; ++i)
-    limited += (i % 2 ? cb : ca).post("/v1/scores", makeRecord({.seed = 90000u + i}).json, heavy.token).status == 429;
+    limited += (i % 2 ? cb : ca)
+                   .post("/v1/scores", makeRecord({.seed = 90000u + i, .maxMoves = 10}).json, heavy.token)
+                   .status == 429;
   EXPECT_EQ(limited, 6);  // 6 made above, 24 more allowed
 }
 

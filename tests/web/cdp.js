@@ -20,12 +20,16 @@ const MIME = {
   '.svg': 'image/svg+xml',
 };
 
-// Serves `root` on a free port of 127.0.0.1; resolves to {url, close}.
-// Every answer says "no-cache", unless `ordinary` is set: then, as an
-// ordinary static server does, only the file's time (Last-Modified, and 304
-// to a request that has it), which lets the browser keep a file it has for
-// a while without asking.
+// Serves `root` on a free port of 127.0.0.1; resolves to {url, close, sent}.
+// As a static server in front of the page would: a file's precompressed
+// copy (NAME.br, NAME.gz beside it) when the browser takes that encoding, a
+// validator (ETag) and 304 for a copy the browser already holds. sent()
+// tells the bytes of the bodies sent so far. With `ordinary`, as a plain
+// static server does, no "no-cache": the file's time (Last-Modified, and
+// 304 to a request that has it) lets the browser keep a file for a while
+// without asking.
 function serve(root, {ordinary = false} = {}) {
+  let bytes = 0;
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
@@ -33,27 +37,44 @@ function serve(root, {ordinary = false} = {}) {
       res.writeHead(403).end();
       return;
     }
-    fs.stat(file, (statErr, stat) => {
-      if (statErr || !stat.isFile()) {
+    const accepted = String(req.headers['accept-encoding'] || '');
+    const encodings = [['br', '.br'], ['gzip', '.gz']].filter(([e]) => accepted.includes(e));
+    // A copy older than its file is stale: the file itself goes.
+    const fresh = (copy) => {
+      try {
+        return fs.statSync(copy).mtimeMs >= fs.statSync(file).mtimeMs;
+      } catch (e) {
+        return false;
+      }
+    };
+    const choice = encodings.find(([, ext]) => fresh(file + ext));
+    const sentFile = choice ? file + choice[1] : file;
+    fs.stat(sentFile, (statErr, st) => {
+      if (statErr || !st.isFile()) {
         res.writeHead(404).end();
         return;
       }
-      const headers = {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream'};
+      const headers = {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+                       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
+                       'ETag': `"${st.size}-${Math.floor(st.mtimeMs)}${choice ? '-' + choice[0] : ''}"`};
       if (ordinary) {
-        headers['Last-Modified'] = stat.mtime.toUTCString();
-        const since = Date.parse(req.headers['if-modified-since'] || '');
-        if (!Number.isNaN(since) && Math.floor(stat.mtimeMs / 1000) * 1000 <= since) {
-          res.writeHead(304, headers).end();
-          return;
-        }
-      } else {
-        headers['Cache-Control'] = 'no-cache';
+        delete headers['Cache-Control'];
+        headers['Last-Modified'] = st.mtime.toUTCString();
       }
-      fs.readFile(file, (err, body) => {
+      if (choice) headers['Content-Encoding'] = choice[0];
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      if (req.headers['if-none-match'] === headers.ETag ||
+          (ordinary && !req.headers['if-none-match'] && !Number.isNaN(since) &&
+           Math.floor(st.mtimeMs / 1000) * 1000 <= since)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      fs.readFile(sentFile, (err, body) => {
         if (err) {
           res.writeHead(404).end();
           return;
         }
+        bytes += body.length;
         res.writeHead(200, headers);
         res.end(body);
       });
@@ -68,7 +89,7 @@ function serve(root, {ordinary = false} = {}) {
         server.close(() => done());
         if (server.closeAllConnections) server.closeAllConnections();
       });
-      resolve({url: `http://127.0.0.1:${port}/`, close});
+      resolve({url: `http://127.0.0.1:${port}/`, close, sent: () => bytes});
     });
   });
 }

@@ -1,102 +1,72 @@
-// A stand-in record until the rule core writes records: a seeded list of
-// move points whose sum is the score, so a wrong claim fails the "replay".
 #include "records.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "rules/board_kind.h"
+#include "rules/game.h"
+#include "rules/record.h"
+#include "support/seeded_play.h"
 
 namespace varnel::server::test {
 
-using nlohmann::json;
-
-namespace {
-std::uint64_t mix(std::uint64_t& s) {
-  std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-}  // namespace
-
 MadeRecord makeRecord(const GameSpec& spec) {
-  std::uint64_t s = spec.seed ^ (std::uint64_t(spec.variant) << 56);
-  const int length = 5 + int(mix(s) % 40);
-  const int moves = spec.maxMoves >= 0 ? std::min(spec.maxMoves, length) : length;
-  json list = json::array();
-  int score = 0;
-  for (int i = 0; i < moves; ++i) {
-    const int points = int(mix(s) % 30);
-    list.push_back(points);
-    score += points;
+  const GameMode mode = modeFromName(spec.mode).value_or(GameMode::classic);
+  const BoardKind board = spec.board == 10  ? BoardKind::square10
+                          : spec.board == 8 ? BoardKind::square8
+                                            : BoardKind::hex;
+  std::mt19937_64 pick(spec.seed * 7919 + 17 + std::uint64_t(spec.variant) * 1000003);
+  Game g = newRecordedGame(mode, board, spec.seed, {"test", spec.started, spec.daily});
+  const int limit = spec.maxMoves >= 0 ? spec.maxMoves : 5000;
+  for (int i = 0; i < limit; ++i) {
+    const std::optional<Move> m = testing_support::pickMove(g, pick);
+    if (!m) break;
+    playMove(g, *m);
   }
   MadeRecord out;
-  out.over = moves == length;
-  out.score = score;
-  out.leaderboard = spec.mode + "_" + (spec.board ? std::to_string(spec.board) : std::string("hex"));
-  json j{{"version", 1},
-         {"mode", spec.mode},
-         {"board", spec.board ? json(spec.board) : json("hex")},
-         {"seed", spec.seed},
-         {"daily", spec.daily ? json(*spec.daily) : json(nullptr)},
-         {"moves", list},
-         {"score", score},
-         {"over", out.over}};
-  out.json = j.dump();
+  out.json = encodeRecord(g.record);
+  out.score = g.record.score;
+  out.over = g.record.over;
+  out.moves = int(g.record.moves.size());
+  out.leaderboard = leaderboardName(mode, board);
   return out;
 }
 
-std::string tamperedScore(const std::string& text) {
-  json j = json::parse(text);
+std::string fromStoredPosition(std::uint64_t seed) {
+  std::mt19937_64 pick(seed);
+  Game played = newRecordedGame(GameMode::classic, BoardKind::square8, seed, {"test", "2026-01-01T10:00:00Z", {}});
+  for (int i = 0; i < 5; ++i)
+    if (const auto m = testing_support::pickMove(played, pick)) playMove(played, *m);
+  Game g = recordedFrom(played.setup, played.state, played.state.rng.state(), {"test", "2026-01-01T10:05:00Z", {}});
+  for (int i = 0; i < 3; ++i)
+    if (const auto m = testing_support::pickMove(g, pick)) playMove(g, *m);
+  return encodeRecord(g.record);
+}
+
+std::string restamped(const std::string& json, const std::string& started) {
+  RecordParse parsed = parseRecord(json);
+  if (!parsed.record) return json;
+  parsed.record->started = started;
+  return encodeRecord(*parsed.record);
+}
+
+std::string tamperedScore(const std::string& json) {
+  nlohmann::json j = nlohmann::json::parse(json);
   j["score"] = j["score"].get<int>() + 1;
   return j.dump();
 }
 
-CheckedRecord checkForTests(std::string_view body) {
-  CheckedRecord out;
-  const json j = json::parse(body, nullptr, false);
-  auto malformed = [&](const std::string& why) {
-    out.outcome = CheckedRecord::Outcome::malformed;
-    out.error = why;
-    return out;
-  };
-  if (j.is_discarded()) return malformed("not JSON");
-  if (!j.is_object()) return malformed("a record is a JSON object");
-  if (!j.contains("version") || j["version"] != 1) return malformed("unknown version");
-  if (!j.contains("mode") || !j["mode"].is_string()) return malformed("\"mode\" must be a string");
-  if (!j.contains("board") || !(j["board"].is_number_integer() || j["board"] == "hex"))
-    return malformed("\"board\" must be 8, 10 or \"hex\"");
-  if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return malformed("\"seed\" must be a number");
-  if (!j.contains("moves") || !j["moves"].is_array()) return malformed("\"moves\" must be an array");
-  if (!j.contains("score") || !j["score"].is_number_integer()) return malformed("\"score\" must be a number");
-  if (!j.contains("over") || !j["over"].is_boolean()) return malformed("\"over\" must be true or false");
-  if (j.contains("daily") && !j["daily"].is_null() && !j["daily"].is_string())
-    return malformed("\"daily\" must be a date or null");
-  long long sum = 0;
-  int i = 0;
-  for (const json& m : j["moves"]) {
-    ++i;
-    if (!m.is_number_integer() || m.get<long long>() < 0 || m.get<long long>() > 100) {
-      out.outcome = CheckedRecord::Outcome::invalid;
-      out.error = "move " + std::to_string(i) + " is not a move";
-      return out;
-    }
-    sum += m.get<long long>();
-  }
-  if (sum != j["score"].get<long long>()) {
-    out.outcome = CheckedRecord::Outcome::invalid;
-    out.error = "the record scores " + std::to_string(sum) + ", not " + std::to_string(j["score"].get<long long>());
-    return out;
-  }
-  out.outcome = CheckedRecord::Outcome::valid;
-  out.mode = j["mode"];
-  out.board = j["board"].is_number_integer() ? j["board"].get<int>() : 0;
-  out.leaderboard = out.mode + "_" + (out.board ? std::to_string(out.board) : std::string("hex"));
-  out.score = int(sum);
-  out.moves = i;
-  out.over = j["over"];
-  out.seed = j["seed"];
-  if (j.contains("daily") && j["daily"].is_string()) out.daily = j["daily"].get<std::string>();
-  out.canonical = j.dump();
-  return out;
+std::string startedAt(std::int64_t seconds) {
+  const std::int64_t t = 1767225600 + seconds;
+  const std::int64_t day = t / 86400, s = t % 86400;
+  // Days from 2026-01-01 within the year are enough for tests and the benchmark.
+  static const int month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int d = int(day - 20454), m = 0;
+  while (m < 11 && d >= month[m]) d -= month[m++];
+  char text[96];
+  std::snprintf(text, sizeof text, "2026-%02d-%02dT%02d:%02d:%02dZ", m + 1, d + 1, int(s / 3600), int(s / 60 % 60),
+                int(s % 60));
+  return text;
 }
 
 }  // namespace varnel::server::test

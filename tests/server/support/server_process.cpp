@@ -87,6 +87,6 @@ int ServerProcess::terminate() {
   return -1;
 }
 
-std::string testServerBinary() { return VARNEL_TEST_SERVER; }
+std::string serverBinary() { return VARNEL_SERVER; }
 
 }  // namespace varnel::server::test

@@ -29,7 +29,7 @@ class ServerProcess {
   unsigned short port_ = 0;
 };
 
-// The tests' server: varnel-server's command line with the tests' record check.
-std::string testServerBinary();
+// The varnel-server of this build.
+std::string serverBinary();
 
 }  // namespace varnel::server::test
