@@ -6,7 +6,8 @@
 # what it will install, then prints a line per stage; everything the stages
 # print goes to build/test.log, whose end is shown when a stage fails. Any
 # failure fails the run.
-#   bash scripts/test.sh        VARNEL_SKIP_ASAN=1, VARNEL_SKIP_WEB=1 leave those parts out
+#   bash scripts/test.sh        VARNEL_SKIP_ASAN=1, VARNEL_SKIP_WEB=1 leave those parts out;
+#                               VARNEL_JOBS=N builds and tests N at a time (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
@@ -70,7 +71,7 @@ stage() {
   fi
 }
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 suite() {
   # Window tests need a display; Xvfb gives them one.
   xvfb-run -a -s '-screen 0 720x1280x24' ctest --preset "$1" -j"$jobs" --timeout 300
