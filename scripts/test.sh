@@ -64,7 +64,7 @@ stage() {
   else
     echo "FAILED after $((SECONDS - start)) s"
     echo "---- the end of $log:"
-    tail -n 100 "$log"
+    tail -n 80 "$log" | cut -c1-240
     echo "---- (the whole output is in $log)"
     echo "tests: $total passed, 1 failed"
     exit 1
@@ -73,8 +73,13 @@ stage() {
 
 jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 suite() {
-  # Window tests need a display; Xvfb gives them one.
-  xvfb-run -a -s '-screen 0 720x1280x24' ctest --preset "$1" -j"$jobs" --timeout 300
+  # Window tests need a display; Xvfb gives them one. A failure runs the
+  # failed tests again alone, so the log ends with just their output.
+  local display=(xvfb-run -a -s '-screen 0 720x1280x24')
+  "${display[@]}" ctest --preset "$1" -j"$jobs" --timeout 300 && return 0
+  echo "==== the failed tests again, alone:"
+  "${display[@]}" ctest --preset "$1" --rerun-failed --output-on-failure --timeout 300 || true
+  return 1
 }
 
 ((${#packages[@]})) && stage "installing packages" need_packages "${packages[@]}"

@@ -55,9 +55,10 @@ done
 for label in rules unit integration window; do
   grep -qF "\`$label\`" README.md || fail "the README does not name the test label $label"
 done
-labels="$(sed -n 's/.*LABELS "\{0,1\}\([a-z;]*\)"\{0,1\}.*/\1/p' tests/CMakeLists.txt | tr ';' '\n' | sort -u)"
+labels="$(find tests -name CMakeLists.txt -exec sed -n 's/.*LABELS "\{0,1\}\([a-z;]*\)"\{0,1\}.*/\1/p' {} + |
+  tr ';' '\n' | sort -u)"
 for label in $labels; do
-  grep -qF "\`$label\`" README.md || fail "the README does not name the test label $label (tests/CMakeLists.txt)"
+  grep -qF "\`$label\`" README.md || fail "the README does not name the test label $label (tests/)"
 done
 [ "$failed" = 0 ] && echo "ok: the set-up scripts and the README"
 exit "$failed"

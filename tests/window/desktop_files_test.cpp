@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +90,13 @@ class DesktopFiles : public ::testing::Test {
       execl(VARNEL_BINARY, VARNEL_BINARY, "--seed", "3", static_cast<char*>(nullptr));
       _exit(127);
     }
-    ASSERT_TRUE(eventually([&] { return readAll(dir / "stderr.txt").find("[info] Window ") != std::string::npos; }))
-        << readAll(dir / "stderr.txt");
+    // The window's own line ("Window 500x700 ..."), not the settings' ones.
+    ASSERT_TRUE(eventually([&] {
+      const std::string log = readAll(dir / "stderr.txt");
+      for (size_t at = log.find("[info] Window "); at != std::string::npos; at = log.find("[info] Window ", at + 1))
+        if (std::isdigit(static_cast<unsigned char>(log[at + 14]))) return true;
+      return false;
+    })) << readAll(dir / "stderr.txt");
   }
   bool stop() {
     kill(pid, SIGTERM);
