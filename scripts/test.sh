@@ -52,11 +52,13 @@ total=0
 stage() {
   local name="$1" start=$SECONDS
   shift
-  printf '%-34s' "$name"
+  printf '%-34s ' "$name"
   echo "==== $name: $*" >>"$log"
+  local from
+  from=$(($(wc -l <"$log") + 1))
   if "$@" >>"$log" 2>&1; then
     local counted
-    counted="$(tail -n 40 "$log" | grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+|web: [0-9]+ passed, [0-9]+ failed' | tail -1 || true)"
+    counted="$(tail -n +"$from" "$log" | grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+|web: [0-9]+ passed, [0-9]+ failed' | tail -1 || true)"
     local n
     n="$(grep -Eo 'out of [0-9]+$|web: [0-9]+' <<<"$counted" | grep -Eo '[0-9]+' || true)"
     total=$((total + ${n:-0}))
