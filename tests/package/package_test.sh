@@ -183,9 +183,9 @@ case "$case_name" in
     # build tree (the sanitizers' own tables name the sources whole: a
     # sanitized build is never shipped).
     dpkg-deb -x "$deb" "$tmp/unpacked"
-    build_dir="$(cd "$build" && pwd)"
-    grep -q '^VARNEL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && build_dir="" && source_dir=""
-    for where in $source_dir $build_dir; do
+    paths=("$source_dir" "$(cd "$build" && pwd)")
+    if grep -q '^VARNEL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then paths=(); fi
+    for where in "${paths[@]}"; do
       if grep -qaF "$where" "$tmp/unpacked/usr/games/varnel"; then
         fail "the packaged binary holds the path $where"
       fi
