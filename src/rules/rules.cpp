@@ -1,6 +1,8 @@
 #include "rules/rules.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <utility>
 
 namespace varnel {
@@ -40,8 +42,6 @@ bool cornerFor(const ShapeFootprint& fp, int row, int col, int& top, int& left) 
   left = col + fp.minCol;
   return top >= 0 && left >= 0 && top + fp.height <= GridBits::kSide && left + fp.width <= GridBits::kStride;
 }
-
-Cell cellOf(int bit) { return {bit / GridBits::kStride, bit % GridBits::kStride}; }
 
 }  // namespace
 
@@ -223,12 +223,49 @@ GridBits fullGridLineCells(const LineSet& lines, const GridBits& occupied) {
 
 namespace {
 
-// Box corners where every cell of the piece lands on an empty cell.
+// The box corners in grid row `top` where the piece fits `empty`, column c
+// in bit c: each of the piece's cells, as a shift of its row of empty cells,
+// rules columns out, and the row stops as soon as none is left.
+unsigned cornersInRow(const GridBits& empty, const ShapeFootprint& fp, int top) {
+  unsigned ok = (1u << (GridBits::kStride - fp.width + 1)) - 1;
+  for (const int shift : fp.shifts) {
+    ok &= unsigned(empty.row(top + shift / GridBits::kStride)) >> (shift % GridBits::kStride);
+    if (!ok) break;
+  }
+  return ok;
+}
+
+// Rows a corner can take: the piece's box below the last row with an
+// empty cell holds none.
+int cornerRows(const GridBits& empty, const ShapeFootprint& fp) {
+  const int last = empty.highest();
+  return last < 0 ? 0 : last / GridBits::kStride + 1 - fp.height + 1;
+}
+
 GridBits fitCorners(const GridBits& empty, const ShapeFootprint& fp) {
-  if (!fp.valid) return {};
-  GridBits corners = fp.cornerGuard & empty.shiftedDown(fp.shifts.front());
-  for (std::size_t i = 1; i < fp.shifts.size() && corners.any(); ++i) corners &= empty.shiftedDown(fp.shifts[i]);
+  GridBits corners;
+  if (!fp.valid) return corners;
+  for (int top = 0, rows = cornerRows(empty, fp); top < rows; ++top)
+    corners.setRow(top, static_cast<std::uint16_t>(cornersInRow(empty, fp, top)));
   return corners;
+}
+
+// The first corner in row-major order (false: none). The fit test wants no
+// more than this: on an open board the first row answers.
+bool firstCorner(const GridBits& empty, const ShapeFootprint& fp, int& top, int& left) {
+  if (!fp.valid) return false;
+  for (int t = 0, rows = cornerRows(empty, fp); t < rows; ++t)
+    if (const unsigned cols = cornersInRow(empty, fp, t)) {
+      top = t;
+      left = std::countr_zero(cols);
+      return true;
+    }
+  return false;
+}
+
+bool fitsSomewhere(const GridBits& empty, const ShapeFootprint& fp) {
+  int top = 0, left = 0;
+  return firstCorner(empty, fp, top, left);
 }
 
 }  // namespace
@@ -241,13 +278,14 @@ GridBits fitAnchors(const BoardModel& board, const Shape& shape) {
 }
 
 bool fitsAnywhere(const BoardModel& board, const Shape& shape) {
-  return fitCorners(board.emptyBits(), *FootprintOf(shape)).any();
+  return fitsSomewhere(board.emptyBits(), *FootprintOf(shape));
 }
 
 std::optional<Cell> firstFit(const BoardModel& board, const Shape& shape) {
-  const int bit = fitAnchors(board, shape).lowest();
-  if (bit < 0) return std::nullopt;
-  return cellOf(bit);
+  const FootprintOf footprint(shape);
+  int top = 0, left = 0;
+  if (!firstCorner(board.emptyBits(), *footprint, top, left)) return std::nullopt;
+  return Cell{top - footprint->minRow, left - footprint->minCol};
 }
 
 TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray) {
@@ -256,7 +294,7 @@ TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray
   for (std::size_t i = 0; i < tray.size(); ++i) {
     if (!tray[i]) continue;
     ++result.pieces;
-    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i])).any();
+    result.fits[i] = fitsSomewhere(empty, *FootprintOf(*tray[i]));
     result.any = result.any || result.fits[i];
   }
   return result;
@@ -275,7 +313,7 @@ FitTestResult fitTest(const BoardModel& board, const std::array<TrayPiece, 3>& t
       return result;
     }
     result.examined[i] = true;
-    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i].shape)).any();
+    result.fits[i] = fitsSomewhere(empty, *FootprintOf(*tray[i].shape));
     any = any || result.fits[i];
   }
   result.gameOver = !any;
