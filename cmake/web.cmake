@@ -79,8 +79,14 @@ function(varnel_web_page target)
   endforeach()
   add_custom_target(${target}_web_assets DEPENDS ${cut_fonts} ${oggs})
   add_dependencies(${target} ${target}_web_assets)
+  # The catalogues go into the data package too (at /locale), so a changed
+  # translation links the page again.
+  set(catalogues "")
+  foreach(lang IN LISTS VARNEL_LINGUAS)
+    list(APPEND catalogues "${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/varnel.mo")
+  endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}"
-    LINK_DEPENDS "${web}/shell.js;${cut_fonts};${oggs}")
+    LINK_DEPENDS "${web}/shell.js;${cut_fonts};${oggs};${catalogues}")
   # Precompressed copies beside the program's files at every link, so a
   # server that sends them never sends an old one (scripts/build-web.sh
   # compresses the rest of the site, and these again, harder).

@@ -20,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/window_loop.h"
 #include "shell/boot.h"
+#include "shell/language_screen.h"
 #include "templates/catalogues.h"
 #include "verify/verify_files.h"
 
@@ -86,9 +87,13 @@ std::unique_ptr<plat::Engine> bootedEngine(const plat::Engine::Config& config, c
   plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
                   (engine->assets().found() ? engine->assets().root().string() : std::string("none")));
   plat::Log::info("Preferences: " + config.prefsFile.string());
-  // Without its pieces there is no game to play.
+  // Without its pieces there is no game to play; the reason is shown in the
+  // player's language.
   problem = varnel::assetProblem(engine->assets());
-  if (problem.empty()) varnel::bootGame(*engine, {o.play, o.board, o.guided});
+  if (problem.empty())
+    varnel::bootGame(*engine, {o.play, o.board, o.guided, o.lang});
+  else
+    varnel::LanguageSetting::applyAtStart(*engine, o.lang);
   return engine;
 }
 
@@ -131,7 +136,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
-  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
@@ -170,7 +175,7 @@ int main(int argc, char** argv) {
         },
         wo);
     if (!problem.empty()) {
-      if (!plat::showErrorMessage("Varnel cannot start", problem))
+      if (!plat::showErrorMessage(plat::tr("Varnel cannot start"), plat::Label::verbatim(problem)))
         std::cerr << "Varnel cannot start: " << problem << "\n";
       return 1;
     }

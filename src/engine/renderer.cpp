@@ -254,6 +254,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   key += char('0' + int(text.hAlign));
   key += char('0' + int(text.vAlign));
   key += text.shrinkToFit ? 's' : 'n';
+  key += text.wrap ? 'w' : 'l';
   for (const TextRun& run : runs) {
     key += '\x1e';
     key += run.text;
@@ -293,7 +294,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   };
   std::vector<std::vector<Piece>> lines(1);
   std::vector<int> lineWidths(1, 0);
-  bool wrap = boxW > 0;
+  bool wrap = boxW > 0 && text.wrap;
   auto measure = [&](int face, int px, const std::string& s) {
     int w = 0, h = 0;
     if (s.empty()) return 0;
@@ -777,6 +778,10 @@ bool imageWant(const Image& image, const Node& node, const Affine& world, const 
     return std::hypot(v.x * ppu * sx, v.y * ppu * sy);
   };
   want = {sprite, along({1, 0}) * std::fabs(r.w), along({0, 1}) * std::fabs(r.h)};
+  // A sliced picture is made at the size its corners are drawn at.
+  if (image.sliceBorder > 0)
+    if (const SpriteInfo* info = sprites.find(sprite); info && info->size.x > 0 && info->size.y > 0)
+      want = {sprite, along({1, 0}) * info->size.x * image.sliceScale, along({0, 1}) * info->size.y * image.sliceScale};
   return true;
 }
 
@@ -835,6 +840,9 @@ void Renderer::drawImage(const Image& image, const Node& node, const Affine& wor
   // Upright whole rectangles take the renderer's rectangle path, which the
   // software renderer does far faster than triangles.
   bool upright = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f && world.a > 0 && world.d > 0;
+  if (upright && texture && image.sliceBorder > 0 && image.fillMethod == FillMethod::None && r.w > 0 && r.h > 0 &&
+      drawSliced(image, texture, c, world, r))
+    return;
   if (upright && poly.size() == 4 && image.fillMethod == FillMethod::None && r.w > 0 && r.h > 0) {
     Vec2 tl = toPixels(world, {r.x, r.y + r.h}), br = toPixels(world, {r.x + r.w, r.y});
     SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
@@ -860,6 +868,37 @@ void Renderer::drawImage(const Image& image, const Node& node, const Affine& wor
   for (int i = 1; i + 1 < int(poly.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
   geometry(texture, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
   ++stats_.images;
+}
+
+bool Renderer::drawSliced(const Image& image, SDL_Texture* texture, SDL_Color c, const Affine& world, Rect r) {
+  const SpriteInfo* info = registry_.find(image.shownSprite());
+  int tw = 0, th = 0;
+  if (!info || info->size.x <= 0 || info->size.y <= 0 || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0)
+    return false;
+  const Vec2 tl = toPixels(world, {r.x, r.y + r.h}), br = toPixels(world, {r.x + r.w, r.y});
+  const float ppuX = (br.x - tl.x) / r.w, ppuY = (br.y - tl.y) / r.h;
+  // The border on the screen, never more than half the rectangle.
+  const float bx = std::min(image.sliceBorder * image.sliceScale * ppuX, (br.x - tl.x) / 2);
+  const float by = std::min(image.sliceBorder * image.sliceScale * ppuY, (br.y - tl.y) / 2);
+  // Whole pixels, shared by neighbouring parts: no seam and no overlap.
+  const int dx[4] = {int(std::lround(tl.x)), int(std::lround(tl.x + bx)), int(std::lround(br.x - bx)),
+                     int(std::lround(br.x))};
+  const int dy[4] = {int(std::lround(tl.y)), int(std::lround(tl.y + by)), int(std::lround(br.y - by)),
+                     int(std::lround(br.y))};
+  const int sbx = std::clamp(int(std::lround(image.sliceBorder / info->size.x * float(tw))), 0, tw / 2);
+  const int sby = std::clamp(int(std::lround(image.sliceBorder / info->size.y * float(th))), 0, th / 2);
+  const int sx[4] = {0, sbx, tw - sbx, tw}, sy[4] = {0, sby, th - sby, th};
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+      const SDL_Rect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+      if (SDL_RenderCopy(renderer_, texture, &src, &dst) == 0) ++stats_.geometryCalls;
+    }
+  ++stats_.images;
+  return true;
 }
 
 void Renderer::drawText(const Text& text, const Node& node, const Affine& world) {
@@ -890,7 +929,7 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     };
     drawnTexts_.push_back(
-        {&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+        {&node, richTextPlain(text.text.str()), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
     record = &drawnTexts_.back();
     bool first = true;
     for (const Segment& seg : layout->segments) {

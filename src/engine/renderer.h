@@ -208,6 +208,8 @@ class Renderer {
                   SpriteTextureCache::Want& want) const;
   void drawImage(const Image& image, const Node& node, const Affine& world);
   void drawText(const Text& text, const Node& node, const Affine& world);
+  // A nine-slice picture (Image::sliceBorder); false when it cannot be drawn so.
+  bool drawSliced(const Image& image, SDL_Texture* texture, SDL_Color c, const Affine& world, Rect r);
   void drawParticles(const ParticleSystem& ps, const Affine& world);
   SDL_Texture* textTexture(const Segment& seg);
   Vec2 toPixels(const Affine& world, Vec2 local) const;

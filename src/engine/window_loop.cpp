@@ -257,8 +257,8 @@ std::pair<int, int> defaultWindowSize(int displayW, int displayH) {
   return {std::max(180, int(w)), std::max(320, int(h))};
 }
 
-bool showErrorMessage(const std::string& title, const std::string& text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+bool showErrorMessage(const Label& title, const Label& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.str().c_str(), text.str().c_str(), nullptr) == 0;
 }
 
 int runWindow(Engine& engine, const WindowOptions& options) {

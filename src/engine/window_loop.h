@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/label.h"
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -64,7 +65,7 @@ int runWindow(const EngineBuilder& build, const WindowOptions& options);
 
 // A message box for what keeps the game from starting; false when none
 // could be shown (no display).
-bool showErrorMessage(const std::string& title, const std::string& text);
+bool showErrorMessage(const Label& title, const Label& text);
 
 // The window size used when none is given or remembered: on a wide
 // display a 16:9 window of at most 80 % of it, on a tall one the largest

@@ -25,7 +25,7 @@ class TimeMode : public GameFixture {
     return *t;
   }
   float shownFill() { return dump().at("timer").at("fill").get<float>(); }
-  std::string shownScore() { return GamePlay::instance()->txtScore->text; }
+  std::string shownScore() { return GamePlay::instance()->txtScore->text.str(); }
   std::string picture(int r, int c) { return BlockManager::instance()->findBlock(r, c)->block->sprite; }
   bool highlighted() { return timer().effect->activeSelf(); }
   bool burstShown() { return timer().eff_boom->activeSelf(); }
