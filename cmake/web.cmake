@@ -103,6 +103,7 @@ function(varnel_web_page target)
     "SHELL:--preload-file ${cut}/fonts/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
     "SHELL:--preload-file ${cut}/fonts/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf"
     "SHELL:--preload-file ${cut}/sounds@/assets/sounds"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/locale@/locale"
     "SHELL:--exclude-file *.md"
     "SHELL:--exclude-file *.wav"
     # SDL's audio calls JS helpers that nothing else pulls in; their names
