@@ -14,7 +14,6 @@ Label Label::verbatim(std::string text) {
 
 Label& Label::count(long long n) {
   count_ = n;
-  args_.insert(args_.begin(), FormatArg{n});
   shownFor_ = 0;
   return *this;
 }
@@ -39,7 +38,16 @@ const std::string& Label::str() const {
   const long long c = count_.value_or(0);
   const std::uint64_t n = c < 0 ? 0 - std::uint64_t(c) : std::uint64_t(c);
   const std::string text = msg_.plural ? translate(msg_, n) : translate(msg_);
-  shown_ = formatText(text, args_);
+  if (!count_) {
+    shown_ = formatText(text, args_);
+  } else {
+    // The count is the first argument.
+    std::vector<FormatArg> args;
+    args.reserve(args_.size() + 1);
+    args.emplace_back(c);
+    args.insert(args.end(), args_.begin(), args_.end());
+    shown_ = formatText(text, args);
+  }
   shownFor_ = generation;
   return shown_;
 }

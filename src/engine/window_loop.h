@@ -1,11 +1,12 @@
 #pragma once
-#include "engine/label.h"
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/label.h"
 
 namespace plat {
 

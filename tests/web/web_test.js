@@ -366,11 +366,16 @@ async function browserLanguages(page, list) {
 // at once and its choice is kept over a reload.
 async function languages(game, english) {
   const {page} = game;
+  await page.send('Page.reload');
+  let d = await game.started();
+  // The play button reads Continue while the mode has a stored game.
+  const stored = d.play_label === 'Continue';
+  const words = {de: stored ? 'Weiter' : 'Spielen', ru: stored ? 'Продолжить' : 'Играть'};
   await page.send('Page.removeScriptToEvaluateOnNewDocument', {identifier: english});
   const german = await browserLanguages(page, ['de-AT', 'de', 'en-US']);
   await page.send('Page.reload');
-  let d = await game.started();
-  check(d.play_label === 'Weiter' && d.board_size_label.includes('Feld'),
+  d = await game.started();
+  check(d.play_label === words.de && d.board_size_label.includes('Feld'),
         'navigator.languages de-AT, de: the page reads in German', [d.play_label, d.board_size_label]);
   await sleep(1500);
   await game.screenshot('landscape-german');
@@ -378,17 +383,17 @@ async function languages(game, english) {
   await game.tap('LanguageButton');
   await game.tap('Language_ru');
   d = await game.dump();
-  check(d.play_label === 'Продолжить' && d.stack.join() === 'MainScreen,Settings',
+  check(d.play_label === words.ru && d.stack.join() === 'MainScreen,Settings',
         'the list switches to Russian at once and closes', [d.play_label, d.stack]);
   await game.screenshot('landscape-russian-settings');
   await page.send('Page.reload');
   d = await game.started();
-  check(d.play_label === 'Продолжить', 'the choice is kept over a reload', d.play_label);
+  check(d.play_label === words.ru, 'the choice is kept over a reload', d.play_label);
   await game.tap('SettingsButton');
   await game.tap('LanguageButton');
   await game.tap('Language_system');
   d = await game.dump();
-  check(d.play_label === 'Weiter', 'System follows the browser again', d.play_label);
+  check(d.play_label === words.de, 'System follows the browser again', d.play_label);
   await page.send('Page.removeScriptToEvaluateOnNewDocument', {identifier: german});
   await browserLanguages(page, ['en-US']);
 }
