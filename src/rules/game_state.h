@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -116,23 +117,37 @@ struct GameState {
 class CellList {
  public:
   static constexpr std::size_t kInline = 32;
+  CellList() {}  // the inline cells stay unset until pushed
+  CellList(const CellList& o) : size_(o.size_), heap_(o.heap_) {
+    if (heap_.empty()) std::copy(o.begin(), o.end(), inline_);
+  }
+  CellList& operator=(const CellList& o) {
+    if (this != &o) {
+      size_ = o.size_;
+      heap_ = o.heap_;
+      if (heap_.empty()) std::copy(o.begin(), o.end(), inline_);
+    }
+    return *this;
+  }
   void push_back(Cell c) {
     if (size_ < kInline && heap_.empty()) {
       inline_[size_++] = c;
       return;
     }
-    if (heap_.empty()) heap_.assign(inline_.begin(), inline_.begin() + std::ptrdiff_t(size_));
+    if (heap_.empty()) heap_.assign(inline_, inline_ + size_);
     heap_.push_back(c);
     ++size_;
   }
-  const Cell* begin() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+  const Cell* begin() const { return heap_.empty() ? inline_ : heap_.data(); }
   const Cell* end() const { return begin() + size_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const Cell& operator[](std::size_t i) const { return begin()[i]; }
 
  private:
-  std::array<Cell, kInline> inline_{};
+  union {
+    Cell inline_[kInline];
+  };
   std::size_t size_ = 0;
   std::vector<Cell> heap_;
 };
