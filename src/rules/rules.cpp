@@ -225,49 +225,84 @@ GridBits fullGridLineCells(const LineSet& lines, const GridBits& occupied) {
 
 namespace {
 
-// The box corners in grid row `top` where the piece fits `empty`, column c
-// in bit c: each of the piece's cells, as a shift of its row of empty cells,
-// rules columns out, and the row stops as soon as none is left.
-unsigned cornersInRow(const GridBits& empty, const ShapeFootprint& fp, int top) {
-  unsigned ok = (1u << (GridBits::kStride - fp.width + 1)) - 1;
+// The box corners in grid rows 4k to 4k + 3 (one word of the grid) where the
+// piece fits `empty`: each of the piece's cells, as a shift of the empty
+// cells, rules corners out, four rows at a time, and the block stops as soon
+// as none is left. A shift that carries a row's last columns into the next
+// row's first ones only reaches corners the box's width rules out anyway.
+// The empty cells as the grid's words with two empty ones after them (a
+// shift reads past the last row without a test), and the last row with an
+// empty cell: worked out once for the tray's three pieces.
+struct EmptyWords {
+  std::array<std::uint64_t, 6> w{};
+  int lastRow = -1;
+  explicit EmptyWords(const GridBits& bits) {
+    for (std::size_t i = 0; i < 4; ++i) w[i] = bits.words()[i];
+    const int last = bits.highest();
+    lastRow = last < 0 ? -1 : last / GridBits::kStride;
+  }
+};
+
+std::uint64_t cornersInBlock(const EmptyWords& empty, const ShapeFootprint& fp, int block) {
+  const std::uint64_t cols = (std::uint64_t{1} << (GridBits::kStride - fp.width + 1)) - 1;
+  std::uint64_t ok = cols * 0x0001000100010001ull;
   for (const int shift : fp.shifts) {
-    ok &= unsigned(empty.row(top + shift / GridBits::kStride)) >> (shift % GridBits::kStride);
+    const std::size_t word = std::size_t(block + shift / 64);
+    const int bits = shift % 64;
+    // The high word's part, shifted in two steps so that bits == 0 takes none of it.
+    ok &= (empty.w[word] >> bits) | ((empty.w[word + 1] << 1) << (63 - bits));
     if (!ok) break;
   }
   return ok;
 }
 
-// Rows a corner can take: the piece's box below the last row with an
-// empty cell holds none.
-int cornerRows(const GridBits& empty, const ShapeFootprint& fp) {
-  const int last = empty.highest();
-  return last < 0 ? 0 : last / GridBits::kStride + 1 - fp.height + 1;
+// Blocks of four rows a corner can take: the piece's box below the last row
+// with an empty cell holds none.
+int cornerBlocks(const EmptyWords& empty, const ShapeFootprint& fp) {
+  const int rows = empty.lastRow + 1 - fp.height + 1;
+  return rows <= 0 ? 0 : (rows + 3) / 4;
 }
 
-GridBits fitCorners(const GridBits& empty, const ShapeFootprint& fp) {
+GridBits fitCorners(const GridBits& emptyBits, const ShapeFootprint& fp) {
   GridBits corners;
   if (!fp.valid) return corners;
-  for (int top = 0, rows = cornerRows(empty, fp); top < rows; ++top)
-    corners.setRow(top, static_cast<std::uint16_t>(cornersInRow(empty, fp, top)));
+  const EmptyWords empty(emptyBits);
+  for (int block = 0, blocks = cornerBlocks(empty, fp); block < blocks; ++block) {
+    const std::uint64_t ok = cornersInBlock(empty, fp, block);
+    for (int r = 0; r < 4; ++r) corners.setRow(4 * block + r, static_cast<std::uint16_t>(ok >> (16 * r)));
+  }
   return corners;
 }
 
-// The first corner in row-major order (false: none). The fit test wants no
-// more than this: on an open board the first row answers.
-bool firstCorner(const GridBits& empty, const ShapeFootprint& fp, int& top, int& left) {
+// The first corner in row-major order (false: none), four rows at a time.
+bool firstCorner(const EmptyWords& empty, const ShapeFootprint& fp, int& top, int& left) {
   if (!fp.valid) return false;
-  for (int t = 0, rows = cornerRows(empty, fp); t < rows; ++t)
-    if (const unsigned cols = cornersInRow(empty, fp, t)) {
-      top = t;
-      left = std::countr_zero(cols);
+  for (int block = 0, blocks = cornerBlocks(empty, fp); block < blocks; ++block)
+    if (const std::uint64_t ok = cornersInBlock(empty, fp, block)) {
+      const int bit = 64 * block + std::countr_zero(ok);
+      top = bit / GridBits::kStride;
+      left = bit % GridBits::kStride;
       return true;
     }
   return false;
 }
 
+// Whether the piece fits anywhere, row by row: a yes/no on a board that is
+// mostly open comes from its first rows, where a row of cells a step costs
+// least.
 bool fitsSomewhere(const GridBits& empty, const ShapeFootprint& fp) {
-  int top = 0, left = 0;
-  return firstCorner(empty, fp, top, left);
+  if (!fp.valid) return false;
+  const int last = empty.highest();
+  const int rows = last < 0 ? 0 : last / GridBits::kStride + 1 - fp.height + 1;
+  for (int top = 0; top < rows; ++top) {
+    unsigned ok = (1u << (GridBits::kStride - fp.width + 1)) - 1;
+    for (const int shift : fp.shifts) {
+      ok &= unsigned(empty.row(top + shift / GridBits::kStride)) >> (shift % GridBits::kStride);
+      if (!ok) break;
+    }
+    if (ok) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -286,7 +321,7 @@ bool fitsAnywhere(const BoardModel& board, const Shape& shape) {
 std::optional<Cell> firstFit(const BoardModel& board, const Shape& shape) {
   const FootprintOf footprint(shape);
   int top = 0, left = 0;
-  if (!firstCorner(board.emptyBits(), *footprint, top, left)) return std::nullopt;
+  if (!firstCorner(EmptyWords(board.emptyBits()), *footprint, top, left)) return std::nullopt;
   return Cell{top - footprint->minRow, left - footprint->minCol};
 }
 
