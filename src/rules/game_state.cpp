@@ -110,6 +110,8 @@ void emptyCell(GameState& st, MoveEvents& ev, Cell c) {
 
 // Finds and clears the full lines; their points and their bombs go at once.
 void clearFullLines(const GameSetup& setup, GameState& st, MoveEvents& ev) {
+  // Most moves complete nothing: asked a grid row at a time first.
+  if (fullLineCells(setup.lines, st.board.filledBits()).none()) return;
   ev.lines = findLines(st.board, setup.lines);
   if (ev.lines.empty()) return;
   clearLines(st.board, ev.lines);

@@ -117,7 +117,9 @@ LineSet LineSet::forBoard(const BoardModel& board, const std::vector<RowColumnDa
                           const std::vector<RowColumnData>& family2) {
   LineSet set;
   auto keep = [&set](Candidate&& cand) {
-    if (!cand.cells.empty()) set.candidates_.push_back(std::move(cand));
+    if (cand.cells.empty()) return;
+    set.masks_.push_back(cand.mask);
+    set.candidates_.push_back(std::move(cand));
   };
   for (int r = 0; r < board.rows(); ++r) {
     Candidate cand{LineKind::Row, {}, {}};
@@ -137,6 +139,10 @@ LineSet LineSet::forBoard(const BoardModel& board, const std::vector<RowColumnDa
         cand.mask.set(GridBits::index(r, c));
       }
       keep(std::move(cand));
+    }
+    if (board.cellCount() == board.rows() * board.cols()) {
+      set.rectRows_ = board.rows();
+      set.rectCols_ = board.cols();
     }
   } else {
     for (const RowColumnData& walk : family1) keep(walkCandidate(board, walk, LineKind::Walk1));
@@ -199,8 +205,21 @@ LineCounts countFullLines(const BoardModel& board, const LineSet& lines) {
 
 GridBits fullLineCells(const LineSet& lines, const GridBits& occupied) {
   GridBits lit;
-  for (const LineSet::Candidate& cand : lines.candidates()) {
-    if (occupied.contains(cand.mask)) lit |= cand.mask;
+  if (const int rows = lines.rectangleRows()) {
+    // A whole rectangle: its full rows, and its full columns as the rows' AND.
+    const std::uint16_t whole = static_cast<std::uint16_t>((1u << lines.rectangleCols()) - 1);
+    std::uint16_t columns = whole;
+    for (int r = 0; r < rows; ++r) {
+      const std::uint16_t row = occupied.row(r) & whole;
+      columns &= row;
+      if (row == whole) lit.setRow(r, whole);
+    }
+    if (columns)
+      for (int r = 0; r < rows; ++r) lit.setRow(r, lit.row(r) | columns);
+    return lit;
+  }
+  for (const GridBits& mask : lines.masks()) {
+    if (occupied.contains(mask)) lit |= mask;
   }
   return lit;
 }
