@@ -194,7 +194,14 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
     IsDragging = false;
     LastCheckedBlock.reset();
   }
-  if (piece) scene().destroy(piece);
+  // It glides onto the cells it filled and fades into them.
+  if (piece) {
+    BlockData* landed = BlockManager::instance() ? BlockManager::instance()->findBlock(row, col) : nullptr;
+    if (tray && landed && landed->block.get())
+      tray->settleOnto(piece, landed->block->node().worldCentre());
+    else
+      scene().destroy(piece);
+  }
   if (SelectedObject.get() == piece) SelectedObject.reset();
   // The pieces left close up at once, so a slot on screen is the slot in the state.
   if (tray) tray->showCloseUp(ev);
@@ -227,7 +234,7 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
   const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
   what.newBest = !guided && setup_.bestBefore > 0 && state_.score > setup_.bestBefore &&
                  state_.score - points <= setup_.bestBefore;
-  showMovePopups(scene(), node().parent(), live->node(), centre, what,
+  showMovePopups(scene(), live->node().parent(), live->node(), centre, what,
                  PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
 
@@ -303,11 +310,14 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
     plat::Engine* engine = scene().engine();
     const std::string& effect = Effects[size_t(std::min(n, 4) - 2)];
     if (engine && engine->resources().has(effect)) {
-      plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
+      // On the screen with the board, so it moves with it (a shake), under
+      // the pause panel.
+      BlockManager* live = BlockManager::instance();
+      plat::Node* copy =
+          engine->resources().instantiate(effect, scene(), live ? live->node().parent() : node().parent());
       if (copy) {
         // In the banner's lane over the board, replacing any other banner.
-        if (BlockManager* live = BlockManager::instance())
-          showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
+        if (live) showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
         startSequence(DeleteEffect(copy->ref()));
       }
@@ -368,13 +378,15 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   shownScore_ = std::max(shownScore_, target);
   const int set = scoreSetCount_;
   plat::Text* t = txtScore.get();
-  if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
+  // The score swells while it counts, unless less motion is asked for.
+  const float swell = PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? 1.0f : 1.2f;
+  if (t) t->node().setLocalScale({scoreScale * swell, scoreScale * swell, 1});
   while (shown < target) {
     if ((t = txtScore.get())) t->text = plat::Label::number(shown);
     co_await plat::Wait{0.001};
     // The score was set outright meanwhile (an undo, a new game): this count is over.
     if (set != scoreSetCount_) {
-      if ((t = txtScore.get())) t->node().setLocalScale({0.5f, 0.5f, 1});
+      if ((t = txtScore.get())) t->node().setLocalScale({scoreScale, scoreScale, 1});
       co_return;
     }
     // Big jumps (a resumed game) still take a moment, not minutes.
@@ -382,7 +394,7 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   }
   if ((t = txtScore.get())) {
     t->text = plat::Label::number(std::max(target, shownScore_));
-    t->node().setLocalScale({0.5f, 0.5f, 1});
+    t->node().setLocalScale({scoreScale, scoreScale, 1});
   }
   if (auto* b = txtBestScore.get()) b->text = plat::Label::number(BestScore);
 }
