@@ -181,7 +181,7 @@ bool GamePlay::dropPiece(int slot, int row, int col) {
   BlockTrayManager* tray = BlockTrayManager::instance();
   plat::Node* piece = tray ? tray->pieceInSlot(slot) : nullptr;
   playSfx(scene(), "SFX_BlockPlace");
-  startSequence(CountScoreTo(before + ev.piecePoints));
+  startSequence(CountScoreTo(addPoints(before, ev.piecePoints)));
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->color = plat::Color::white();
   hintColorBlocks.clear();
@@ -371,7 +371,7 @@ void GamePlay::CompletedOnhelp(const std::string& Completed) {
     help->OnColumnComplete();
 }
 
-plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) { return CountScoreTo(shownScore_ + ScoreToUpdate); }
+plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) { return CountScoreTo(addPoints(shownScore_, ScoreToUpdate)); }
 
 plat::Sequence GamePlay::CountScoreTo(int target) {
   int shown = shownScore_;
@@ -389,8 +389,10 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
       if ((t = txtScore.get())) t->node().setLocalScale({scoreScale, scoreScale, 1});
       co_return;
     }
-    // Big jumps (a resumed game) still take a moment, not minutes.
-    shown += std::max(5, (target - shown) / 40);
+    // Big jumps (a resumed game) still take a moment, not minutes. Counted
+    // wide: a score near the top of the range must not wrap past it.
+    const long long step = std::max<long long>(5, (static_cast<long long>(target) - shown) / 40);
+    shown = static_cast<int>(std::min<long long>(static_cast<long long>(shown) + step, target));
   }
   if ((t = txtScore.get())) {
     t->text = plat::Label::number(std::max(target, shownScore_));
