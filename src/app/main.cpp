@@ -17,7 +17,7 @@
 #include "engine/random.h"
 #include "engine/window_loop.h"
 #include "shell/boot.h"
-#include "templates/catalogues.h"
+#include "templates/asset_check.h"
 #include "verify/verify_files.h"
 
 #ifdef __EMSCRIPTEN__
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
                   (engine.assets().found() ? engine.assets().root().string() : std::string("none")));
   plat::Log::info("Preferences: " + config.prefsFile.string());
-  // Without its pieces there is no game to play: say so and stop.
+  // Without its pictures and sounds there is no game to play: say so and stop.
   if (const std::string problem = varnel::assetProblem(engine.assets()); !problem.empty()) {
     if (o.headless || !plat::showErrorMessage("Varnel cannot start", problem))
       std::cerr << "Varnel cannot start: " << problem << "\n";

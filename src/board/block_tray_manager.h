@@ -7,7 +7,6 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
-#include "engine/xml.h"
 #include "rules/shape.h"
 
 namespace plat {
@@ -19,21 +18,19 @@ namespace varnel {
 class Block;
 struct MoveEvents;
 
-// The tray: three slots "objcontainer..." under blockContainer, dealt from a
-// weighted pool over the screen's piece catalogue.
+// The tray: three slots "objcontainer..." under blockContainer, showing the
+// pieces the game state holds (the rule core deals them).
 class BlockTrayManager : public plat::Component {
  public:
   static BlockTrayManager* instance();
 
   plat::Ref<plat::Node> blockContainer;
-  // The catalogue in deal order; a kind is its index here.
+  // The catalogue of the rule core (builtinCatalogue); a kind is its index here.
   std::vector<Shape> blockList;
   // Resource folder of this catalogue's piece templates ("Pieces/square/").
   std::string templateFolder = "Pieces/square/";
-  std::vector<int> ProbabilityPool;
   float blockTransitionTime = 0.5f;
 
-  void FillProbabilityPool();
   // The first update: the game begins (resumed or new) and the tray shows it.
   void startGame();
   void CheckForRestObjectPlacing();
@@ -68,8 +65,6 @@ class BlockTrayManager : public plat::Component {
   void showCloseUp(const MoveEvents& events);
   // Once the drop has settled: the new pieces come in.
   void showRefill(const MoveEvents& events);
-  // Writes the names of the state's pieces into a document.
-  void writeTrayNames(plat::XmlDocument& doc) const;
 
  protected:
   void awake() override;

@@ -22,11 +22,6 @@ namespace varnel {
 
 namespace {
 
-plat::Node* cellNode(Cell c) {
-  BlockManager* board = BlockManager::instance();
-  return board ? board->node().findChild("Block_" + std::to_string(c.row) + "_" + std::to_string(c.col)) : nullptr;
-}
-
 bool armedCellBooster(const BoosterManager* boosters) {
   const int t = boosters ? boosters->BoosterType() : BoosterManager::kNone;
   return t == BoosterManager::kBomb || t == BoosterManager::kClearRow || t == BoosterManager::kClearColumn;
@@ -87,7 +82,7 @@ void GamePlay::pickUpByKeys(int slot) {
   if (!b || !b->CanDrag) return;
   if (holding() && held_.slot == slot) return;
   if (holding()) letGoOfPiece();
-  const BoardModel& board = state_.board;
+  const BoardModel& board = state().board;
   if (!board.hasCell(cursor_.row, cursor_.col)) cursor_ = {board.rows() / 2, board.cols() / 2};
   pickUp(slot, piece, piece->worldPosition());
   held_.byKeys = true;
@@ -96,8 +91,8 @@ void GamePlay::pickUpByKeys(int slot) {
 }
 
 void GamePlay::moveCursor(CursorMove move) {
-  if (!state_.board.hasCell(cursor_.row, cursor_.col)) cursor_ = {state_.board.rows() / 2, state_.board.cols() / 2};
-  cursor_ = cursorStep(state_.board, cursor_, move);
+  if (!state().board.hasCell(cursor_.row, cursor_.col)) cursor_ = {state().board.rows() / 2, state().board.cols() / 2};
+  cursor_ = cursorStep(state().board, cursor_, move);
 }
 
 void GamePlay::takeKeys() {
@@ -158,12 +153,12 @@ void GamePlay::takeKeys() {
         if (aiming) {
           aimByKeys_ = false;
           if (BlockManager* board = BlockManager::instance()) board->clearPreview();
-          fireArmedBooster(cellNode(cursor_));
+          fireArmedBooster(cursor_);
           break;
         }
         if (!holding() || !held_.byKeys) break;
         // A piece that does not fit there stays held: the player aims again.
-        if (!canPlace(state_.board, *shapeIn(setup_, state_, held_.slot), cursor_.row, cursor_.col)) {
+        if (!canPlace(state().board, *shapeIn(setup(), state(), held_.slot), cursor_.row, cursor_.col)) {
           playSfx(scene(), "SFX_MissPlace");
           break;
         }
@@ -189,8 +184,8 @@ void GamePlay::takeKeys() {
                                                                               : boosters->btnVideo;
         if (plat::Button* button = ref.get()) button->click();
         aimByKeys_ = armedCellBooster(boosters);
-        if (aimByKeys_ && !state_.board.hasCell(cursor_.row, cursor_.col))
-          cursor_ = {state_.board.rows() / 2, state_.board.cols() / 2};
+        if (aimByKeys_ && !state().board.hasCell(cursor_.row, cursor_.col))
+          cursor_ = {state().board.rows() / 2, state().board.cols() / 2};
         // A click can open the offer: nothing more this frame.
         return;
       }

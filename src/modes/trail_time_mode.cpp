@@ -7,7 +7,6 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
-#include "gameplay/game_play.h"
 
 namespace varnel {
 
@@ -33,7 +32,6 @@ void TrailTimeMode::update() {
   if (std::hypot(p.x - t.x, p.y - t.y) >= kArrivedWithin) return;
   arrived_ = true;
   scene().destroy(&node());
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->gameRound() == round) gp->UpdateFillTimeMode();
 }
 
 }  // namespace varnel

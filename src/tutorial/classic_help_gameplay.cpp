@@ -134,7 +134,7 @@ void ClassicHelp_Gameplay::ChangeBlockColor() {
     }
   }
   if (GamePlay* gp = GamePlay::instance()) {
-    if (!gp->begun()) gp->beginGame(false);
+    if (!gp->begun()) gp->beginGame(gp->freshGame());
     gp->arrange([&](GameState& st) {
       for (const auto& [c, gem] : gems) st.board.setGem(c.row, c.col, gem);
     });

@@ -21,45 +21,11 @@ using testing_support::gridOf;
 using testing_support::json;
 using Names = std::vector<std::string>;
 
-// Stand-ins for the boom and time controllers: they hand over a state and
-// record what the restore gives back.
-struct FakeBoom : plat::Component, BoomStateHolder {
-  static inline BoomState current;
-  static inline std::optional<BoomState> restored;
-  BoomState boomState() const override { return current; }
-  void restoreBoomState(const BoomState& s) override { restored = s; }
-  void replaceBoomState(const BoomState& s) override { restored = s; }
-};
-struct FakeTimer : plat::Component, TimeFillHolder {
-  static inline float current = 0;
-  static inline std::optional<float> restored;
-  float timeFill() const override { return current; }
-  void restoreTimeFill(float f) override { restored = f; }
-};
-
 class SavedGames : public GameFixture {
  protected:
-  void SetUp() override {
-    FakeBoom::current = {};
-    FakeBoom::restored.reset();
-    FakeTimer::current = 0;
-    FakeTimer::restored.reset();
-  }
-
   plat::PrefStore& prefs() { return engine->prefs(); }
   GameDataManager& data() { return *GameDataManager::instance(); }
   json saved() { return dump().at("saved"); }
-
-  // The square game screen with a mode controller of our own on it.
-  template <class Holder>
-  void registerModeScreen(const std::string& name) {
-    plat::Resources& res = engine->resources();
-    res.registerTemplate("UIScreens/" + name, [&res](plat::Scene& s, plat::Node* parent) {
-      plat::Node* n = res.instantiate("UIScreens/GamePlay", s, parent);
-      if (n) n->addComponent<Holder>();
-      return n;
-    });
-  }
 
   void drop(int slot, const std::string& kind, int row, int col) {
     putPiece(slot, kind);
@@ -178,10 +144,10 @@ TEST_F(SavedGames, FocusLossSavesOverGameScreensOnly) {
   boot("classic");
   putPiece(0, "Single");
   fill({{7, 1}, {7, 2}});
-  GamePlay::instance()->Score = 9;
+  GamePlay::instance()->arrange([](GameState& st) { st.score = 9; });
   run("focus lost");
   EXPECT_EQ(storedScore(GameMode::classic), "9");
-  EXPECT_EQ(gamedoc::trayName(storedDoc(GameMode::classic), 0), "Single(Clone)");
+  EXPECT_EQ(gamedoc::trayName(storedDoc(GameMode::classic), 0), "Single") << "the catalogue's name";
 
   prefs().deleteKey("GameDataclassic");
   run("key back");
@@ -344,21 +310,26 @@ TEST_F(SavedGames, AStoredScorePastTheLargestIntStopsThere) {
   EXPECT_EQ(d.at("score"), 2147483647);
 }
 
+// The bombs travel beside the document as earlier versions read them; a
+// game stored by one (no record) resumes with what of them can be read.
 TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
   bootMainScreen();
-  registerModeScreen<FakeBoom>("GamePlayBoom");
-  const BoomState example{3, {{-1.25f, 0.5f, 7, "Block_2_5"}, {0.75f, -2.0f, 4, "Block_6_1"}}};
+  const json example =
+      json::array({json{{"row", 6}, {"col", 1}, {"count", 7}}, json{{"row", 7}, {"col", 1}, {"count", 4}}});
   struct Case {
     const char* what;
     std::optional<std::string> storedAs;  // replaces what the save wrote
-    BoomState restored;
+    bool withRecord;
+    json bombs;
     bool logged;
   };
   const Case cases[] = {
-      {"as saved", std::nullopt, example, false},
-      {"a field missing", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4", {3, {}}, true},
-      {"a field too many", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1*1", {3, {}}, true},
-      {"a bomb of the 10x10 board", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_9_1", {3, {example.bombs[0]}}, true},
+      {"as saved", std::nullopt, false, example, false},
+      {"a field missing", "1*2*0*0*7*6,1*0*0*4", false, json::array(), true},
+      {"a field too many", "1*2*0*0*7*6,1*0*0*4*7,1*1", false, json::array(), true},
+      {"an earlier version's cell names", "1*2*-1.25*0.5*7*Block_6_1*0.75*-2*4*Block_7_1", false, example, false},
+      {"a bomb of the 10x10 board", "1*2*0*0*7*6,1*0*0*4*Block_9_1", false, json::array({example[0]}), true},
+      {"with its record, the text beside it is not needed (but put right)", "1*2*0*0*7*6,1*0*0*4", true, example, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,35 +338,41 @@ TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
     play();
     ASSERT_EQ(stack(), (Names{"GamePlayBoom"}));
     drop(0, "Square2", 6, 1);
-    FakeBoom::current = example;
+    putBomb(6, 1, 7);
+    putBomb(7, 1, 4);
     run("focus lost");
-    EXPECT_EQ(prefs().getString("DataBoomMode_8"), "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1");
+    EXPECT_EQ(prefs().getString("DataBoomMode_8"), "1*2*0*0*7*6,1*0*0*4*7,1") << "the game's bombs, by cell";
     EXPECT_EQ(gamedoc::fixed(storedDoc(GameMode::boom), "currentMode").attribute("modeId"), "6");
     goHome();
     if (c.storedAs) prefs().setString("DataBoomMode_8", *c.storedAs);
-    FakeBoom::restored.reset();
+    // As an earlier version stored it: the document and its companions only.
+    if (!c.withRecord) prefs().deleteKey("GameRecordboom");
     plat::LogCapture log;
     play();
-    ASSERT_TRUE(FakeBoom::restored);
-    EXPECT_EQ(*FakeBoom::restored, c.restored);
+    const json d = dump();
+    EXPECT_EQ(d.at("mode"), "boom");
+    EXPECT_EQ(d.at("bombs"), c.bombs);
     EXPECT_EQ(log.contains("DataBoomMode_8"), c.logged) << testing::PrintToString(log.lines());
     EXPECT_TRUE(readBoomState(prefs().getString("DataBoomMode_8")).intact()) << "no broken text stays";
-    EXPECT_EQ(dump().at("mode"), "boom");
     goHome();
     prefs().deleteKey("GameDataboom");
+    prefs().deleteKey("GameRecordboom");
   }
 }
 
 TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
   bootMainScreen();
-  registerModeScreen<FakeTimer>("GamePlayTime");
   struct Case {
     const char* what;
     std::optional<std::string> storedAs;
-    std::optional<float> restored;
+    bool withRecord;
+    double fill;
+    bool cleared;
   };
-  const Case cases[] = {
-      {"as saved", std::nullopt, 0.4375f}, {"above 1", "1.5", std::nullopt}, {"not a number", "full", std::nullopt}};
+  const Case cases[] = {{"as saved", std::nullopt, false, 0.437, false},
+                        {"above 1", "1.5", false, 0, true},
+                        {"not a number", "full", false, 0, true},
+                        {"with its record, the text beside it is not needed", "full", true, 0.437, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     run("tap TimeButton");
@@ -403,19 +380,20 @@ TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
     play();
     ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
     drop(0, "Square2", 6, 1);
-    FakeTimer::current = 0.4375f;
+    setBar(437);
     goHome();
-    EXPECT_EQ(prefs().getString("DataTimeMode_8"), "0.4375");
+    EXPECT_EQ(prefs().getString("DataTimeMode_8"), "0.437");
     if (c.storedAs) prefs().setString("DataTimeMode_8", *c.storedAs);
-    FakeTimer::restored.reset();
+    if (!c.withRecord) prefs().deleteKey("GameRecordtime");
     play();
-    EXPECT_EQ(FakeTimer::restored, c.restored);
-    if (!c.restored) {
+    EXPECT_NEAR(dump().at("timer").at("fill").get<double>(), c.fill, 1e-3);
+    if (c.cleared) {
       EXPECT_EQ(prefs().getString("DataTimeMode_8"), "") << "no broken text stays";
     }
     EXPECT_EQ(gridOf(dump()).at(7).find_first_of('.'), 2u) << "the board comes back either way";
     goHome();
     prefs().deleteKey("GameDatatime");
+    prefs().deleteKey("GameRecordtime");
   }
 }
 
