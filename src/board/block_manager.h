@@ -39,6 +39,8 @@ struct BlockData {
 class BoardCell : public plat::Component {
  public:
   Cell cell;
+  // The empty-cell background under it.
+  plat::Ref<plat::Node> slot;
 };
 
 // The board of a game screen: its cell records, built from the cell

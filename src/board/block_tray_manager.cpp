@@ -8,7 +8,6 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
@@ -73,6 +72,7 @@ plat::Node* BlockTrayManager::showPiece(int slotIndex) {
   plat::Engine* engine = scene().engine();
   if (!engine) return nullptr;
   const std::string& name = blockList[size_t(t.kind)].name;
+  while (plat::Node* old = pieceIn(all[size_t(slotIndex)])) scene().destroy(old);
   plat::Node* piece = engine->resources().instantiate(templateFolder + name, scene(), all[size_t(slotIndex)]);
   if (!piece) return nullptr;
   piece->setName(name);
@@ -81,15 +81,6 @@ plat::Node* BlockTrayManager::showPiece(int slotIndex) {
   if (auto* block = piece->getComponent<Block>()) block->SetGem(t.colour);
   piece->setActive(true);
   return piece;
-}
-
-plat::Node* BlockTrayManager::deal(int slotIndex, int kind) {
-  GamePlay* gp = GamePlay::instance();
-  if (!gp || slotIndex < 0 || slotIndex > 2 || kind < 0 || kind >= int(blockList.size())) return nullptr;
-  if (!gp->begun()) gp->beginGame(gp->freshGame());
-  gp->arrange([&](GameState& st) { st.tray[size_t(slotIndex)] = {kind, plat::Random::range(0, 6)}; });
-  if (plat::Node* old = pieceInSlot(slotIndex)) scene().destroy(old);
-  return showPiece(slotIndex);
 }
 
 void BlockTrayManager::arrive(plat::Node* piece, int order) {

@@ -44,9 +44,9 @@ class BlockTrayManager : public plat::Component {
   // The piece in a slot, or nullptr.
   static plat::Node* pieceIn(plat::Node* slot);
   plat::Node* pieceInSlot(int slot) const;
-  // Puts a piece of catalogue kind `kind` into the slot, in the state and on
-  // screen (the guided game's pieces, a test's setup).
-  plat::Node* deal(int slot, int kind);
+  // Creates the object of the state's piece in a slot, coloured and active,
+  // in place of what the slot showed.
+  plat::Node* showPiece(int slot);
   // The tray's objects as the game state has them: every slot rebuilt;
   // `arriving`: they are dealt, and slide in.
   void showTray(bool arriving = false);
@@ -72,8 +72,6 @@ class BlockTrayManager : public plat::Component {
   void onDestroy() override;
 
  private:
-  // Creates the object of the state's piece in a slot, coloured and active.
-  plat::Node* showPiece(int slot);
   // A dealt piece slides in from beside its place, the `order`th of its
   // deal a little later; with "ReduceMotion" it is simply there. It is at
   // rest within blockTransitionTime, before the fit test.

@@ -107,6 +107,9 @@ class GamePlay : public plat::Component,
   // Changes the position outside the moves (the guided game's patterns, a
   // test's setup) and shows it; no undo point; the record goes on from here.
   void arrange(const std::function<void(GameState&)>& edit);
+  // Puts a fresh piece of catalogue kind `kind` into the slot, outside the
+  // moves (the guided game's pieces, a test's setup), and shows it.
+  plat::Node* dealPiece(int slot, int kind);
   // The player's moves: played on the rules at once, stored, then shown.
   bool dropPiece(int slot, int row, int col);
   bool useCellBooster(CellBooster kind, int row, int col);

@@ -194,6 +194,15 @@ void GamePlay::arrange(const std::function<void(GameState&)>& edit) {
   collapseIfFull(nullptr);
 }
 
+plat::Node* GamePlay::dealPiece(int slot, int kind) {
+  BlockTrayManager* tray = BlockTrayManager::instance();
+  if (!tray || slot < 0 || slot > 2 || kind < 0) return nullptr;
+  if (!begun_) beginGame(freshGame());
+  if (kind >= int(game_.setup.catalogue.size())) return nullptr;
+  arrange([&](GameState& st) { st.tray[size_t(slot)] = {kind, plat::Random::range(0, 6)}; });
+  return tray->showPiece(slot);
+}
+
 void GamePlay::SaveBoardData() {
   if (!begun_) return;
   foldTime();

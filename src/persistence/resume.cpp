@@ -510,14 +510,22 @@ ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, std::uint64_t s
       out.game = std::move(record.game);
       return out;
     }
-    std::string line{"Stored record "};
-    line += recordKey;
-    line += " cannot be used (";
-    line += record.error;
-    line += doc.state ? "); going on from the stored document" : ")";
-    out.errors.push_back(std::move(line));
-    if (!doc.state && doc.unreadable.empty() && !doc.discarded)
-      doc.unreadable = docText.empty() ? "there is no stored document beside its record" : doc.unreadable;
+    if (doc.state || doc.discarded) {
+      std::string line{"Stored record "};
+      line += recordKey;
+      line += " cannot be used (";
+      line += record.error;
+      line += doc.state ? "); going on from the stored document" : ")";
+      out.errors.push_back(std::move(line));
+    } else {
+      // Neither can be read: one reason for the line that keeps them aside.
+      std::string why{"its record cannot be used ("};
+      why += record.error;
+      why += ")";
+      why += docText.empty() && !docNumber ? ", and there is no stored document beside it"
+                                           : ", nor its document: " + doc.unreadable;
+      doc.unreadable = std::move(why);
+    }
   }
   append(out.errors, doc.errors);
   out.large = doc.large;

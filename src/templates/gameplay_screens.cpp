@@ -54,7 +54,9 @@ void addCell(plat::Scene& s, plat::Node* board, int r, int c, plat::Vec2 pos, pl
   plat::Node* cell = ui::box(s, board, "Block_" + rc, inner, pos);
   auto* img = ui::image(cell, "");
   img->emptySprite = cellSprite;
-  cell->addComponent<BoardCell>()->cell = {r, c};
+  auto* which = cell->addComponent<BoardCell>();
+  which->cell = {r, c};
+  which->slot = slot->ref();
   if (hex) {
     auto* poly = cell->addComponent<plat::PolygonCollider2D>();
     const float hw = size.x / 2, hh = size.y / 2;
@@ -547,7 +549,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   for (plat::Node* board : content->children())
     if (board->getComponent<BlockManager>())
       for (plat::Node* cell : board->children())
-        if (cell->name().rfind("Slot_", 0) == 0) cell->setActive(false);
+        if (auto* which = cell->getComponent<BoardCell>())
+          if (plat::Node* slot = which->slot.get()) slot->setActive(false);
   plat::Node* tray = content->findChild("NextBlocks");
   // Over the board, under the tray and the held piece.
   plat::Node* frame = ui::box(s, content, "img-rect", {224, 92}, {0, kBoardY});

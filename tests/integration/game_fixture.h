@@ -190,7 +190,7 @@ class GameFixture : public ::testing::Test {
     ASSERT_NE(tray, nullptr);
     const int index = findShapeByName(tray->blockList, kind);
     ASSERT_GE(index, 0) << "no piece kind " << kind;
-    ASSERT_NE(tray->deal(slot, index), nullptr);
+    ASSERT_NE(GamePlay::instance()->dealPiece(slot, index), nullptr);
     run("frames 2");
   }
 

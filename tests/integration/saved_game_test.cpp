@@ -11,6 +11,9 @@
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "rules/game.h"
+#include "rules/game_setup.h"
+#include "rules/record.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -308,6 +311,148 @@ TEST_F(SavedGames, AStoredScorePastTheLargestIntStopsThere) {
   const json d = dump();
   EXPECT_EQ(d.at("stack"), (Names{"GamePlay"})) << "the game is kept, not deleted";
   EXPECT_EQ(d.at("score"), 2147483647);
+}
+
+// A stored game neither its record nor its document can give is kept aside
+// under a key of its own, said in one line, and a fresh game starts; it is
+// never silently replaced.
+TEST_F(SavedGames, AStoredGameThatCannotBeReadIsKeptAsideNotReplaced) {
+  const std::string good = classicDoc(20);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(plat::PrefStore&)> store;
+    const char* key;     // what is kept aside
+    std::string kept;    // as it is kept
+    const char* reason;  // part of the line
+  };
+  const std::string negative = replaced("score=\"20\"", "score=\"-5\"");
+  const std::string board9 = replaced("modeId=\"0\"", "modeId=\"0\" board=\"9\"");
+  // A record of a game an earlier version stored, naming a piece there is no such piece.
+  const std::string unknownPiece = [] {
+    const GameSetup setup = setupFor(GameMode::classic, BoardKind::square8);
+    GameState st = newGame(setup, 1);
+    st.board.fill(7, 0, 1);
+    st.score = 4;
+    std::string text = encodeRecord(recordedFrom(setup, st, 1, {}).record);
+    const std::string name = "\"piece\":\"" + setup.catalogue[size_t(st.tray[0].kind)].name + "\"";
+    return text.replace(text.find(name), name.size(), "\"piece\":\"NoSuchPiece\"");
+  }();
+  const Case cases[] = {
+      {"a negative score", [&](plat::PrefStore& p) { p.setString("GameDataclassic", negative); }, "GameDataclassic",
+       negative, "score '-5' is negative"},
+      {"a document stored as a number", [](plat::PrefStore& p) { p.setInt("GameDataclassic", 12); }, "GameDataclassic",
+       "12", "a number"},
+      {"a record naming an unknown piece, and no document",
+       [&](plat::PrefStore& p) { p.setString("GameRecordclassic", unknownPiece); }, "GameRecordclassic", unknownPiece,
+       "NoSuchPiece"},
+      {"board 9", [&](plat::PrefStore& p) { p.setString("GameDataclassic", board9); }, "GameDataclassic", board9,
+       "board '9'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bootMainScreen();
+    c.store(prefs());
+    EXPECT_FALSE(saved().at("classic").get<bool>()) << "nothing the play button could go on with";
+    plat::LogCapture log;
+    play();
+    const json d = dump();
+    EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
+    EXPECT_EQ(d.at("score"), 0) << "a fresh game";
+    const std::string aside = std::string("Unreadable") + c.key;
+    EXPECT_EQ(prefs().getString(aside), c.kept) << "kept as it was";
+    EXPECT_FALSE(prefs().hasKey(c.key));
+    int lines = 0;
+    for (const std::string& line : log.lines())
+      if (line.find("kept aside as " + aside) != std::string::npos) {
+        ++lines;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+      }
+    EXPECT_EQ(lines, 1) << testing::PrintToString(log.lines());
+    // A second one is kept beside the first, not over it.
+    goHome();
+    prefs().deleteKey("GameDataclassic");
+    prefs().deleteKey("GameRecordclassic");
+    c.store(prefs());
+    play();
+    EXPECT_EQ(prefs().getString(aside), c.kept);
+    EXPECT_EQ(prefs().getString(aside + "_2"), c.kept);
+    TearDown();
+  }
+}
+
+// A stored tray whose names are empty or name no piece: the rules deal
+// those slots anew, and the tray holds three pieces.
+TEST_F(SavedGames, AStoredTrayOfUnknownOrEmptyNamesHoldsThreePieces) {
+  auto parsed = plat::XmlDocument::parse(classicDoc(20));
+  ASSERT_TRUE(parsed.ok);
+  gamedoc::setTrayNames(parsed.document, "", "NoSuchPiece", "NoSuchPiece");
+  bootMainScreen();
+  prefs().setString("GameDataclassic", parsed.document.toText());
+  play();
+  const json d = dump();
+  EXPECT_EQ(d.at("score"), 20) << "resumed";
+  for (int s = 0; s < 3; ++s) EXPECT_FALSE(d.at("tray").at(s).is_null()) << "slot " << s;
+  EXPECT_EQ(GamePlay::instance()->state().pieces(), 3);
+}
+
+// A game stored by an earlier version (the document alone) resumes as it
+// was and carries a record from then on: its start is that position, and
+// it replays to the game.
+TEST_F(SavedGames, AnEarlierVersionsGameCarriesARecordFromItsResumeOn) {
+  bootMainScreen();
+  prefs().setString("GameDataclassic", classicDoc(20));
+  play();
+  ASSERT_EQ(dump().at("score"), 20);
+  EXPECT_FALSE(prefs().hasKey("GameRecordclassic")) << "nothing is stored before a move";
+  drop(0, "Single", 0, 0);
+  const RecordParse parsed = parseRecord(prefs().getString("GameRecordclassic"));
+  ASSERT_TRUE(parsed.record) << parsed.error;
+  ASSERT_TRUE(parsed.record->start) << "it goes on from the stored position";
+  EXPECT_EQ(parsed.record->start->score, 20);
+  EXPECT_EQ(parsed.record->moves.size(), 1u);
+  const GameRead back = gameFromRecord(*parsed.record);
+  ASSERT_TRUE(back.game) << back.error;
+  EXPECT_TRUE(back.game->state.sameGame(GamePlay::instance()->state()));
+  // And from then on it resumes from that record.
+  const json before = dump();
+  goHome();
+  plat::LogCapture log;
+  play();
+  expectSameGame(dump(), before);
+  EXPECT_FALSE(log.contains("cannot")) << testing::PrintToString(log.lines());
+}
+
+// A damaged record is said in one line and the document beside it is used.
+TEST_F(SavedGames, ADamagedRecordIsOneLineAndTheDocumentGoesOn) {
+  boot("classic");
+  drop(0, "Square2", 6, 1);
+  const json before = dump();
+  goHome();
+  const std::string record = prefs().getString("GameRecordclassic");
+  ASSERT_FALSE(record.empty());
+  prefs().setString("GameRecordclassic", record.substr(0, record.size() - 20));
+  plat::LogCapture log;
+  play();
+  const json after = dump();
+  EXPECT_EQ(after.at("grid"), before.at("grid"));
+  EXPECT_EQ(after.at("score"), before.at("score"));
+  // The pieces come back; the slot the drop emptied is dealt anew (a
+  // document alone cannot tell an empty slot from a lost one).
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_FALSE(after.at("tray").at(s).is_null()) << "slot " << s;
+    if (!before.at("tray").at(s).is_null()) {
+      EXPECT_EQ(after.at("tray").at(s).at("name"), before.at("tray").at(s).at("name")) << "slot " << s;
+    }
+  }
+  int lines = 0;
+  for (const std::string& line : log.lines()) lines += line.find("GameRecordclassic") != std::string::npos;
+  EXPECT_EQ(lines, 1) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains("Stored record GameRecordclassic cannot be used (not JSON"));
 }
 
 // The bombs travel beside the document as earlier versions read them; a

@@ -877,6 +877,102 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoredRoundTrip,
                                            std::pair{GameMode::boom, true}, std::pair{GameMode::time, true}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// The property: over seeded plays of every mode and board, with every kind
+// of move (drops, boosters, undos, collapses, second chances), the game
+// stored after each move as the game stores it decodes to the same game:
+// decode(encode(s)) is s, its generator, undo point, bar and record too.
+class GameRoundTrip : public ::testing::TestWithParam<std::pair<GameMode, BoardKind>> {};
+
+TEST_P(GameRoundTrip, DecodingTheStoredGameGivesTheSameGame) {
+  const auto [mode, board] = GetParam();
+  const bool large = board == BoardKind::square10;
+  int kinds[5] = {};
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    Game game = newRecordedGame(mode, board, seed, {"0.1.0", "2025-03-01T12:00:00Z", {}});
+    GameRng pick(seed * 104729);
+    for (int turn = 0; turn < 90; ++turn) {
+      const GameSetup& setup = game.setup;
+      const GameState& st = game.state;
+      Move m = Move::undoLast(pick.below(6000));
+      const int roll = pick.below(100);
+      if (st.over) {
+        if (!setup.boom || st.secondChanceUsed) break;
+        m = Move::secondChanceTaken(pick.below(3000));
+      } else if (setup.timed && barFull(st)) {
+        m = Move::collapseBar();
+      } else if (roll < 12) {
+        std::vector<Cell> cells;
+        for (Cell c : st.board.cells()) cells.push_back(c);
+        const Cell c = cells[size_t(pick.below(int(cells.size())))];
+        m = Move::boosterAt(CellBooster(pick.below(3)), c.row, c.col, pick.below(4000));
+      } else if (roll >= 20) {
+        std::vector<std::pair<int, Cell>> fits;
+        for (int s = 0; s < 3; ++s)
+          if (const Shape* shape = shapeIn(setup, st, s))
+            for (Cell c : st.board.cells())
+              if (canPlace(st.board, *shape, c.row, c.col)) fits.push_back({s, c});
+        if (fits.empty()) continue;
+        auto [slot, at] = fits[size_t(pick.below(int(fits.size())))];
+        // Half the time the drop that clears the most lines, so bars fill.
+        if (pick.below(2) == 0) {
+          size_t most = 0;
+          for (const auto& [s, c] : fits)
+            if (const size_t n = drop(setup, st, s, c.row, c.col).events.lines.size(); n > most) {
+              most = n;
+              slot = s;
+              at = c;
+            }
+        }
+        // Mostly quicker than the bar's wait, so it fills and collapses.
+        m = Move::dropAt(slot, at.row, at.col, pick.below(10) == 0 ? 3000 + pick.below(20000) : pick.below(2500));
+      }
+      if (!playMove(game, m).events.accepted) continue;
+      ++kinds[int(m.kind)];
+      if (game.state.over || game.state.score < 1) continue;
+      Store store;
+      store[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+      const std::string text = encodeRecord(game.record);
+      store[storedRecordKey(mode)] = text;
+      if (setup.boom) store[companionKey(kBoomModeStem, large)] = formatBoomState(boomStateOf(st));
+      if (setup.timed) store[companionKey(kTimeModeStem, large)] = formatNumber(barFraction(barNow(st)));
+      if (st.undo) store[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
+      const ResumedGame r = resumeGame(mode, textsOf(store), seed);
+      ASSERT_TRUE(r.game) << "seed " << seed << " turn " << turn;
+      ASSERT_TRUE(r.fromRecord) << (r.errors.empty() ? "" : r.errors[0]);
+      const GameState& back = r.game->state;
+      EXPECT_TRUE(back.sameGame(st)) << "seed " << seed << " turn " << turn;
+      EXPECT_EQ(back.rng, st.rng);
+      EXPECT_EQ(back.secondChanceUsed, st.secondChanceUsed);
+      EXPECT_EQ(back.timeFill, st.timeFill);
+      EXPECT_EQ(back.timeIdleMs, st.timeIdleMs);
+      ASSERT_EQ(back.canUndo(), st.canUndo());
+      if (st.undo) {
+        EXPECT_TRUE(back.undo->sameGame(*st.undo));
+      }
+      EXPECT_EQ(r.game->record.moves, game.record.moves);
+      EXPECT_EQ(encodeRecord(r.game->record), text) << "the record decoded encodes as it was";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(kinds[int(MoveKind::drop)], 100);
+  EXPECT_GT(kinds[int(MoveKind::booster)], 3);
+  EXPECT_GT(kinds[int(MoveKind::undo)], 3);
+  if (mode == GameMode::time) {
+    EXPECT_GT(kinds[int(MoveKind::collapse)], 0);
+  }
+  if (mode == GameMode::boom) {
+    EXPECT_GT(kinds[int(MoveKind::secondChance)], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeAndBoard, GameRoundTrip,
+    ::testing::Values(std::pair{GameMode::classic, BoardKind::square8},
+                      std::pair{GameMode::classic, BoardKind::square10}, std::pair{GameMode::hexa, BoardKind::hex},
+                      std::pair{GameMode::boom, BoardKind::square8}, std::pair{GameMode::boom, BoardKind::square10},
+                      std::pair{GameMode::time, BoardKind::square8}, std::pair{GameMode::time, BoardKind::square10}),
+    [](const auto& info) { return modeName(info.param.first) + "_" + boardLabel(info.param.second); });
+
 // The snapshot's bombs are those on its filled cells; without a boom text
 // it keeps the current game's bombs whose cells it has filled.
 TEST(SnapshotRead, BombsComeFromTheSnapshotOrTheGameGoingOn) {
