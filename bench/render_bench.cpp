@@ -43,7 +43,7 @@ struct BoardScreen {
     label->rect().sizeDelta = {400, 80};
     label->setAnchoredPosition({0, 450});
     auto* text = label->addComponent<Text>();
-    text->text = "Score <b>12345</b>";
+    text->text = plat::Label::verbatim("Score <b>12345</b>");
     text->fontSize = 48;
     Renderer::Options options;
     options.layerCache = layers;

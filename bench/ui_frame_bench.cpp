@@ -43,7 +43,7 @@ struct UiScene {
       }
       Node* label = scene.createNode("Label", panel);
       label->setSizeDelta({120, 30});
-      label->addComponent<Text>()->text = "<b>Score</b> 120";
+      label->addComponent<Text>()->text = plat::Label::verbatim("<b>Score</b> 120");
     }
     scene.onBeforeUpdate = [this] { events.process(scene, camera, input); };
     scene.onAfterLateUpdate = [this] { canvas->layout(camera); };

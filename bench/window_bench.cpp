@@ -7,16 +7,23 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/driver.h"
+#include "app/game_commands.h"
 #include "engine/engine.h"
+#include "engine/headless_runner.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/window_loop.h"
 #include "gameplay/game_play.h"
@@ -173,5 +180,122 @@ void BM_IdleCpu(benchmark::State& state) {
   state.counters["sdl_alone_pct"] = 100 * bare / n;
 }
 BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->ArgNames({"game"})->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// One frame of a drag over the board drawn with SDL's software renderer in a
+// real window (the frame stepped, drawn into the window's surface and shown),
+// beside a bare program's frame in a window of the same size: one
+// full-screen picture copied whole and shown. Rounds of 60 frames each,
+// alternated; the medians of the rounds and their spread.
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_DragFrame_SoftwareWindow(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  TempDir dir;
+  plat::Log::setStderr(false);
+  plat::Random::seed(7);
+  varnel::GamePlay::GamePlayMode = varnel::GameMode::classic;
+  varnel::MainScreen::isboardFill = false;
+  plat::Engine::Config config;
+  config.prefsFile = dir.path / "prefs.sqlite";
+  config.width = 720;
+  config.height = 1280;
+  plat::Engine engine(config);
+  engine.prefs().setInt("Classic_playedBefore", 1);
+  varnel::bootGame(engine, varnel::BootOptions{std::string("classic"), 8});
+  plat::HeadlessRunner runner(engine);
+  varnel::Driver driver(engine, varnel::Driver::Hooks{[&] { runner.frame(); }, nullptr});
+  varnel::addGameCommands(driver);
+  driver.execute("wait 2");
+  driver.execute("drag 0 4 4");
+
+  SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_Window* gameWindow = SDL_CreateWindow("drag", 0, 0, 720, 1280, 0);
+  SDL_Window* bareWindow = SDL_CreateWindow("bare", 0, 0, 720, 1280, 0);
+  SDL_Renderer* soft = gameWindow ? SDL_CreateRenderer(gameWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Renderer* bare = bareWindow ? SDL_CreateRenderer(bareWindow, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  if (!soft || !bare) {
+    state.SkipWithError("no software renderer for a window");
+    return;
+  }
+  plat::Renderer::Options options;
+  options.fontsDir = engine.assets().path("fonts");
+  auto renderer = plat::Renderer::forWindow(gameWindow, soft, engine.sprites(), options);
+  // The bare program's picture: the game's own background, rasterized once.
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; ++x)
+      static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] =
+          0xff000000u | Uint32(x * 255 / 720) << 16 | Uint32(y * 255 / 1280) << 8 | 0x60u;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(bare, picture);
+  SDL_FreeSurface(picture);
+
+  auto pump = [] {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+    }
+  };
+  float phase = 0;
+  double redrawn = 0;
+  long frames = 0;
+  auto gameFrame = [&] {
+    phase += 0.05f;
+    engine.input().pushPointerMove({360 + 200 * std::sin(phase), 640 + 200 * std::cos(phase)});
+    engine.step(plat::HeadlessRunner::kFrameTime);
+    renderer->draw(engine.scene(), engine.camera());
+    renderer->present();
+    redrawn += double(renderer->redrawnPixels());
+    ++frames;
+  };
+  auto bareFrame = [&] {
+    SDL_RenderCopy(bare, texture, nullptr, nullptr);
+    SDL_RenderPresent(bare);
+  };
+  // The layer and the kept picture settle first, as in play.
+  for (int i = 0; i < 60; ++i) {
+    pump();
+    gameFrame();
+    bareFrame();
+  }
+  redrawn = 0;
+  frames = 0;
+  constexpr int kRounds = 7, kFrames = 60;
+  std::vector<double> gameMs, bareMs;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<double> g, b;
+      for (int i = 0; i < kFrames; ++i) {
+        pump();
+        auto t0 = Clock::now();
+        gameFrame();
+        auto t1 = Clock::now();
+        bareFrame();
+        auto t2 = Clock::now();
+        g.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      }
+      gameMs.push_back(medianOf(g));
+      bareMs.push_back(medianOf(b));
+    }
+  }
+  renderer.reset();
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(bare);
+  SDL_DestroyWindow(gameWindow);
+  SDL_DestroyWindow(bareWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  std::sort(gameMs.begin(), gameMs.end());
+  std::sort(bareMs.begin(), bareMs.end());
+  state.counters["drag_frame_ms"] = medianOf(gameMs);
+  state.counters["drag_frame_ms_lo"] = gameMs.front();
+  state.counters["drag_frame_ms_hi"] = gameMs.back();
+  state.counters["picture_frame_ms"] = medianOf(bareMs);
+  state.counters["picture_frame_ms_lo"] = bareMs.front();
+  state.counters["picture_frame_ms_hi"] = bareMs.back();
+  state.counters["redrawn"] = frames ? redrawn / double(frames) / (720.0 * 1280.0) : 0;
+}
+BENCHMARK(BM_DragFrame_SoftwareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

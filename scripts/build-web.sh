@@ -24,4 +24,14 @@ done
 # replaces the old one in the players' browsers.
 stamp="$(cat "$site/varnel.js" "$site/varnel.wasm" "$site/varnel.data" "$site/index.html" | sha256sum | cut -c1-16)"
 sed "s/@BUILD@/$stamp/" web/sw.js >"$site/sw.js"
-echo "== web: $site is ready ($(du -sh "$site" | cut -f1))"
+# Each file also precompressed beside itself (NAME.gz, NAME.br), for a
+# server that sends what the browser accepts; pictures are compressed already.
+find "$site" -type f ! -name '*.gz' ! -name '*.br' ! -name '*.png' -print0 |
+  while IFS= read -r -d '' f; do
+    gzip -9 -n -c "$f" >"$f.gz.part" && mv "$f.gz.part" "$f.gz"
+    if command -v brotli >/dev/null; then brotli -q 11 -f -n -o "$f.br" "$f"; fi
+  done
+find "$site" -name '*.part' -delete
+sizes() { find "$site" -type f "$@" -printf '%s\n' | awk '{s += $1} END {printf "%.2f MB", s / 1e6}'; }
+echo "== web: $site is ready: $(sizes ! -name '*.gz' ! -name '*.br') as it is," \
+  "$(sizes \( -name '*.br' -o -name '*.png' \)) with brotli"

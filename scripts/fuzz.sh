@@ -24,7 +24,8 @@ logs=build/fuzz/logs
 mkdir -p "$work" "$artifacts" "$logs"
 # The store target writes a file per run: memory is much faster than a disk's syncs.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-targets=(xml_document boom_state time_fill pref_values leaderboard catalogue hex_layout pref_file resume record)
+targets=(xml_document boom_state time_fill pref_values leaderboard catalogue hex_layout pref_file resume record server_request
+  message_catalogue)
 
 dictionary() {
   case "$1" in

@@ -17,7 +17,10 @@ jobs="${VARNEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Bumped when a recipe below changes, so stale builds are made again.
 recipe=1
 
-need_packages emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core
+# fonttools cuts the fonts to the characters the game shows, sox makes the
+# sound effects Ogg Vorbis, gzip and brotli precompress the site's files.
+need_packages emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core \
+  fonttools sox libsox-fmt-base gzip brotli
 
 # apt-get source needs a deb-src entry beside the Debian one.
 if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then

@@ -17,6 +17,8 @@ packages=(
   fonts-dejavu-core sox python3
   xvfb xauth xdotool imagemagick x11-utils
   desktop-file-utils appstream dpkg-dev file
+  libboost-dev libpqxx-dev libssl-dev libicu-dev postgresql-15
+  gettext locales-all po4a
 )
 # The fuzz preset builds with clang-14 and its libFuzzer runtime.
 if [ "$preset" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/driver.h"
+#include "app/look_commands.h"
 #include "app/social_commands.h"
 #include "board/block.h"
 #include "board/block_manager.h"
@@ -339,6 +340,7 @@ void addGameCommands(Driver& driver) {
   driver.addCommand("drag", [](Driver& d, const Driver::Args& a) { return place(d, a, false); });
   driver.addCommand("drop", dropCommand);
   addSocialDumpFields(driver);
+  addLookCommands(driver);
 }
 
 }  // namespace varnel

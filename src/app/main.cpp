@@ -1,7 +1,10 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/window_loop.h"
 #include "shell/boot.h"
+#include "shell/language_screen.h"
 #include "templates/asset_check.h"
 #include "verify/verify_files.h"
 
@@ -74,6 +78,39 @@ void writeWindowGeometry(const std::filesystem::path& file, const plat::WindowGe
   std::filesystem::rename(part, file, ec);
   if (ec) plat::Log::warn("Cannot write the window settings to " + file.string() + ": " + ec.message());
 }
+
+// The engine with the game booted on it. When the assets cannot be played,
+// problem says why and the game is not booted.
+std::unique_ptr<plat::Engine> bootedEngine(const plat::Engine::Config& config, const varnel::Options& o,
+                                           std::string& problem) {
+  auto engine = std::make_unique<plat::Engine>(config);
+  plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
+                  (engine->assets().found() ? engine->assets().root().string() : std::string("none")));
+  plat::Log::info("Preferences: " + config.prefsFile.string());
+  // Without its pieces there is no game to play; the reason is shown in the
+  // player's language.
+  problem = varnel::assetProblem(engine->assets());
+  if (problem.empty())
+    varnel::bootGame(*engine, {o.play, o.board, o.guided, o.lang});
+  else
+    varnel::LanguageSetting::applyAtStart(*engine, o.lang);
+  return engine;
+}
+
+// When the first frame reached the screen, on the clock a launcher reads
+// before it starts the program, and the CPU spent until then.
+std::string firstFrameLine() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+  char line[128];
+  std::snprintf(line, sizeof line, "First frame on the screen at %.6f s (monotonic clock), %.6f s of CPU",
+                double(now.tv_sec) + 1e-9 * double(now.tv_nsec), cpu);
+  return line;
+}
 #endif
 
 }  // namespace
@@ -99,27 +136,23 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
-  varnel::bootGame(*web, {o.play, o.board, o.guided});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
-  plat::Engine engine(config);
-  plat::Log::info(std::string("Varnel ") + VARNEL_VERSION + " starting; assets: " +
-                  (engine.assets().found() ? engine.assets().root().string() : std::string("none")));
-  plat::Log::info("Preferences: " + config.prefsFile.string());
-  // Without its pictures and sounds there is no game to play: say so and stop.
-  if (const std::string problem = varnel::assetProblem(engine.assets()); !problem.empty()) {
-    if (o.headless || !plat::showErrorMessage("Varnel cannot start", problem))
-      std::cerr << "Varnel cannot start: " << problem << "\n";
-    return 1;
-  }
-  varnel::bootGame(engine, {o.play, o.board, o.guided});
-
+  std::unique_ptr<plat::Engine> engine;
+  std::string problem;
   // What the game wrote without saving becomes durable when the program ends in order.
   struct SaveOnExit {
-    plat::Engine& engine;
-    ~SaveOnExit() { engine.prefs().save(); }
+    std::unique_ptr<plat::Engine>& engine;
+    ~SaveOnExit() {
+      if (engine) engine->prefs().save();
+    }
   } saveOnExit{engine};
+  auto boot = [&]() -> plat::Engine* {
+    engine = bootedEngine(config, o, problem);
+    return problem.empty() ? engine.get() : nullptr;
+  };
 
   if (!o.headless) {
     plat::WindowOptions wo;
@@ -127,26 +160,47 @@ int main(int argc, char** argv) {
     const std::filesystem::path windowFile = o.dataDir / "window.conf";
     wo.restore = readWindowGeometry(windowFile);
     wo.onGeometry = [&](const plat::WindowGeometry& g) { writeWindowGeometry(windowFile, g); };
-    wo.iconFile = engine.assets().path("app/varnel.svg");
     wo.spriteCacheDir = o.spriteCacheDir;
-    return plat::runWindow(engine, wo);
+    if (o.quitAfterFirstFrame)
+      wo.afterFirstPresent = [&engine] {
+        plat::Log::info(firstFrameLine());
+        engine->requestQuit();
+      };
+    // The engine is built and the game booted while the window opens.
+    const int code = plat::runWindow(
+        [&]() -> plat::Engine* {
+          if (!boot()) return nullptr;
+          wo.iconFile = engine->assets().path("app/varnel.svg");
+          return engine.get();
+        },
+        wo);
+    if (!problem.empty()) {
+      if (!plat::showErrorMessage(plat::tr("Varnel cannot start"), plat::Label::verbatim(problem)))
+        std::cerr << "Varnel cannot start: " << problem << "\n";
+      return 1;
+    }
+    return code;
   }
 
+  if (!boot()) {
+    std::cerr << "Varnel cannot start: " << problem << "\n";
+    return 1;
+  }
   watchTerminateSignals();
   bool terminated = false;
   auto endOnSignal = [&] {
     if (!g_terminate || terminated) return;
     terminated = true;
     plat::Log::info("Asked to end: saving and closing");
-    engine.notifyFocus(false);
-    engine.requestQuit();
+    engine->notifyFocus(false);
+    engine->requestQuit();
   };
-  plat::HeadlessRunner runner(engine);
-  varnel::Driver driver(engine, {[&] {
-                                   endOnSignal();
-                                   if (!engine.quitRequested()) runner.frame();
-                                 },
-                                 [&](const std::string& file) { return runner.screenshot(file); }});
+  plat::HeadlessRunner runner(*engine);
+  varnel::Driver driver(*engine, {[&] {
+                                    endOnSignal();
+                                    if (!engine->quitRequested()) runner.frame();
+                                  },
+                                  [&](const std::string& file) { return runner.screenshot(file); }});
   varnel::addGameCommands(driver);
   varnel::addKeyCommands(driver);
   int code = 0;

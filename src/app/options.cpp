@@ -41,7 +41,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   CLI::App app{"Varnel: a block puzzle. Drag pieces onto the board, fill lines, score.", "varnel"};
   app.set_version_flag("--version", std::string("varnel ") + VARNEL_VERSION);
   Options o;
-  std::string dataDir, screen, play, script, seed;
+  std::string dataDir, screen, play, script, seed, lang;
   int board = 0;
   auto* dataDirOpt =
       app.add_option("--data-dir", dataDir,
@@ -54,8 +54,13 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"classic", "hexa", "boom", "time"}));
   app.add_option("--board", board, "Board size for --play: 8 or 10")->check(CLI::IsMember({8, 10}));
   app.add_flag("--guided", o.guided, "With --play classic or hexa: the guided first game instead of a normal one");
+  auto* langOpt = app.add_option("--lang", lang,
+                                 "Show the game in this language for the run (de, pt_BR, en, ... or system), as the "
+                                 "settings screen would");
   app.add_flag("--verbose", o.verbose,
                "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
+  app.add_flag("--quit-after-first-frame", o.quitAfterFirstFrame,
+               "Open the window, show the first frame, log when (monotonic clock, CPU used) and quit");
   auto* verifyOpt =
       app.add_option("--verify", o.verify,
                      "Replay each game record FILE and print one JSON line per file (no display, no assets); "
@@ -115,9 +120,25 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
     std::cerr << "--script needs --headless\n";
     return {std::nullopt, 2};
   }
+  if (o.quitAfterFirstFrame && o.headless) {
+    std::cerr << "--quit-after-first-frame goes with a window run, not --headless\n";
+    return {std::nullopt, 2};
+  }
   if (o.guided && play != "classic" && play != "hexa") {
     std::cerr << "--guided goes with --play classic or --play hexa\n";
     return {std::nullopt, 2};
+  }
+  if (*langOpt) {
+    // A code as gettext names catalogues: "de", "pt_BR"; which exist is known once the game looks.
+    const bool form =
+        lang == "system" ||
+        (lang.size() >= 2 && lang.size() <= 6 &&
+         lang.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-") == std::string::npos);
+    if (!form) {
+      std::cerr << "--lang: expected a language code like de or pt_BR, or system, got \"" << lang << "\"\n";
+      return {std::nullopt, 2};
+    }
+    o.lang = lang;
   }
   if (board && play.empty()) {
     std::cerr << "--board goes with --play\n";

@@ -18,6 +18,8 @@ struct Options {
   std::optional<int> board;           // 8 or 10
   bool guided = false;                // with play: the guided first game
   bool verbose = false;               // every log line on stderr, the debug ones too
+  std::optional<std::string> lang;    // the language for the run, as the setting would choose it
+  bool quitAfterFirstFrame = false;   // a window run ends once its first frame is shown
   // --verify FILE...: replay and check these records, nothing else.
   std::vector<std::string> verify;
 };

@@ -29,11 +29,11 @@ json noticeOf() {
     if (!n) continue;
     if (auto* ms = n->getComponent<MainScreen>()) {
       plat::Node* box = ms->Notice.get();
-      if (box && box->activeInHierarchy() && ms->txtNotice) notice = ms->txtNotice->text;
+      if (box && box->activeInHierarchy() && ms->txtNotice) notice = ms->txtNotice->text.str();
     }
     if (auto* over = n->getComponent<GameOver>()) {
       plat::Text* t = over->txtNotice.get();
-      if (t && t->node().activeInHierarchy() && t->color.a > 0) notice = t->text;
+      if (t && t->node().activeInHierarchy() && t->color.a > 0) notice = t->text.str();
     }
   }
   return notice;

@@ -96,6 +96,26 @@ void Block::onEnable() {
 
 void Block::onDisable() { ThemeManager::OnThemeChangedEvent.remove(themeSubscription_); }
 
+void Block::setGhost(Ghost g) {
+  if (g == ghost_) return;
+  ghost_ = g;
+  plat::Node* container = node().findChild("blocksContainer");
+  if (!container) return;
+  const plat::Color gem = g == Ghost::None   ? plat::Color::white()
+                          : g == Ghost::Fits ? plat::Color{1, 1, 1, 0.15f}
+                                             : plat::Color{1.0f, 0.55f, 0.55f, 0.55f};
+  const plat::Color edge = g == Ghost::Misses ? kMissColor : plat::Color::white();
+  for (plat::Node* cell : container->children()) {
+    const std::string& name = cell->name();
+    if (name.rfind("block_", 0) == 0) {
+      if (auto* img = cell->getComponent<plat::Image>()) img->color = gem;
+    } else if (name.rfind("outline_", 0) == 0) {
+      cell->setActive(g != Ghost::None);
+      if (auto* img = cell->getComponent<plat::Image>()) img->color = edge;
+    }
+  }
+}
+
 void Block::ResetScaling() {
   if (plat::Node* container = node().findChild("blocksContainer")) container->setLocalScale(OrigionalScale);
 }

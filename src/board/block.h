@@ -61,6 +61,15 @@ class Block : public plat::Component {
   bool blocksGathered() const { return gathered_; }
   void ThemeManager_OnThemeChangedEvent(bool isDarkTheme);
 
+  // How a piece the keys hold shows over the board: whole when not so held;
+  // where it fits, as outlines over its cells (the hint beneath shows its
+  // gems, so the board reads through); where it does not, outlined and
+  // tinted red.
+  enum class Ghost { None, Fits, Misses };
+  void setGhost(Ghost g);
+  Ghost ghost() const { return ghost_; }
+  static constexpr plat::Color kMissColor{1.0f, 0.32f, 0.30f, 1};
+
  protected:
   void awake() override;
   void update() override;
@@ -72,6 +81,7 @@ class Block : public plat::Component {
   void gatherBlocks();
   int themeSubscription_ = 0;
   bool gathered_ = false;
+  Ghost ghost_ = Ghost::None;
 };
 
 }  // namespace varnel

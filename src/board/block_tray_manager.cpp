@@ -225,7 +225,9 @@ void BlockTrayManager::CheckForRestObjectPlacing() {
 void BlockTrayManager::swapObject(plat::Node* parentBlock, plat::Node* blockToTansit) {
   if (!parentBlock || !blockToTansit) return;
   blockToTansit->setParent(parentBlock, true);
-  if (plat::Engine* engine = scene().engine()) engine->tweens().moveLocalX(blockToTansit, 0, blockTransitionTime);
+  // To its rest place in the new slot, across or down as the slots stand.
+  if (plat::Engine* engine = scene().engine())
+    engine->tweens().moveAnchored(blockToTansit, kRestPosition, blockTransitionTime);
 }
 
 void BlockTrayManager::ResetGame() {

@@ -1,13 +1,13 @@
 #include "engine/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <map>
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/sdl_libs.h"
 
 namespace plat {
 
@@ -71,18 +71,18 @@ int mixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
 
 class MixerAudio : public AudioPlayer {
  public:
-  explicit MixerAudio(const Assets& assets) : files_(assets) {
-    Mix_Volume(-1, mixVolume(effectsVolume_));
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+  MixerAudio(const MixerLibrary& mix, const Assets& assets) : mix_(mix), files_(assets) {
+    mix_.Mix_Volume(-1, mixVolume(effectsVolume_));
+    mix_.Mix_VolumeMusic(mixVolume(musicVolume_));
   }
   ~MixerAudio() override {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_.Mix_HaltChannel(-1);
+    mix_.Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
-    if (music_) Mix_FreeMusic(music_);
-    Mix_CloseAudio();
-    Mix_Quit();
+      if (chunk) mix_.Mix_FreeChunk(chunk);
+    if (music_) mix_.Mix_FreeMusic(music_);
+    mix_.Mix_CloseAudio();
+    mix_.Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   MixerAudio(const MixerAudio&) = delete;
@@ -91,51 +91,51 @@ class MixerAudio : public AudioPlayer {
   void playEffect(const std::string& clip) override {
     record(clip);
     // Every channel busy: this one is dropped, the others keep ringing.
-    if (Mix_Chunk* c = chunk(clip)) Mix_PlayChannel(-1, c, 0);
+    if (Mix_Chunk* c = chunk(clip)) mix_.Mix_PlayChannelTimed(-1, c, 0, -1);
   }
 
   void playMusic(const std::string& track, bool loop) override {
     if (track != trackName_ || !music_) {
-      Mix_HaltMusic();
-      if (music_) Mix_FreeMusic(music_);
+      mix_.Mix_HaltMusic();
+      if (music_) mix_.Mix_FreeMusic(music_);
       music_ = nullptr;
       trackName_ = track;
       fs::path file = files_.find(track);
       if (!file.empty()) {
-        music_ = Mix_LoadMUS(file.string().c_str());
-        if (!music_) files_.reportOnce(track, Mix_GetError());
+        music_ = mix_.Mix_LoadMUS(file.string().c_str());
+        if (!music_) files_.reportOnce(track, SDL_GetError());
       }
     }
-    if (!music_ || Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+    if (!music_ || mix_.Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
       state_ = Music::Stopped;
       return;
     }
     state_ = Music::Playing;
   }
   void stopMusic() override {
-    Mix_HaltMusic();
+    mix_.Mix_HaltMusic();
     state_ = Music::Stopped;
   }
   void pauseMusic() override {
     if (state_ != Music::Playing) return;
-    Mix_PauseMusic();
+    mix_.Mix_PauseMusic();
     state_ = Music::Paused;
   }
   void resumeMusic() override {
     if (state_ != Music::Paused) return;
-    Mix_ResumeMusic();
+    mix_.Mix_ResumeMusic();
     state_ = Music::Playing;
   }
   // A track played once ends by itself; the mixer knows when.
-  bool isMusicPlaying() const override { return state_ == Music::Playing && Mix_PlayingMusic(); }
+  bool isMusicPlaying() const override { return state_ == Music::Playing && mix_.Mix_PlayingMusic(); }
 
   void setEffectsVolume(float v) override {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    Mix_Volume(-1, mixVolume(effectsVolume_));
+    mix_.Mix_Volume(-1, mixVolume(effectsVolume_));
   }
   void setMusicVolume(float v) override {
     musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    mix_.Mix_VolumeMusic(mixVolume(musicVolume_));
   }
 
  private:
@@ -148,13 +148,14 @@ class MixerAudio : public AudioPlayer {
     Mix_Chunk* c = nullptr;
     fs::path file = files_.find(name);
     if (!file.empty()) {
-      c = Mix_LoadWAV(file.string().c_str());
-      if (!c) files_.reportOnce(name, Mix_GetError());
+      c = mix_.Mix_LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
+      if (!c) files_.reportOnce(name, SDL_GetError());
     }
     chunks_[name] = c;
     return c;
   }
 
+  const MixerLibrary& mix_;
   SoundFiles files_;
   std::map<std::string, Mix_Chunk*> chunks_;
   Mix_Music* music_ = nullptr;
@@ -171,20 +172,22 @@ std::unique_ptr<AudioPlayer> silentBecause(const Assets& assets, const std::stri
 }  // namespace
 
 std::unique_ptr<AudioPlayer> openMixerAudio(const Assets& assets) {
+  const MixerLibrary* mix = mixerLibrary();
+  if (!mix) return silentBecause(assets, "no SDL_mixer library");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silentBecause(assets, SDL_GetError());
   // Without Vorbis support the effects (WAV) still play; the music is then
   // reported missing when it fails to load.
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
-    Log::error(std::string("Audio: no Ogg Vorbis decoder: ") + Mix_GetError());
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = Mix_GetError();
-    Mix_Quit();
+  if ((mix->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    Log::error(std::string("Audio: no Ogg Vorbis decoder: ") + SDL_GetError());
+  if (mix->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = SDL_GetError();
+    mix->Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return silentBecause(assets, why);
   }
   // Enough voices for a line-clear run over a placement and a click.
-  Mix_AllocateChannels(16);
-  return std::make_unique<MixerAudio>(assets);
+  mix->Mix_AllocateChannels(16);
+  return std::make_unique<MixerAudio>(*mix, assets);
 }
 
 }  // namespace plat

@@ -28,13 +28,23 @@ void Canvas::applyRect() {
   r.sizeDelta = size_;
 }
 
+float Canvas::scaleFor(Vec2 screenPx) const {
+  const bool wide = landscapeReference_.x > 0 && screenPx.x > screenPx.y;
+  const Vec2 ref = wide ? landscapeReference_ : reference_;
+  const float k = std::min(screenPx.x / ref.x, screenPx.y / ref.y);
+  return k > 0 ? k : 1;
+}
+
+Vec2 Canvas::sizeFor(Vec2 screenPx) const {
+  const float k = scaleFor(screenPx);
+  return {screenPx.x / k, screenPx.y / k};
+}
+
 void Canvas::layout(const Camera& camera) {
   screen_ = {float(camera.screenWidth()), float(camera.screenHeight())};
   landscape_ = landscapeReference_.x > 0 && screen_.x > screen_.y;
-  const Vec2 ref = landscape_ ? landscapeReference_ : reference_;
-  scaleFactor_ = std::min(screen_.x / ref.x, screen_.y / ref.y);
-  if (!(scaleFactor_ > 0)) scaleFactor_ = 1;
-  size_ = {screen_.x / scaleFactor_, screen_.y / scaleFactor_};
+  scaleFactor_ = scaleFor(screen_);
+  size_ = sizeFor(screen_);
   applyRect();
 
   float s = 2 * camera.orthoSize() / size_.y;

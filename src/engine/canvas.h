@@ -31,6 +31,10 @@ class Canvas : public Component {
   float scaleFactor() const { return scaleFactor_; }
   // The canvas in canvas units.
   Vec2 size() const { return size_; }
+  // What the next layout gives a screen of that many pixels: the canvas's
+  // size in canvas units and the pixels per canvas unit.
+  Vec2 sizeFor(Vec2 screenPx) const;
+  float scaleFor(Vec2 screenPx) const;
 
   // Fits the canvas to the camera's screen and view: the object's rectangle
   // gets the canvas size, its scale maps canvas units to world units and it

@@ -37,10 +37,11 @@ bool hashLook(const Component& c, Hasher& h) {
     h.color(img->drawColor());
     h.i(int(img->fillMethod)), h.i(int(img->fillOrigin)), h.i(img->fillClockwise), h.f(img->fillAmount);
     h.i(img->preserveAspect);
+    h.f(img->sliceBorder), h.f(img->sliceScale);
   } else if (auto* t = componentCast<const Text>(&c)) {
-    h.s(t->text), h.s(t->font);
+    h.s(t->text.str()), h.s(t->font);
     h.color(t->color);
-    h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText);
+    h.f(t->fontSize), h.i(t->bold), h.i(int(t->hAlign)), h.i(int(t->vAlign)), h.i(t->richText), h.i(t->wrap);
   } else if (auto* ps = componentCast<const ParticleSystem>(&c)) {
     for (const Particle& p : ps->particles()) h.f(p.position.x), h.f(p.position.y), h.f(p.age);
     h.i(long(ps->particles().size()));

@@ -19,6 +19,7 @@ Engine::Engine(const Config& config)
       system_(std::make_unique<RecordingSystemAccess>()),
       services_(std::make_unique<LocalServices>(*prefs_, [this]() -> SystemAccess& { return *system_; })),
       assets_(Assets::locate()),
+      languages_(std::make_unique<Languages>()),
       joinSyncs_(config.joinSyncs) {
   scene_->setEngine(this);
   // Headless runs report misspelled clip names too.

@@ -9,6 +9,7 @@
 #include "engine/camera.h"
 #include "engine/event_system.h"
 #include "engine/input.h"
+#include "engine/languages.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -58,6 +59,8 @@ class Engine {
   Resources& resources() { return resources_; }
   SpriteRegistry& sprites() { return sprites_; }
   const Assets& assets() const { return assets_; }
+  // The catalogues and the language the words are shown in.
+  Languages& languages() { return *languages_; }
 
   // The silent recorder is installed until the window loop brings a device.
   void setAudio(std::unique_ptr<AudioPlayer> audio);
@@ -102,6 +105,7 @@ class Engine {
   Resources resources_;
   SpriteRegistry sprites_;
   Assets assets_;
+  std::unique_ptr<Languages> languages_;
   struct FocusListener {
     int id;
     std::function<void(bool)> fn;

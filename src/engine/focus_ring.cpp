@@ -21,6 +21,8 @@ void FocusRing::setRoot(Node* root) {
   root_ = root ? root->ref() : Ref<Node>{};
   focused_.reset();
   showRingOn(nullptr);
+  // Opened by the keys: the ring is there from the start.
+  if (root && keysLast_) move(1);
 }
 
 Node* FocusRing::root() const { return root_.get(); }
@@ -101,6 +103,10 @@ void FocusRing::showRingOn(Button* b) {
     const Vec2 size = b->node().rectSize();
     img->sprite = !wideRingSprite.empty() && size.x > 1.3f * size.y ? wideRingSprite : ringSprite;
     img->color = ringColor;
+    img->sliceBorder = sliceBorder;
+    // The corners keep their size however the button itself is scaled.
+    const float k = std::fabs(b->node().localScale().x);
+    img->sliceScale = k > 0 ? 0.6f / k : 0.6f;
   }
   ring->setParent(&b->node(), false);
   ring->setAsLastSibling();
@@ -117,10 +123,13 @@ void FocusRing::update() {
   Engine* engine = scene().engine();
   if (!engine) return;
   const Input& in = engine->input();
+  if (!in.keys().empty()) keysLast_ = true;
   // The pointer is in use: its own hints show, not the ring.
-  if (visible_ && !in.pointerEvents().empty())
-    for (const auto& e : in.pointerEvents())
-      if (e.kind == PointerEventRaw::Kind::Down) showRingOn(nullptr);
+  for (const auto& e : in.pointerEvents())
+    if (e.kind == PointerEventRaw::Kind::Down) {
+      keysLast_ = false;
+      if (visible_) showRingOn(nullptr);
+    }
   if (visible_ && !focused()) showRingOn(nullptr);
   if (!root_.get()) return;
   for (int key : in.keys()) {

@@ -15,8 +15,10 @@ class Node;
 // Tab, Down and Right go to the next one in reading order (top to bottom,
 // then left to right), Up and Left to the one before; Enter or Space clicks
 // the focused one. The ring shows from the first key and hides at the next
-// pointer press, so it only shows for the device in use. The owner says
-// which root takes keys (none while something else uses them).
+// pointer press, so it only shows for the device in use; a root that comes
+// while the keys were used last (a screen or a dialog the keys opened)
+// shows it on its first button at once. The owner says which root takes
+// keys (none while something else uses them).
 class FocusRing : public Component {
  public:
   // The ring's picture, drawn over the focused button `margin` past its rectangle.
@@ -25,6 +27,9 @@ class FocusRing : public Component {
   std::string wideRingSprite;
   Color ringColor = Color::white();
   float margin = 8;
+  // The ring's picture drawn nine-slice with this border (its own units),
+  // so it fits any button's shape; 0 stretches it.
+  float sliceBorder = 0;
 
   void setRoot(Node* root);
   Node* root() const;
@@ -45,6 +50,8 @@ class FocusRing : public Component {
   Ref<Node> focused_;
   Ref<Node> ring_;
   bool visible_ = false;
+  // The last input was a key, not a pointer press.
+  bool keysLast_ = false;
 };
 
 }  // namespace plat

@@ -114,7 +114,7 @@ void PrefStore::open() {
     values_.clear();
     Log::error("Preferences: cannot use " + file_.string() + " (" + result.reason +
                "); keeping preferences in memory only, they will not be saved");
-    notice_ = "Progress can't be saved: the preference file can't be used";
+    notice_ = tr("Progress can't be saved: the preference file can't be used");
   }
 }
 
@@ -141,7 +141,7 @@ bool PrefStore::readWithoutWriting(const std::string& why) {
     const bool writable = ::access(file_.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
     Log::error("Preferences: cannot write " + file_.string() + " (" + (writable ? why : "read-only") +
                "); playing with its values in memory, changes will not be saved");
-    notice_ = "Progress can't be saved: the data folder is read-only";
+    notice_ = tr("Progress can't be saved: the data folder is read-only");
     return true;
   }
   return false;

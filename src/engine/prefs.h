@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "engine/label.h"
 
 struct sqlite3;
 
@@ -78,7 +79,7 @@ class PrefStore {
   const std::filesystem::path& file() const { return file_; }
   // Empty while the store can save; otherwise a sentence for the player
   // saying that progress is not kept.
-  const std::string& notice() const { return notice_; }
+  const Label& notice() const { return notice_; }
 
  private:
   struct DbCloser {
@@ -109,7 +110,7 @@ class PrefStore {
   bool held_ = false;
   bool syncDue_ = false;
   std::uint64_t syncs_ = 0;
-  std::string notice_;
+  Label notice_;
   bool toldUnsaved_ = false;
 };
 

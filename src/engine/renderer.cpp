@@ -1,8 +1,5 @@
 #include "engine/renderer.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,10 +10,13 @@
 
 #include "engine/camera.h"
 #include "engine/draw_signature.h"
+#include "engine/file_bytes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/particles.h"
+#include "engine/png_file.h"
 #include "engine/scene.h"
+#include "engine/sdl_libs.h"
 #include "engine/sprites.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
@@ -38,15 +38,6 @@ constexpr long kLayoutKeepFrames = 300;
 
 Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
-
-std::vector<unsigned char> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<unsigned char> bytes(size_t(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
-  return bytes;
-}
 
 // The first of the files in the folders that exists; empty folders are skipped.
 fs::path firstExisting(std::initializer_list<fs::path> dirs, const char* file) {
@@ -89,17 +80,19 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       background_(options.background),
       sprites_(
           std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
-      textTextures_(options.textBudgetBytes) {
+      textTextures_(options.textBudgetBytes),
+      ttf_(fontLibrary()) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (TTF_Init() == 0)
+  if (!ttf_)
+    Log::error("Renderer: no font library; text is not drawn");
+  else if (ttf_->TTF_Init() == 0)
     ttfReady_ = true;
   else
-    Log::error(std::string("Renderer: cannot start the font library: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot start the font library: ") + SDL_GetError());
   loadFonts(options.fontsDir);
 }
 
-std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRegistry& sprites,
-                                              const Options& options) {
+SDL_Renderer* Renderer::openFor(SDL_Window* window) {
   if (!window) {
     Log::error("Renderer: no window");
     return nullptr;
@@ -114,7 +107,18 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRe
   if (SDL_GetRendererInfo(r, &info) == 0)
     Log::debug(std::string("Renderer: ") + (info.name ? info.name : "?") +
                ((info.flags & SDL_RENDERER_TARGETTEXTURE) ? ", render targets" : ", no render targets"));
-  return std::unique_ptr<Renderer>(new Renderer(r, window, nullptr, sprites, options));
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, SDL_Renderer* opened, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  if (!window || !opened) return nullptr;
+  return std::unique_ptr<Renderer>(new Renderer(opened, window, nullptr, sprites, options));
+}
+
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, const SpriteRegistry& sprites,
+                                              const Options& options) {
+  return forWindow(window, openFor(window), sprites, options);
 }
 
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height, const SpriteRegistry& sprites,
@@ -139,9 +143,9 @@ Renderer::~Renderer() {
   dropPicture();
   sprites_.reset();
   textTextures_.clear();
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_) ttf_->TTF_CloseFont(f);
   fonts_.clear();
-  if (ttfReady_) TTF_Quit();
+  if (ttfReady_) ttf_->TTF_Quit();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
 }
@@ -189,10 +193,10 @@ void Renderer::loadFonts(const fs::path& fontsDir) {
   const fs::path& sys = options_.systemFontsDir;
   fs::path regular = firstExisting({fontsDir, sys}, kRegularFont);
   fs::path bold = firstExisting({fontsDir, sys}, kBoldFont);
-  Face r{"", regular.empty() ? std::vector<unsigned char>{} : readFile(regular), false};
-  if (r.bytes.empty()) return;  // hasFont() is false; drawing text logs it once
-  Face b{"", bold.empty() ? std::vector<unsigned char>{} : readFile(bold), false};
-  if (b.bytes.empty()) b = Face{"", r.bytes, true};
+  Face r{"", regular.empty() ? nullptr : FileBytes::open(regular), false};
+  if (!r.bytes) return;  // hasFont() is false; drawing text logs it once
+  Face b{"", bold.empty() ? nullptr : FileBytes::open(bold), false};
+  if (!b.bytes) b = Face{"", r.bytes, true};
   faces_.push_back(std::move(r));
   faces_.push_back(std::move(b));
 }
@@ -201,31 +205,32 @@ int Renderer::faceFor(const std::string& name, bool bold) {
   if (name.empty()) return bold ? 1 : 0;
   // Named fonts come from the fonts folder; bold is drawn by the font library.
   for (size_t i = 2; i + 1 < faces_.size(); i += 2)
-    if (faces_[i].name == name) return faces_[i].bytes.empty() ? (bold ? 1 : 0) : int(i) + (bold ? 1 : 0);
-  std::vector<unsigned char> bytes;
-  if (!options_.fontsDir.empty()) bytes = readFile(options_.fontsDir / (name + ".ttf"));
-  if (bytes.empty()) Log::error("Renderer: no font \"" + name + "\"; using the default font");
+    if (faces_[i].name == name) return !faces_[i].bytes ? (bold ? 1 : 0) : int(i) + (bold ? 1 : 0);
+  std::shared_ptr<const FileBytes> bytes;
+  if (!options_.fontsDir.empty()) bytes = FileBytes::open(options_.fontsDir / (name + ".ttf"));
+  if (!bytes) Log::error("Renderer: no font \"" + name + "\"; using the default font");
   faces_.push_back(Face{name, bytes, false});
   faces_.push_back(Face{name, bytes, true});
   return faceFor(name, bold);
 }
 
 TTF_Font* Renderer::font(int face, int px) {
+  if (!ttfReady_) return nullptr;
   auto key = std::make_pair(face, px);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   if (fonts_.size() >= kMaxOpenFonts) {
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) ttf_->TTF_CloseFont(f);
     fonts_.clear();
   }
   const Face& f = faces_[size_t(face)];
-  SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), int(f.bytes.size()));
-  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+  SDL_RWops* rw = f.bytes ? SDL_RWFromConstMem(f.bytes->data(), int(f.bytes->size())) : nullptr;
+  TTF_Font* font = rw ? ttf_->TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!font) {
-    Log::error(std::string("Renderer: cannot open a font: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot open a font: ") + SDL_GetError());
     return nullptr;
   }
-  if (f.syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (f.syntheticBold) ttf_->TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_.emplace(key, font);
   return font;
 }
@@ -249,6 +254,7 @@ const Renderer::Layout* Renderer::layoutFor(const Text& text, const std::vector<
   key += char('0' + int(text.hAlign));
   key += char('0' + int(text.vAlign));
   key += text.shrinkToFit ? 's' : 'n';
+  key += text.wrap ? 'w' : 'l';
   for (const TextRun& run : runs) {
     key += '\x1e';
     key += run.text;
@@ -288,12 +294,12 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   };
   std::vector<std::vector<Piece>> lines(1);
   std::vector<int> lineWidths(1, 0);
-  bool wrap = boxW > 0;
+  bool wrap = boxW > 0 && text.wrap;
   auto measure = [&](int face, int px, const std::string& s) {
     int w = 0, h = 0;
     if (s.empty()) return 0;
     TTF_Font* f = font(face, px);
-    if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (!f || ttf_->TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
   };
   for (size_t ri = 0; ri < runs.size(); ++ri) {
@@ -338,14 +344,14 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
     LineMetrics m;
     for (const Piece& p : lines[li]) {
       if (TTF_Font* f = font(p.face, p.px)) {
-        m.skip = std::max(m.skip, TTF_FontLineSkip(f));
-        m.ascent = std::max(m.ascent, TTF_FontAscent(f));
+        m.skip = std::max(m.skip, ttf_->TTF_FontLineSkip(f));
+        m.ascent = std::max(m.ascent, ttf_->TTF_FontAscent(f));
       }
     }
     if (m.skip == 0) {
       if (TTF_Font* f = font(baseFace, basePx)) {
-        m.skip = TTF_FontLineSkip(f);
-        m.ascent = TTF_FontAscent(f);
+        m.skip = ttf_->TTF_FontLineSkip(f);
+        m.ascent = ttf_->TTF_FontAscent(f);
       }
     }
     // Trailing spaces do not count for alignment.
@@ -373,7 +379,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
         seg.run = p.run;
         seg.x = x;
         TTF_Font* f = font(p.face, p.px);
-        seg.y = y + float(m.ascent - (f ? TTF_FontAscent(f) : m.ascent));  // shared baseline
+        seg.y = y + float(m.ascent - (f ? ttf_->TTF_FontAscent(f) : m.ascent));  // shared baseline
         layout.segments.push_back(seg);
         open = &layout.segments.back();
       }
@@ -392,7 +398,7 @@ Renderer::Layout Renderer::buildLayout(const Text& text, const std::vector<TextR
   });
   int widest = 0;
   for (Segment& s : layout.segments) {
-    if (TTF_Font* f = font(s.face, s.px)) TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
+    if (TTF_Font* f = font(s.face, s.px)) ttf_->TTF_SizeUTF8(f, s.text.c_str(), &s.w, &s.h);
   }
   for (const LineMetrics& m : metrics) widest = std::max(widest, m.width);
   // A pixel of slack for rounding; one line may be taller than its box
@@ -407,9 +413,9 @@ SDL_Texture* Renderer::textTexture(const Segment& seg) {
   if (!f) return nullptr;
   // Rendered white: the colour comes from the vertices, so recolouring a
   // label (fades, theme changes) reuses the same texture.
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, seg.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, seg.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) {
-    Log::error(std::string("Renderer: cannot render text: ") + TTF_GetError());
+    Log::error(std::string("Renderer: cannot render text: ") + SDL_GetError());
     return nullptr;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -772,6 +778,10 @@ bool imageWant(const Image& image, const Node& node, const Affine& world, const 
     return std::hypot(v.x * ppu * sx, v.y * ppu * sy);
   };
   want = {sprite, along({1, 0}) * std::fabs(r.w), along({0, 1}) * std::fabs(r.h)};
+  // A sliced picture is made at the size its corners are drawn at.
+  if (image.sliceBorder > 0)
+    if (const SpriteInfo* info = sprites.find(sprite); info && info->size.x > 0 && info->size.y > 0)
+      want = {sprite, along({1, 0}) * info->size.x * image.sliceScale, along({0, 1}) * info->size.y * image.sliceScale};
   return true;
 }
 
@@ -830,6 +840,9 @@ void Renderer::drawImage(const Image& image, const Node& node, const Affine& wor
   // Upright whole rectangles take the renderer's rectangle path, which the
   // software renderer does far faster than triangles.
   bool upright = std::fabs(world.b) < 1e-6f && std::fabs(world.c) < 1e-6f && world.a > 0 && world.d > 0;
+  if (upright && texture && image.sliceBorder > 0 && image.fillMethod == FillMethod::None && r.w > 0 && r.h > 0 &&
+      drawSliced(image, texture, c, world, r))
+    return;
   if (upright && poly.size() == 4 && image.fillMethod == FillMethod::None && r.w > 0 && r.h > 0) {
     Vec2 tl = toPixels(world, {r.x, r.y + r.h}), br = toPixels(world, {r.x + r.w, r.y});
     SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
@@ -855,6 +868,37 @@ void Renderer::drawImage(const Image& image, const Node& node, const Affine& wor
   for (int i = 1; i + 1 < int(poly.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
   geometry(texture, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
   ++stats_.images;
+}
+
+bool Renderer::drawSliced(const Image& image, SDL_Texture* texture, SDL_Color c, const Affine& world, Rect r) {
+  const SpriteInfo* info = registry_.find(image.shownSprite());
+  int tw = 0, th = 0;
+  if (!info || info->size.x <= 0 || info->size.y <= 0 || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0)
+    return false;
+  const Vec2 tl = toPixels(world, {r.x, r.y + r.h}), br = toPixels(world, {r.x + r.w, r.y});
+  const float ppuX = (br.x - tl.x) / r.w, ppuY = (br.y - tl.y) / r.h;
+  // The border on the screen, never more than half the rectangle.
+  const float bx = std::min(image.sliceBorder * image.sliceScale * ppuX, (br.x - tl.x) / 2);
+  const float by = std::min(image.sliceBorder * image.sliceScale * ppuY, (br.y - tl.y) / 2);
+  // Whole pixels, shared by neighbouring parts: no seam and no overlap.
+  const int dx[4] = {int(std::lround(tl.x)), int(std::lround(tl.x + bx)), int(std::lround(br.x - bx)),
+                     int(std::lround(br.x))};
+  const int dy[4] = {int(std::lround(tl.y)), int(std::lround(tl.y + by)), int(std::lround(br.y - by)),
+                     int(std::lround(br.y))};
+  const int sbx = std::clamp(int(std::lround(image.sliceBorder / info->size.x * float(tw))), 0, tw / 2);
+  const int sby = std::clamp(int(std::lround(image.sliceBorder / info->size.y * float(th))), 0, th / 2);
+  const int sx[4] = {0, sbx, tw - sbx, tw}, sy[4] = {0, sby, th - sby, th};
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+      const SDL_Rect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+      if (SDL_RenderCopy(renderer_, texture, &src, &dst) == 0) ++stats_.geometryCalls;
+    }
+  ++stats_.images;
+  return true;
 }
 
 void Renderer::drawText(const Text& text, const Node& node, const Affine& world) {
@@ -885,7 +929,7 @@ void Renderer::drawText(const Text& text, const Node& node, const Affine& world)
       return Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
     };
     drawnTexts_.push_back(
-        {&node, richTextPlain(text.text), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
+        {&node, richTextPlain(text.text.str()), bounds({r.x, r.y}, {r.x + r.w, r.y + r.h}), {}, layout->fits});
     record = &drawnTexts_.back();
     bool first = true;
     for (const Segment& seg : layout->segments) {
@@ -978,8 +1022,8 @@ bool Renderer::screenshot(const fs::path& file) const {
     Log::error(std::string("Screenshot: cannot read the frame: ") + SDL_GetError());
     return false;
   }
-  if (IMG_SavePNG(s.get(), file.string().c_str()) != 0) {
-    Log::error("Screenshot: cannot write " + file.string() + ": " + IMG_GetError());
+  if (std::string why; !savePng(s.get(), file, why)) {
+    Log::error("Screenshot: cannot write " + file.string() + ": " + why);
     return false;
   }
   return true;

@@ -28,6 +28,8 @@ class Scene;
 class SpriteRegistry;
 class Text;
 struct TextRun;
+struct FontLibrary;
+class FileBytes;
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -60,6 +62,12 @@ class Renderer {
 
   // nullptr (logged) when SDL cannot make a renderer for the window.
   static std::unique_ptr<Renderer> forWindow(SDL_Window* window, const SpriteRegistry& sprites, const Options& options);
+  // The same in two steps: SDL's renderer for the window (the graphics
+  // driver's start, a good part of a window's), then the drawing on it,
+  // which takes the SDL renderer over. nullptr (logged) when either fails.
+  static SDL_Renderer* openFor(SDL_Window* window);
+  static std::unique_ptr<Renderer> forWindow(SDL_Window* window, SDL_Renderer* opened, const SpriteRegistry& sprites,
+                                             const Options& options);
   // Software drawing into a width x height surface; needs no video subsystem.
   static std::unique_ptr<Renderer> offscreen(int width, int height, const SpriteRegistry& sprites,
                                              const Options& options);
@@ -130,14 +138,14 @@ class Renderer {
   };
   void recordTexts(bool on) { recordTexts_ = on; }
   const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
-  bool hasFont() const { return !faces_.empty() && !faces_[0].bytes.empty(); }
+  bool hasFont() const { return !faces_.empty() && faces_[0].bytes; }
   SpriteTextureCache& spriteCache() { return *sprites_; }
   size_t textTextureCount() const { return textTextures_.size(); }
 
  private:
   struct Face {
-    std::string name;  // "" for the default font
-    std::vector<unsigned char> bytes;
+    std::string name;                        // "" for the default font
+    std::shared_ptr<const FileBytes> bytes;  // null: none
     bool syntheticBold = false;
   };
   struct Segment {
@@ -200,6 +208,8 @@ class Renderer {
                   SpriteTextureCache::Want& want) const;
   void drawImage(const Image& image, const Node& node, const Affine& world);
   void drawText(const Text& text, const Node& node, const Affine& world);
+  // A nine-slice picture (Image::sliceBorder); false when it cannot be drawn so.
+  bool drawSliced(const Image& image, SDL_Texture* texture, SDL_Color c, const Affine& world, Rect r);
   void drawParticles(const ParticleSystem& ps, const Affine& world);
   SDL_Texture* textTexture(const Segment& seg);
   Vec2 toPixels(const Affine& world, Vec2 local) const;
@@ -214,6 +224,7 @@ class Renderer {
   Color background_;
   std::unique_ptr<SpriteTextureCache> sprites_;
   TextureLru textTextures_;
+  const FontLibrary* ttf_;  // null: no font library, no text
   std::vector<Face> faces_;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::unordered_map<std::string, Layout> layouts_;

@@ -16,6 +16,7 @@
 #include <SDL_image.h>
 
 #include "engine/log.h"
+#include "engine/png_file.h"
 
 namespace plat {
 
@@ -234,9 +235,10 @@ SDL_Texture* SpriteTextureCache::load(const SpriteInfo& info, int longSide) {
     Raster raster = makeRaster(*text, px.w, px.h, cached, !diskFailed_);
     return take(info, longSide, raster, cached);
   }
-  SDL_Surface* surface = IMG_Load(info.file.c_str());
+  std::string why;
+  SDL_Surface* surface = loadPng(info.file, why);
   if (!surface) {
-    failOnce(info.name, std::string("cannot load ") + info.file.string() + ": " + IMG_GetError());
+    failOnce(info.name, "cannot load " + info.file.string() + ": " + why);
     return nullptr;
   }
   return finish(info, longSide, surface);

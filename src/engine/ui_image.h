@@ -32,6 +32,12 @@ class Image : public Component {
   // Takes presses in the event system, even when fully transparent.
   bool raycastTarget = true;
   bool preserveAspect = false;
+  // Nine-slice: a border of this many of the picture's own units on each
+  // side keeps its size (drawn `sliceScale` local units a picture unit)
+  // while the edges stretch along and the middle fills, so a frame's
+  // corners stay round at any shape. 0 stretches the whole picture.
+  float sliceBorder = 0;
+  float sliceScale = 1;
   // Multiplied into `color` when drawn; buttons use it for press and
   // disabled feedback so they never overwrite the colour the game set.
   Color tint = Color::white();

@@ -185,13 +185,14 @@ std::string richTextPlain(std::string_view text) {
 }
 
 std::vector<TextRun> Text::runs() const {
+  const std::string& shown = text.str();
   if (richText) {
-    auto r = parseRichText(text, color);
+    auto r = parseRichText(shown, color);
     for (auto& run : r) run.bold = run.bold || bold;
     return r;
   }
-  if (text.empty()) return {};
-  return {TextRun{text, color, bold, 0}};
+  if (shown.empty()) return {};
+  return {TextRun{shown, color, bold, 0}};
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/math.h"
 
 namespace plat {
@@ -33,7 +34,8 @@ class Text : public Component {
   static constexpr std::uint32_t kRole = kRoleText;
   using RoleClass = Text;
   Text() : Component(kRole) {}
-  std::string text;
+  // Translated whenever it is read, so a language switch shows at once.
+  Label text;
   // In canvas units.
   float fontSize = 14;
   Color color = Color::white();
@@ -46,6 +48,9 @@ class Text : public Component {
   bool raycastTarget = false;
   // Drawn smaller when it would not fit its rectangle at fontSize.
   bool shrinkToFit = true;
+  // Words wrap onto further lines; off, the label stays one line (a
+  // button's), drawn smaller when it is wider than its box.
+  bool wrap = true;
 
   // The runs to draw: parsed when richText is on, one plain run otherwise.
   std::vector<TextRun> runs() const;

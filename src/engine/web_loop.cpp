@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -18,6 +19,14 @@
 namespace plat {
 
 namespace {
+
+// After this long without a change the loop rests: a step every
+// kStillFrameMs instead of every animation frame, woken at once by input.
+constexpr double kStillAfterMs = 500;
+constexpr double kStillFrameMs = 100;
+
+// For measurements: the moment the first picture went to the canvas.
+EM_JS(void, markFirstFrame, (), { performance.mark('varnel-first-frame'); });
 
 // The page's shell script (web/shell.js) does the work; these only call it.
 EM_JS(void, webStoreChanged, (), { Module.varnelWeb.storeChanged(); });
@@ -38,7 +47,12 @@ struct WebLoop {
   bool focused = true;
   std::uint64_t lastSignature = 0;
   bool mustDraw = true;
+  bool presented = false;
   double lastMs = 0;
+  double lastChangeMs = 0;  // the last drawn change or input
+  // Resting: the next step is a timeout's (its id), not an animation frame's.
+  bool resting = false;
+  long restingStep = 0;
   int width = 0, height = 0;
   // The finger that is the pointer, while one is down.
   bool fingerDown = false;
@@ -113,9 +127,14 @@ struct WebLoop {
 
   void frame() {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(ev);
+    bool hadEvents = false;
+    while (SDL_PollEvent(&ev)) {
+      handle(ev);
+      hadEvents = true;
+    }
     followWindowSize();
     const double now = emscripten_get_now();
+    if (hadEvents) lastChangeMs = now;
     // A tab in the background gets no frames; coming back is one short frame.
     const double dt = std::clamp((now - lastMs) / 1000.0, 0.0, 0.1);
     lastMs = now;
@@ -126,19 +145,75 @@ struct WebLoop {
       renderer->present();
       lastSignature = signature;
       mustDraw = false;
+      lastChangeMs = now;
+      if (!presented) markFirstFrame();
+      presented = true;
     }
+  }
+
+  // The next step: at the browser's next animation frame while the picture
+  // changes, else after kStillFrameMs (timers, sequences and tweens that
+  // start by themselves still run, ten steps a second).
+  void schedule();
+  // Input, or the page shown again: the next step comes at the next animation frame.
+  void wake() {
+    if (!resting) return;
+    emscripten_clear_timeout(restingStep);
+    resting = false;
+    lastChangeMs = emscripten_get_now();
+    schedule();
   }
 };
 
 WebLoop* g_loop = nullptr;
 
-void frameCallback() { g_loop->frame(); }
+EM_BOOL onAnimationFrame(double, void*) {
+  g_loop->frame();
+  g_loop->schedule();
+  return EM_FALSE;
+}
+
+void onRestingStep(void*) {
+  g_loop->resting = false;
+  g_loop->frame();
+  g_loop->schedule();
+}
+
+void WebLoop::schedule() {
+  if (emscripten_get_now() - lastChangeMs > kStillAfterMs) {
+    resting = true;
+    restingStep = emscripten_set_timeout(onRestingStep, kStillFrameMs, nullptr);
+  } else {
+    emscripten_request_animation_frame(onAnimationFrame, nullptr);
+  }
+}
+
+// Called as SDL queues each event, from the page's own event handlers.
+int onEventQueued(void*, SDL_Event* ev) {
+  switch (ev->type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_WINDOWEVENT:
+      if (g_loop) g_loop->wake();
+      break;
+    default: break;
+  }
+  return 1;
+}
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   if (e->hidden) {
     g_loop->loseFocus();
   } else {
     g_loop->gainFocus();
+    g_loop->wake();
   }
   return EM_FALSE;
 }
@@ -148,6 +223,7 @@ EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void*) {
     g_loop->loseFocus();
   } else {
     g_loop->gainFocus();
+    g_loop->wake();
   }
   return EM_FALSE;
 }
@@ -192,15 +268,18 @@ bool runWebLoop(Engine& engine, const std::string& title) {
   g_loop->window = window;
   g_loop->renderer = std::move(renderer);
   g_loop->lastMs = emscripten_get_now();
+  g_loop->lastChangeMs = g_loop->lastMs;
   g_loop->followWindowSize();
 
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onFocus);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onFocus);
   emscripten_set_beforeunload_callback(nullptr, onUnload);
+  SDL_AddEventWatch(onEventQueued, nullptr);
   Log::info("Running in the browser");
-  // The browser's own frame rate (requestAnimationFrame); main returns at once.
-  emscripten_set_main_loop(frameCallback, 0, EM_FALSE);
+  // The browser's own frame rate (requestAnimationFrame) while anything
+  // moves; main returns at once.
+  g_loop->schedule();
   return true;
 }
 

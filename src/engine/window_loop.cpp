@@ -18,7 +18,9 @@
 #include "engine/engine.h"
 #include "engine/game_pads.h"
 #include "engine/log.h"
+#include "engine/png_file.h"
 #include "engine/renderer.h"
+#include "engine/sdl_libs.h"
 #include "engine/services.h"
 #include "engine/sprite_cache.h"
 
@@ -50,32 +52,38 @@ Vec2 logicalPoint(SDL_Window* window, int x, int y) {
 void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
   if (file.empty()) return;
   SDL_Surface* icon = nullptr;
+  std::string why;
   if (file.extension() == ".svg") {
     if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
       icon = IMG_LoadSizedSVG_RW(rw, 256, 256);
       SDL_RWclose(rw);
     }
+    if (!icon) why = IMG_GetError();
   } else {
-    icon = IMG_Load(file.c_str());
+    icon = loadPng(file, why);
   }
   if (!icon) {
-    Log::warn("No window icon (" + file.string() + "): " + IMG_GetError());
+    Log::warn("No window icon (" + file.string() + "): " + why);
     return;
   }
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
 
-// The first frame made on a worker thread while SDL and the renderer open
-// (the graphics driver loads and sets itself up: a good part of the start).
-// With the window's size known ahead (asked for, or as it was last time),
-// the pictures the scene shows are read or rasterized from the very start,
-// touching nothing of the game; once the window is open (and only then) the
-// worker steps the first frame and makes the pictures that step added.
-// Until finish() the worker owns the engine.
+// The engine built and the first frame made on a worker thread while SDL
+// opens the window and its renderer (the graphics driver loads and sets
+// itself up: more than half of the start). Once the engine is built, with
+// the window's size known ahead (asked for, or as it was last time), the
+// pictures the scene shows are read or rasterized from the disk, touching
+// nothing of the game; once the window is open (and only then) the worker
+// steps the first frame and makes the pictures that step added. Until
+// finish() the worker owns the engine.
 class FirstFrameAhead {
  public:
-  FirstFrameAhead(Engine& engine, std::filesystem::path cacheDir) : engine_(engine), cacheDir_(std::move(cacheDir)) {}
+  FirstFrameAhead(EngineBuilder build, std::filesystem::path cacheDir, std::optional<std::pair<int, int>> guess)
+      : build_(std::move(build)), cacheDir_(std::move(cacheDir)), guess_(guess) {
+    thread_ = std::thread([this] { run(); });
+  }
   ~FirstFrameAhead() {
     if (thread_.joinable()) {
       open(std::nullopt);
@@ -83,12 +91,6 @@ class FirstFrameAhead {
     }
   }
 
-  // Pictures at this size before the window opens.
-  void guess(std::pair<int, int> size) {
-    guess_ = size;
-    engine_.resize(size.first, size.second);
-    thread_ = std::thread([this] { run(); });
-  }
   // The window is open at size (output pixels out): step the first frame.
   // Empty: it did not open, the game is not stepped.
   void open(std::optional<std::pair<int, int>> size, std::pair<int, int> out = {}) {
@@ -98,16 +100,17 @@ class FirstFrameAhead {
     start_ = SDL_GetPerformanceCounter();
     size_ = size ? *size : std::pair<int, int>{};
     out_ = out;
-    if (!thread_.joinable()) {
-      if (size) thread_ = std::thread([this] { step(); });
-      return;
-    }
     go_.set_value(size.has_value());
   }
-  // Waits for the worker; the frame's signature. Rethrows what the worker threw.
-  std::uint64_t finish(SpriteTextureCache& cache) {
+  // Waits for the worker; the engine, null when the builder gave none.
+  // Rethrows what the worker threw.
+  Engine* finish() {
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
+    return engine_;
+  }
+  // After finish(): the pictures made go to the renderer; the first frame's signature.
+  std::uint64_t adopt(SpriteTextureCache& cache) {
     if (guess_ == out_) cache.adopt(std::move(early_));
     cache.adopt(std::move(late_));
     return signature_;
@@ -118,31 +121,41 @@ class FirstFrameAhead {
  private:
   void run() {
     try {
-      early_ = SpriteTextureCache::makeAhead(
-          engine_.sprites(), cacheDir_,
-          Renderer::picturesOf(engine_.scene(), engine_.camera(), guess_->first, guess_->second, engine_.sprites()));
+      engine_ = build_();
+      if (engine_) {
+        engine_->setSystem(std::make_unique<DesktopSystemAccess>());
+        if (guess_) {
+          engine_->resize(guess_->first, guess_->second);
+          early_ =
+              SpriteTextureCache::makeAhead(engine_->sprites(), cacheDir_,
+                                            Renderer::picturesOf(engine_->scene(), engine_->camera(), guess_->first,
+                                                                 guess_->second, engine_->sprites()));
+        }
+      }
     } catch (...) {
       error_ = std::current_exception();
     }
-    if (go_.get_future().get() && !error_) step();
+    if (go_.get_future().get() && engine_ && !error_) step();
   }
   void step() {
+    Engine& engine = *engine_;
     try {
-      if (size_ != guess_) engine_.resize(size_.first, size_.second);
+      if (size_ != guess_) engine.resize(size_.first, size_.second);
       const Uint64 now = SDL_GetPerformanceCounter();
-      engine_.step(std::min(0.1, double(now - start_) / double(SDL_GetPerformanceFrequency())));
+      engine.step(std::min(0.1, double(now - start_) / double(SDL_GetPerformanceFrequency())));
       stepped_ = now;
-      signature_ = drawSignature(engine_.scene(), engine_.camera());
+      signature_ = drawSignature(engine.scene(), engine.camera());
       late_ = SpriteTextureCache::makeAhead(
-          engine_.sprites(), cacheDir_,
-          Renderer::picturesOf(engine_.scene(), engine_.camera(), out_.first, out_.second, engine_.sprites()),
+          engine.sprites(), cacheDir_,
+          Renderer::picturesOf(engine.scene(), engine.camera(), out_.first, out_.second, engine.sprites()),
           guess_ == out_ ? &early_ : nullptr);
     } catch (...) {
       error_ = std::current_exception();
     }
   }
 
-  Engine& engine_;
+  EngineBuilder build_;
+  Engine* engine_ = nullptr;
   std::filesystem::path cacheDir_;
   Uint64 start_ = 0, stepped_ = 0;
   std::optional<std::pair<int, int>> guess_;
@@ -244,22 +257,37 @@ std::pair<int, int> defaultWindowSize(int displayW, int displayH) {
   return {std::max(180, int(w)), std::max(320, int(h))};
 }
 
-bool showErrorMessage(const std::string& title, const std::string& text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+bool showErrorMessage(const Label& title, const Label& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.str().c_str(), text.str().c_str(), nullptr) == 0;
 }
 
 int runWindow(Engine& engine, const WindowOptions& options) {
+  return runWindow([&engine] { return &engine; }, options);
+}
+
+int runWindow(const EngineBuilder& build, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  engine.setSystem(std::make_unique<DesktopSystemAccess>());
-  FirstFrameAhead ahead(engine, options.spriteCacheDir);
-  if (options.size)
-    ahead.guess(*options.size);
-  else if (options.restore && !options.restore->maximized && !options.restore->fullscreen)
-    ahead.guess({options.restore->width, options.restore->height});
+  // Video opens while the program still has one thread: its input method
+  // reads the keyboard's compose table a character at a time, and the C
+  // library locks each read once there is a second thread (a few
+  // milliseconds at every start).
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
+  // The font library and its own (shaping, compression) load while SDL opens
+  // the window; the renderer waits for them if need be.
+  std::thread fontsAhead([] { fontLibrary(); });
+  struct Join {
+    std::thread& t;
+    ~Join() { t.join(); }
+  } joinFonts{fontsAhead};
+  std::optional<std::pair<int, int>> guess;
+  if (options.size)
+    guess = options.size;
+  else if (options.restore && !options.restore->maximized && !options.restore->fullscreen)
+    guess = std::pair{options.restore->width, options.restore->height};
+  FirstFrameAhead ahead(build, options.spriteCacheDir, guess);
   installSignalHandlers();
   std::vector<DisplayArea> displays;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -316,16 +344,20 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     ahead.open(std::pair{w, h}, {outW, outH});
     Log::info("Window " + std::to_string(w) + "x" + std::to_string(h) + (restored ? ", as it was last time" : ""));
   }
-  Renderer::Options ro;
-  ro.fontsDir = engine.assets().path("fonts");
-  ro.spriteCacheDir = options.spriteCacheDir;
-  auto renderer = Renderer::forWindow(window, engine.sprites(), ro);
-  if (!renderer) {
+  SDL_Renderer* opened = Renderer::openFor(window);
+  Engine* built = ahead.finish();
+  if (!built || !opened) {
+    if (opened) SDL_DestroyRenderer(opened);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  const std::uint64_t firstSignature = ahead.finish(renderer->spriteCache());
+  Engine& engine = *built;
+  Renderer::Options ro;
+  ro.fontsDir = engine.assets().path("fonts");
+  ro.spriteCacheDir = options.spriteCacheDir;
+  auto renderer = Renderer::forWindow(window, opened, engine.sprites(), ro);
+  const std::uint64_t firstSignature = ahead.adopt(renderer->spriteCache());
   bool steppedAhead = true;
   const double freq = double(SDL_GetPerformanceFrequency());
   Uint64 last = ahead.steppedAt();
@@ -453,10 +485,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         // What the first picture does not need waits for it: the sound
         // device can take a tenth of a second to open (music starts a frame
         // later), the icon is a picture rasterized at every start, and the
-        // controller subsystem scans the input devices.
-        engine.setAudio(openMixerAudio(engine.assets()));
-        setWindowIcon(window, options.iconFile);
-        pads->open();
+        // controller subsystem scans the input devices. A run that ends
+        // with its first frame needs none of them.
+        if (!engine.quitRequested()) {
+          engine.setAudio(openMixerAudio(engine.assets()));
+          setWindowIcon(window, options.iconFile);
+          pads->open();
+        }
       }
       presented = true;
     }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/label.h"
+
 namespace plat {
 
 class Engine;
@@ -54,9 +56,17 @@ struct WindowOptions {
 // focus loss first. Returns the process exit code.
 int runWindow(Engine& engine, const WindowOptions& options);
 
+// Builds the engine a window run plays (on a worker thread, while the window
+// and its renderer open); null when there is none to play, which ends the run
+// with exit code 1 (the builder says why). The engine must outlive the run.
+using EngineBuilder = std::function<Engine*()>;
+// The same, with the engine built by the run itself. The builder may still
+// fill options.iconFile: it is read after the builder has returned.
+int runWindow(const EngineBuilder& build, const WindowOptions& options);
+
 // A message box for what keeps the game from starting; false when none
 // could be shown (no display).
-bool showErrorMessage(const std::string& title, const std::string& text);
+bool showErrorMessage(const Label& title, const Label& text);
 
 // The window size used when none is given or remembered: on a wide
 // display a 16:9 window of at most 80 % of it, on a tall one the largest

@@ -21,6 +21,7 @@
 #include "persistence/game_data_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
+#include "presentation/popup.h"
 #include "presentation/score_popup.h"
 #include "presentation/sfx.h"
 #include "rewards/ad_facade.h"
@@ -78,7 +79,7 @@ void GamePlay::onDestroy() {
 void GamePlay::start() {
   plat::Engine* engine = scene().engine();
   BestScore = engine ? engine->prefs().getInt(modeKey("bestscore"), 0) : 0;
-  if (auto* t = txtBestScore.get()) t->text = std::to_string(BestScore);
+  if (auto* t = txtBestScore.get()) t->text = plat::Label::number(BestScore);
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
   // A new screen is a new game, however the last one was left.
   SecondChance::isSecondChance = false;
@@ -112,7 +113,7 @@ void GamePlay::showCarried() {
 }
 
 void GamePlay::showScore(int value) {
-  if (auto* t = txtScore.get()) t->text = std::to_string(value);
+  if (auto* t = txtScore.get()) t->text = plat::Label::number(value);
 }
 
 void GamePlay::setShownScore(int value) {
@@ -151,11 +152,18 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points, Showing* show) {
     }
   if (shown == 0) return;
   const plat::Vec3 centre{sum.x / shown, sum.y / shown, sum.z / shown};
-  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
   (void)show;
-  ScorePopup::show(scene(), node().parent(), centre, points, still);
+  MovePopups what;
+  what.points = points;
   // The count was moved on by the commit; a move that cleared nothing ended it.
-  if (!ev.lines.empty()) ScorePopup::showStreak(scene(), node().parent(), centre, streak, still);
+  what.streak = streak;
+  what.clearedLines = !ev.lines.empty();
+  // The move that first passes the best of the game's start says so.
+  const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
+  what.newBest = !guided && setup().bestBefore > 0 && state().score > setup().bestBefore &&
+                 state().score - points <= setup().bestBefore;
+  showMovePopups(scene(), node().parent(), live->node(), centre, what,
+                 PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
 
 int GamePlay::slotOf(const plat::Node* piece) const {
@@ -216,10 +224,10 @@ plat::Sequence GamePlay::ShowLines(Showing* show, MoveEvents ev, int scoreAfter)
     if (engine && engine->resources().has(effect)) {
       plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
       if (copy) {
-        plat::Vec3 full = copy->localScale();
-        copy->setLocalScale({0, 0, 1});
+        // In the banner's lane over the board, replacing any other banner.
+        if (BlockManager* live = BlockManager::instance())
+          showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
-        engine->tweens().scale(copy, full, 0.7);
         show->own(copy);
         show->run(DeleteEffect(copy->ref()), true);
       }
@@ -283,7 +291,7 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   plat::Text* t = txtScore.get();
   if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
   while (shown < target) {
-    if ((t = txtScore.get())) t->text = std::to_string(shown);
+    if ((t = txtScore.get())) t->text = plat::Label::number(shown);
     co_await plat::Wait{0.001};
     // The score was set outright meanwhile (an undo, a new game): this count is over.
     if (set != scoreSetCount_) {
@@ -294,10 +302,10 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
     shown += std::max(5, (target - shown) / 40);
   }
   if ((t = txtScore.get())) {
-    t->text = std::to_string(std::max(target, shownScore_));
+    t->text = plat::Label::number(std::max(target, shownScore_));
     t->node().setLocalScale({0.5f, 0.5f, 1});
   }
-  if (auto* b = txtBestScore.get()) b->text = std::to_string(BestScore);
+  if (auto* b = txtBestScore.get()) b->text = plat::Label::number(BestScore);
 }
 
 plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {

@@ -151,6 +151,9 @@ class GamePlay : public plat::Component,
   // The cursor: the held piece's anchor cell, or the cell an armed booster
   // aims at, while keys hold or aim; none otherwise.
   std::optional<Cell> keyCursor() const;
+  // Whether the piece the keys hold fits at the cursor; none while the
+  // keys hold no piece.
+  std::optional<bool> cursorFits() const;
   // Puts back what keys hold or aim (the piece, the armed booster); false
   // when there was nothing, so the back key goes on to its screen.
   bool putBackKeyHold();

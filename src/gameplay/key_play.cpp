@@ -35,6 +35,12 @@ std::optional<Cell> GamePlay::keyCursor() const {
   return std::nullopt;
 }
 
+std::optional<bool> GamePlay::cursorFits() const {
+  if (!holding() || !held_.byKeys || !begun_) return std::nullopt;
+  const Shape* shape = shapeIn(setup(), state(), held_.slot);
+  return shape && canPlace(state().board, *shape, cursor_.row, cursor_.col);
+}
+
 bool GamePlay::putBackKeyHold() {
   if (holding() && held_.byKeys) {
     letGoOfPiece();
@@ -84,6 +90,8 @@ void GamePlay::pickUpByKeys(int slot) {
   if (holding()) letGoOfPiece();
   const BoardModel& board = state().board;
   if (!board.hasCell(cursor_.row, cursor_.col)) cursor_ = {board.rows() / 2, board.cols() / 2};
+  // Where the whole piece lies on the board, nearest to where the cursor was.
+  if (const Shape* shape = shapeIn(setup(), state(), slot)) cursor_ = cursorOnBoard(board, *shape, cursor_);
   pickUp(slot, piece, piece->worldPosition());
   held_.byKeys = true;
   held_.dragged = true;
@@ -92,7 +100,10 @@ void GamePlay::pickUpByKeys(int slot) {
 
 void GamePlay::moveCursor(CursorMove move) {
   if (!state().board.hasCell(cursor_.row, cursor_.col)) cursor_ = {state().board.rows() / 2, state().board.cols() / 2};
-  cursor_ = cursorStep(state().board, cursor_, move);
+  // A held piece moves only where all of it stays on the board; an aimed
+  // booster cell by cell.
+  const Shape* shape = holding() && held_.byKeys ? shapeIn(setup(), state(), held_.slot) : nullptr;
+  cursor_ = shape ? cursorStep(state().board, *shape, cursor_, move) : cursorStep(state().board, cursor_, move);
 }
 
 void GamePlay::takeKeys() {

@@ -69,20 +69,17 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
       break;
     }
   }
+  // The cells and the tray's slots take no presses themselves: a press
+  // that reaches the screen's own background (nothing over the board or the
+  // tray took it) finds the cell or the slot by its hit area.
+  if (pressed == &node())
+    if (plat::Engine* engine = scene().engine())
+      if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy())) pressed = &hit->node();
   clickedObject = pressed->ref();
   if (!nameHas(pressed, "objcontainer")) {
     // An armed booster goes off on the touched cell.
-    BoosterManager* boosters = BoosterManager::instance();
-    if (!boosters) return;
-    // The cells take no presses themselves: a press that reaches the screen's
-    // own background (nothing over the board took it) finds the cell by its
-    // hit area.
-    std::optional<Cell> cell = cellOf(pressed);
-    if (!cell && pressed == &node())
-      if (plat::Engine* engine = scene().engine())
-        if (plat::Collider2D* hit = engine->physics().overlapPoint(scene(), e.worldPosition.xy()))
-          cell = cellOf(&hit->node());
-    if (cell) fireArmedBooster(*cell);
+    if (!BoosterManager::instance()) return;
+    if (std::optional<Cell> cell = cellOf(pressed)) fireArmedBooster(*cell);
     return;
   }
   plat::Node* piece = BlockTrayManager::pieceIn(pressed);
@@ -181,7 +178,10 @@ void GamePlay::ResetSelectedObject() {
   plat::Node* piece = SelectedObject.get();
   if (piece) {
     if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(piece, true);
-    if (Block* b = blockOf(piece)) b->ResetScaling();
+    if (Block* b = blockOf(piece)) {
+      b->ResetScaling();
+      b->setGhost(Block::Ghost::None);
+    }
     piece->setLocalScale({0.5f, 0.5f, 1});
     piece->setAnchoredPosition({0, -50});
   }
@@ -310,6 +310,8 @@ void GamePlay::followPointer() {
     }
     const Shape* shape = shapeIn(setup(), state(), held_.slot);
     if (shape && begun_ && canPlace(state().board, *shape, cursor_.row, cursor_.col)) at = cursor_;
+    // Over the board the piece is its outline, red at once where it does not fit.
+    if (b) b->setGhost(at ? Block::Ghost::Fits : Block::Ghost::Misses);
   } else {
     if (held_.dragged)
       piece->setWorldPosition({held_.pointer.x, held_.pointer.y + liftFor(*piece), piece->worldPosition().z});

@@ -13,6 +13,8 @@
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
+#include "presentation/popup.h"
 #include "presentation/sfx.h"
 
 namespace varnel {
@@ -40,7 +42,7 @@ void BoomDetail::DownBoomCount() {
 }
 
 void BoomDetail::showCount() {
-  if (plat::Text* t = txt_boom.get()) t->text = std::to_string(maxBoomCount);
+  if (plat::Text* t = txt_boom.get()) t->text = plat::Label::number(maxBoomCount);
 }
 
 void BoomDetail::lateUpdate() {
@@ -162,10 +164,17 @@ void BoomMode::playBeeText() {
   plat::Node* text = beeTextAnimation.get();
   plat::Engine* engine = scene().engine();
   if (!text || !engine) return;
-  text->setActive(true);
-  text->setLocalScale({0.2f, 0.2f, 1});
   engine->tweens().stopAll(text, false);
-  engine->tweens().scale(text, {1, 1, 1}, 0.4);
+  // In the banner's lane, in place of any other banner; with less motion
+  // asked for it only appears.
+  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
+  text->setLocalScale({1, 1, 1});
+  if (BlockManager* board = BlockManager::instance()) showBanner(text, board->node(), still);
+  text->setActive(true);
+  if (!still) {
+    text->setLocalScale({0.2f, 0.2f, 1});
+    engine->tweens().scale(text, {1, 1, 1}, 0.4);
+  }
   cancelInvoke("HideBeeText");
   invoke("HideBeeText", 1.6, [r = beeTextAnimation] {
     if (plat::Node* n = r.get()) n->setActive(false);

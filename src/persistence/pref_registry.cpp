@@ -1,10 +1,12 @@
 #include "persistence/pref_registry.h"
 
+#include "engine/languages.h"
 #include "engine/services.h"
 #include "persistence/constants.h"
 #include "persistence/resume.h"
 #include "presentation/play_settings.h"
 #include "rules/game_mode.h"
+#include "shell/language_screen.h"
 
 namespace varnel {
 
@@ -57,6 +59,8 @@ std::vector<PrefKey> build() {
   r.push_back(intKey(PlaySettings::kKeyLegend, 1, "pause panel's legend switch", true));
   r.push_back(intKey(PlaySettings::kHighContrast, 0, "settings screen", true));
   r.push_back(intKey(PlaySettings::kLargeGems, 0, "settings screen", true));
+  // "system" or a language code with a catalogue ("de", "pt_BR").
+  r.push_back(stringKey(LanguageSetting::kKey, plat::Languages::kSystem, "language list", true));
   // Finished games per mode and board; a damaged line is kept aside once.
   for (const char* key : {"Stats_classic_8", "Stats_classic_10", "Stats_boom_8", "Stats_boom_10", "Stats_time_8",
                           "Stats_time_10", "Stats_hexa"}) {

@@ -47,9 +47,32 @@ void fadeText(plat::Engine& e, plat::Text* t, double delay, double length) {
 void BannerFx::onEnable() {
   plat::Engine* e = scene().engine();
   if (!e) return;
+  if (still) {
+    // Appears and fades: every part comes in from clear in a moment.
+    constexpr double kIn = 0.15;
+    for (plat::Image* img : node().getComponentsInChildren<plat::Image>()) {
+      const float a = img->color.a;
+      img->color.a = 0;
+      plat::Ref<plat::Image> r = img->ref<plat::Image>();
+      plat::Color to = img->color;
+      to.a = a;
+      e->tweens().color(
+          &img->node(), [r] { return r ? r->color : plat::Color::clear(); },
+          [r](plat::Color c) {
+            if (r) r->color = c;
+          },
+          to, kIn);
+      fadeImage(*e, img, holdTime, fadeTime);
+    }
+    if (plat::Node* words = node().findChild("Text")) {
+      words->setLocalScale({1, 1, 1});
+      fadeText(*e, words->getComponent<plat::Text>(), holdTime, fadeTime);
+    }
+    return;
+  }
   if (plat::Node* words = node().findChild("Text")) {
-    words->setLocalScale({1.5f, 1.5f, 1});
-    e->tweens().scale(words, {1, 1, 1}, 0.45).setEase(plat::Ease::OutBack);
+    words->setLocalScale({1.12f, 1.12f, 1});
+    e->tweens().scale(words, {1, 1, 1}, 0.35).setEase(plat::Ease::OutBack);
     fadeText(*e, words->getComponent<plat::Text>(), holdTime, fadeTime);
   }
   if (plat::Node* glow = node().findChild("Glow")) {

@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
 
 namespace varnel {
@@ -47,6 +48,7 @@ void SettingSwitch::start() {
     b->addOnClick([self] {
       SettingSwitch* s = self.get();
       if (!s) return;
+      playSfx(s->scene(), "SFX_ButtonClick");
       PlaySettings::set(s->scene(), s->key.c_str(), !PlaySettings::on(s->scene(), s->key.c_str()));
       s->show();
     });
@@ -54,8 +56,23 @@ void SettingSwitch::start() {
   show();
 }
 
+bool SettingSwitch::isOn() const { return PlaySettings::on(scene(), key.c_str()); }
+
 void SettingSwitch::show() {
-  if (plat::Text* t = text.get()) t->text = label + (PlaySettings::on(scene(), key.c_str()) ? " on" : " off");
+  const bool on = isOn();
+  if (plat::Text* t = text.get()) t->text = label;
+  if (plat::Node* t = track.get())
+    if (auto* img = t->getComponent<plat::Image>()) img->color = on ? kOnColor : kOffColor;
+  if (plat::Node* k = knob.get(); k && track.get()) {
+    const float room = (track->rectSize().x - k->rectSize().x) / 2 - track->rectSize().y * 0.07f;
+    k->setAnchoredPosition({on ? room : -room, 0});
+  }
+}
+
+void KeyLegend::setLines(int lines) {
+  if (lines == lines_ || !text) return;
+  lines_ = lines;
+  text->text = lines > 1 ? twoLines : oneLine;
 }
 
 void KeyLegend::update() {

@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/translation.h"
 
 namespace plat {
 class Scene;
@@ -29,12 +30,17 @@ struct PlaySettings {
 };
 
 // A button that flips one of those switches and shows its state: its label
-// reads the setting with "on" or "off".
+// names the setting, and a drawn switch shows it on (the knob to the right,
+// the track lit) or off (the knob to the left, the track grey).
 class SettingSwitch : public plat::Component {
  public:
   std::string key;
-  std::string label;
+  plat::Msg label;
   plat::Ref<plat::Text> text;
+  plat::Ref<plat::Node> track, knob;
+  static constexpr plat::Color kOnColor{0.32f, 0.80f, 0.46f, 1};
+  static constexpr plat::Color kOffColor{0.42f, 0.45f, 0.58f, 1};
+  bool isOn() const;
   void show();
 
  protected:
@@ -45,11 +51,20 @@ class SettingSwitch : public plat::Component {
 // The keys' legend: shown while the switch is on and the keys or a pad were
 // used last; the pointer hides it.
 class KeyLegend : public plat::Component {
+ public:
+  // Its words on one line, and the same broken onto two where the screen has
+  // the room (two messages, so each translates whole).
+  plat::Msg oneLine, twoLines;
+  plat::Ref<plat::Text> text;
+  void setLines(int lines);
+
  protected:
+  void start() override { setLines(lines_ < 1 ? 1 : lines_); }
   void update() override;
 
  private:
   bool keysLast_ = false;
+  int lines_ = 0;
 };
 
 // Keeps the board's and the tray's cells in the look the switches ask for,

@@ -33,30 +33,42 @@ const char* stem(int type) {
   }
 }
 
-const char* title(int type) {
+// The offer's title: the booster and what a video brings.
+plat::Label offerTitle(int type) {
   switch (type) {
-    case BoosterManager::kUndo: return "Undo";
-    case BoosterManager::kBomb: return "Bomb";
-    case BoosterManager::kClearRow: return "Clear row";
-    case BoosterManager::kClearColumn: return "Clear column";
-    default: return "";
+    case BoosterManager::kUndo: return plat::tr("Undo: watch a video for 2 more");
+    case BoosterManager::kBomb: return plat::tr("Bomb: watch a video for 2 more");
+    case BoosterManager::kClearRow: return plat::tr("Clear row: watch a video for 2 more");
+    case BoosterManager::kClearColumn: return plat::tr("Clear column: watch a video for 2 more");
+    default: return {};
+  }
+}
+
+// What a watched video credited.
+plat::Label rewardLine(int type) {
+  switch (type) {
+    case BoosterManager::kUndo: return plat::tr("Undo +2");
+    case BoosterManager::kBomb: return plat::tr("Bomb +2");
+    case BoosterManager::kClearRow: return plat::tr("Clear row +2");
+    case BoosterManager::kClearColumn: return plat::tr("Clear column +2");
+    default: return {};
   }
 }
 
 bool valid(int type) { return type >= BoosterManager::kUndo && type <= BoosterManager::kClearColumn; }
 
 // How many more videos this game offers for the booster.
-std::string offerLine(int left) {
-  if (left <= 0) return "No videos left in this game";
-  return std::to_string(left) + (left == 1 ? " video left in this game" : " videos left in this game");
+plat::Label offerLine(int left) {
+  if (left <= 0) return plat::tr("No videos left in this game");
+  return plat::Label(plat::trn("%d video left in this game", "%d videos left in this game")).count(left);
 }
 
-const char* armedLine(int type) {
+plat::Label armedLine(int type) {
   switch (type) {
-    case BoosterManager::kBomb: return "Tap a block to break it";
-    case BoosterManager::kClearRow: return "Tap a row to clear it";
-    case BoosterManager::kClearColumn: return "Tap a column to clear it";
-    default: return "";
+    case BoosterManager::kBomb: return plat::tr("Tap a block to break it");
+    case BoosterManager::kClearRow: return plat::tr("Tap a row to clear it");
+    case BoosterManager::kClearColumn: return plat::tr("Tap a column to clear it");
+    default: return {};
   }
 }
 }  // namespace
@@ -162,7 +174,8 @@ void BoosterManager::Reset() {
 
 void BoosterManager::UpdateInforBooster() {
   for (int t = kUndo; t <= kClearColumn; ++t)
-    if (plat::Text* text = stockText(t)) text->text = stock(t) > 0 ? std::to_string(stock(t)) : "+";
+    if (plat::Text* text = stockText(t))
+      text->text = stock(t) > 0 ? plat::Label::number(stock(t)) : plat::Label::verbatim("+");
 }
 
 void BoosterManager::update(int type, int value) {
@@ -267,15 +280,15 @@ void BoosterManager::showOffer(int type) {
   offerType_ = type;
   plat::Node* offer = popUpOffer.get();
   if (!offer) return;
-  if (plat::Text* t = txtOfferTitle.get()) t->text = std::string(title(type)) + ": watch a video for 2 more";
+  if (plat::Text* t = txtOfferTitle.get()) t->text = offerTitle(type);
   const bool ready = GamePlay::rewardedVideoReady();
   if (plat::Button* b = btnOfferVideo.get()) {
     b->setInteractable(ready);
     if (auto* img = b->node().getComponent<plat::Image>()) img->color.a = ready ? 1.0f : 0.45f;
   }
   if (plat::Text* t = txtOfferNotice.get())
-    t->text =
-        ready ? offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(type)]) : "No video available right now";
+    t->text = ready ? offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(type)])
+                    : plat::tr("No video available right now");
   offer->setActive(true);
 }
 
@@ -307,7 +320,7 @@ void BoosterManager::BoosterReward() {
   if (plat::Text* text = offerText(t)) text->text = offerLine(limitBoosterWatchAds - countWatchAdsBooster[size_t(t)]);
   if (plat::Node* offer = popUpOffer.get()) offer->setActive(false);
   if (plat::Node* reward = popUpReward.get()) {
-    if (plat::Text* text = txtReward.get()) text->text = std::string(title(t)) + " +2";
+    if (plat::Text* text = txtReward.get()) text->text = rewardLine(t);
     reward->setActive(true);
     cancelInvoke("HideReward");
     invoke("HideReward", kRewardShownSeconds, [r = popUpReward] {

@@ -47,8 +47,8 @@ void GameOver::setScore(int score, int best) {
     // The game is finished: who keeps finished games hears it, with its record.
     if (gp) gp->announceFinished();
   }
-  if (auto* t = txtScore.get()) t->text = std::to_string(score);
-  if (auto* t = txtBestScore.get()) t->text = std::to_string(best);
+  if (auto* t = txtScore.get()) t->text = plat::Label::number(score);
+  if (auto* t = txtBestScore.get()) t->text = plat::Label::number(best);
   const GamePlay* played = GamePlay::instance();
   showNewBest(played && played->beatBest);
   if (AdFacade* ads = AdFacade::instance()) ads->ShowInterstitial();
@@ -112,10 +112,19 @@ void GameOver::OnCloseButtonPressed() {
   if (auto* gc = GameController::instance()) gc->OnBackButtonPressed();
 }
 
-std::string GameOver::shareText() const {
-  const std::string best = txtBestScore ? txtBestScore->text : "0";
-  return "Hey! Can you beat my Highscore " + best + " in Block game in " + modeName(GamePlay::GamePlayMode) +
-         " mode?\n" + kStoreLink;
+plat::Label GameOver::shareText() const {
+  const std::string best = txtBestScore ? txtBestScore->text.str() : "0";
+  plat::Label text;
+  // One sentence per mode: the mode's name takes its own grammar in it.
+  switch (GamePlay::GamePlayMode) {
+    case GameMode::classic:
+      text = plat::tr("Hey! Can you beat my Highscore %s in Block game in classic mode?\n%s");
+      break;
+    case GameMode::hexa: text = plat::tr("Hey! Can you beat my Highscore %s in Block game in hexa mode?\n%s"); break;
+    case GameMode::boom: text = plat::tr("Hey! Can you beat my Highscore %s in Block game in boom mode?\n%s"); break;
+    case GameMode::time: text = plat::tr("Hey! Can you beat my Highscore %s in Block game in time mode?\n%s"); break;
+  }
+  return text.arg(best).arg(kStoreLink);
 }
 
 void GameOver::OnShareButtonPressed() {
@@ -123,7 +132,8 @@ void GameOver::OnShareButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   auto* gc = GameController::instance();
   if (!gc) return;
-  if (const char* notice = GameController::shareNotice(gc->AndroidShare(shareText()))) showNotice(notice);
+  if (const plat::Label notice = GameController::shareNotice(gc->AndroidShare(shareText())); !notice.empty())
+    showNotice(notice);
 }
 
 void GameOver::OnRateButtonPressed() {
@@ -131,7 +141,8 @@ void GameOver::OnRateButtonPressed() {
   playSfx(scene(), "SFX_ButtonClick");
   plat::Engine* engine = scene().engine();
   if (!engine) return;
-  showNotice(engine->services().openLink(kStoreLink) ? "Thank you!" : "The store is not available here");
+  showNotice(engine->services().openLink(kStoreLink) ? plat::tr("Thank you!")
+                                                     : plat::tr("The store is not available here"));
 }
 
 void GameOver::OnLeaderboardButtonPressed() {
@@ -144,7 +155,8 @@ void GameOver::OnLeaderboardButtonPressed() {
   // Signed out this only signs in; a second press opens the board.
   gc->ShowLeaderboard([self = ref<GameOver>()](bool ok) {
     if (GameOver* g = self.get())
-      g->showNotice(ok ? "Signed in: tap again for the leaderboard" : "The leaderboard is not available here");
+      g->showNotice(ok ? plat::tr("Signed in: tap again for the leaderboard")
+                       : plat::tr("The leaderboard is not available here"));
   });
 }
 
@@ -154,10 +166,10 @@ void GameOver::hideNotice() {
   if (!t || !engine) return;
   engine->tweens().stopAll(&t->node());
   t->color.a = 0;
-  t->text.clear();
+  t->text = {};
 }
 
-void GameOver::showNotice(const std::string& line) {
+void GameOver::showNotice(const plat::Label& line) {
   plat::Text* t = txtNotice.get();
   plat::Engine* engine = scene().engine();
   if (!t || !engine) return;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "persistence/constants.h"
@@ -35,10 +36,10 @@ class GameOver : public plat::Component {
   void OnShareButtonPressed();
   void OnRateButtonPressed();
   void OnLeaderboardButtonPressed();
-  void showNotice(const std::string& text);
+  void showNotice(const plat::Label& text);
   void hideNotice();
   // The share text: the best score as this screen shows it, and the mode.
-  std::string shareText() const;
+  plat::Label shareText() const;
 
  protected:
   void onEnable() override;

@@ -22,7 +22,7 @@ void HouseVideo::play(std::function<void(ShowResult)> done) {
   slide_ = -1;
   showSlide(0);
   if (plat::Image* r = ring.get()) r->setFillAmount(1);
-  if (plat::Text* t = txtSeconds.get()) t->text = std::to_string(int(std::ceil(duration)));
+  if (plat::Text* t = txtSeconds.get()) t->text = plat::Label::number(int(std::ceil(duration)));
 }
 
 float HouseVideo::secondsLeft() const { return std::max(0.0f, duration - elapsed_); }
@@ -32,7 +32,7 @@ void HouseVideo::update() {
   elapsed_ += float(scene().deltaTime());
   const float left = secondsLeft();
   if (plat::Image* r = ring.get()) r->setFillAmount(duration > 0 ? left / duration : 0);
-  if (plat::Text* t = txtSeconds.get()) t->text = std::to_string(int(std::ceil(left)));
+  if (plat::Text* t = txtSeconds.get()) t->text = plat::Label::number(int(std::ceil(left)));
   if (!slides.empty()) {
     const float each = duration / float(slides.size());
     showSlide(std::min(int(slides.size()) - 1, int(elapsed_ / each)));

@@ -23,8 +23,8 @@ void LeaderboardScreen::show(const plat::LeaderboardScores& scores) {
       const bool used = i < int(b.listed.size());
       if (plat::Node* r = b.row[i].get()) r->setActive(used);
       if (!used) continue;
-      if (plat::Text* t = b.rank[i].get()) t->text = std::to_string(i + 1);
-      if (plat::Text* t = b.score[i].get()) t->text = std::to_string(b.listed[size_t(i)]);
+      if (plat::Text* t = b.rank[i].get()) t->text = plat::Label::number(i + 1);
+      if (plat::Text* t = b.score[i].get()) t->text = plat::Label::number(b.listed[size_t(i)]);
     }
     if (plat::Node* e = b.empty.get()) e->setActive(b.listed.empty());
   }

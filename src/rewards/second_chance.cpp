@@ -52,7 +52,7 @@ void SecondChance::Active() {
 void SecondChance::showCountdown() {
   if (plat::Image* ring = timeFill.get())
     ring->setFillAmount(timeSecondChance > 0 ? std::max(0.0f, elapsedTime) / timeSecondChance : 0);
-  if (plat::Text* t = txtSeconds.get()) t->text = std::to_string(int(std::ceil(std::max(0.0f, elapsedTime))));
+  if (plat::Text* t = txtSeconds.get()) t->text = plat::Label::number(int(std::ceil(std::max(0.0f, elapsedTime))));
 }
 
 void SecondChance::update() {

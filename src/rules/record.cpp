@@ -488,7 +488,12 @@ void appendPosition(std::string& out, const GameState& st, const GameSetup& setu
   out += "],\"bomb_cells\":[";
   for (std::size_t i = 0; i < st.bombCells.size(); ++i) {
     if (i) out += ',';
-    out += "[" + std::to_string(st.bombCells[i].row) + "," + std::to_string(st.bombCells[i].col) + "]";
+    // Appended piece by piece: GCC 12 warns falsely (restrict) about "[" + a temporary.
+    out += '[';
+    out += std::to_string(st.bombCells[i].row);
+    out += ',';
+    out += std::to_string(st.bombCells[i].col);
+    out += ']';
   }
   out += "],\"placements\":" + std::to_string(st.placements);
   out += ",\"fill\":" + std::to_string(barUnits(st.timeFill));

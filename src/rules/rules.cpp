@@ -1,6 +1,9 @@
 #include "rules/rules.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace varnel {
@@ -331,17 +334,21 @@ BoardModel collapseColumns(const BoardModel& board) {
   return out;
 }
 
-Cell cursorStep(const BoardModel& board, Cell from, CursorMove move) {
+namespace {
+
+// Where a step may go, in the order it prefers them: one cell for the
+// square board and for left and right, two diagonals for up and down on the
+// hexagon.
+std::array<std::optional<Cell>, 2> stepChoices(const BoardModel& board, Cell from, CursorMove move) {
   const int r = from.row, c = from.col;
-  auto to = [&](int row, int col) { return board.hasCell(row, col) ? Cell{row, col} : from; };
   switch (move) {
-    case CursorMove::Left: return to(r, c - 1);
-    case CursorMove::Right: return to(r, c + 1);
+    case CursorMove::Left: return {Cell{r, c - 1}, std::nullopt};
+    case CursorMove::Right: return {Cell{r, c + 1}, std::nullopt};
     case CursorMove::Up:
     case CursorMove::Down: break;
   }
   const bool up = move == CursorMove::Up;
-  if (!board.isHex()) return to(up ? r - 1 : r + 1, c);
+  if (!board.isHex()) return {Cell{up ? r - 1 : r + 1, c}, std::nullopt};
   // Row r's neighbours: up-left (r-1, c-1), up-right (r-1, c), down-left
   // (r+1, c), down-right (r+1, c+1). Between rows k-1 and k the step leans
   // left going up when k is even, so up then down comes back.
@@ -350,9 +357,43 @@ Cell cursorStep(const BoardModel& board, Cell from, CursorMove move) {
   // Columns of the neighbour towards the left and the right of the screen.
   const int left = up ? c - 1 : c, right = up ? c : c + 1;
   const bool leanLeft = up ? evenPair : !evenPair;
-  const int first = leanLeft ? left : right, second = leanLeft ? right : left;
-  if (board.hasCell(row, first)) return {row, first};
-  return to(row, second);
+  return {Cell{row, leanLeft ? left : right}, Cell{row, leanLeft ? right : left}};
+}
+
+}  // namespace
+
+Cell cursorStep(const BoardModel& board, Cell from, CursorMove move) {
+  for (const std::optional<Cell>& to : stepChoices(board, from, move))
+    if (to && board.hasCell(to->row, to->col)) return *to;
+  return from;
+}
+
+bool liesOnBoard(const BoardModel& board, const Shape& shape, Cell anchor) {
+  if (!board.hasCell(anchor.row, anchor.col)) return false;
+  for (Offset o : shape.cells)
+    if (!board.hasCell(anchor.row + o.row, anchor.col + o.col)) return false;
+  return true;
+}
+
+Cell cursorStep(const BoardModel& board, const Shape& shape, Cell from, CursorMove move) {
+  for (const std::optional<Cell>& to : stepChoices(board, from, move))
+    if (to && liesOnBoard(board, shape, *to)) return *to;
+  return from;
+}
+
+Cell cursorOnBoard(const BoardModel& board, const Shape& shape, Cell want) {
+  if (liesOnBoard(board, shape, want)) return want;
+  std::optional<Cell> best;
+  int bestDistance = 0;
+  for (Cell c : board.cells()) {
+    if (!liesOnBoard(board, shape, c)) continue;
+    const int d = std::abs(c.row - want.row) + std::abs(c.col - want.col);
+    if (!best || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best.value_or(want);
 }
 
 }  // namespace varnel

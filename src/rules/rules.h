@@ -176,4 +176,14 @@ enum class CursorMove { Left, Right, Up, Down };
 // other one.
 Cell cursorStep(const BoardModel& board, Cell from, CursorMove move);
 
+// A held piece's anchor may stand where the anchor and every cell of the
+// piece lie on the board (filled or not).
+bool liesOnBoard(const BoardModel& board, const Shape& shape, Cell anchor);
+// The anchor of a held piece moved as cursorStep moves a cell, to where the
+// whole piece still lies on the board; at the edge it stays.
+Cell cursorStep(const BoardModel& board, const Shape& shape, Cell from, CursorMove move);
+// `want` when the piece lies on the board there, else the nearest anchor
+// where it does (fewest rows and columns away, the upper left first).
+Cell cursorOnBoard(const BoardModel& board, const Shape& shape, Cell want);
+
 }  // namespace varnel

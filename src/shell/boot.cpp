@@ -21,6 +21,7 @@
 #include "rewards/second_chance.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
+#include "shell/language_screen.h"
 #include "shell/main_screen.h"
 #include "templates/screen_templates.h"
 
@@ -97,6 +98,8 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   // Counts that live for one run of the app start from nothing.
   RateUs::countRateUs = 0;
   SecondChance::isSecondChance = false;
+  // Before any screen: their words are shown in it from the first frame.
+  LanguageSetting::applyAtStart(engine, options.lang);
   registerAllTemplates(engine);
   installLeaderboardView(engine);
   plat::Scene& scene = engine.scene();

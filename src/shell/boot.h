@@ -13,6 +13,8 @@ struct BootOptions {
   std::optional<int> board;         // 8 or 10
   // With play: the mode's guided first game instead of a normal game.
   bool guided = false;
+  // The language for this run instead of the stored setting ("system" or a code).
+  std::optional<std::string> lang;
 };
 
 // Builds the first scene: the run-long components and the user-interface

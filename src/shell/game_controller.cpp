@@ -66,9 +66,12 @@ void GameController::update() {
   if (engine->input().backPressed() && !selfClosing && InputManager::gate(0.5f)) OnBackButtonPressed();
   if (!focusRing_) {
     auto* ring = node().addComponent<plat::FocusRing>();
-    ring->ringSprite = "ring";
-    ring->wideRingSprite = "help_frame";
-    ring->ringColor = plat::Color{1.0f, 0.84f, 0.30f, 1};
+    // Corner brackets in cyan: no selection, highlight or armed booster
+    // looks like it.
+    ring->ringSprite = "focus_ring";
+    ring->sliceBorder = 40;
+    ring->margin = 12;
+    ring->ringColor = plat::Color{0.30f, 0.90f, 1.0f, 1};
     focusRing_ = ring->ref<plat::FocusRing>();
   }
   if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
@@ -125,26 +128,8 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   engine->tweens().moveLocal(screen, screen->localPosition(), 0);
   ExtentionMethods::OnWindowLoad(screen);
 
-  const float aspect = engine->camera().aspect();
-  const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
-  const bool large = MainScreen::isboardFill;
-  plat::Node* board = screen->find("GamePlay-Content/BlockBoard");
-  // A square screen holds only the board in play.
-  if (!board) board = screen->find("GamePlay-Content/BlockBoard8");
-  if (aspect < 0.55f) {
-    if (board) {
-      if (hexa) {
-        board->setLocalScale({0.75f, 0.75f, 0.75f});
-        scaleBlock = 0.8f;
-      } else {
-        board->setLocalScale({0.9f, 0.9f, 0.9f});
-        if (plat::Node* b8 = screen->find("GamePlay-Content/BlockBoard8")) b8->setLocalScale({0.9f, 0.9f, 0.9f});
-        scaleBlock = large ? 0.8f : 1.1f;
-      }
-    }
-  } else {
-    scaleBlock = hexa ? 0.9f : (large ? 1.0f : 1.2f);
-  }
+  // A game screen sizes its board and the held piece's scale for the
+  // screen's shape itself (GameScreenLayout).
   screen->setActive(true);
   if (doAddToStack) PushWindow(screen);
   return screen;
@@ -201,7 +186,12 @@ void GameController::OnBackButtonPressed() {
         GamePlay* gp = GamePlay::instance();
         // A piece or a booster the keys hold goes back first.
         if (gp && gp->putBackKeyHold()) return;
-        if (gp) gp->letGoOfPiece();
+        // So does a piece the pointer holds, and that is all this press does:
+        // a second one goes on.
+        if (gp && gp->holding()) {
+          gp->letGoOfPiece();
+          return;
+        }
         if (BoosterManager* boosters = BoosterManager::instance(); boosters && boosters->offerOpen()) {
           boosters->OnCloseOfferPressed();
           return;

@@ -5,6 +5,7 @@
 
 #include "engine/component.h"
 #include "engine/focus_ring.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "engine/services.h"
 #include "rules/game_mode.h"
@@ -23,6 +24,8 @@ class GameController : public plat::Component {
   static bool isGameplayScreen(const std::string& name);
 
   plat::Ref<plat::Node> UICanvas;
+  // A held piece's scale in its slot is 0.96 (0.93 on the hexagon) times
+  // this: the open game screen's layout sets it so its cells match the board's.
   float scaleBlock = 1.0f;
   bool isGameOver = false;
   std::vector<plat::Ref<plat::Node>> WindowStack;
@@ -50,10 +53,10 @@ class GameController : public plat::Component {
   void OnQuitPlayConfirmed();
   void OnBoardSwitchConfirmed();
   // Sharing and the leaderboard (game_controller_social.cpp).
-  plat::ShareResult AndroidShare(const std::string& ShareMsg);
+  plat::ShareResult AndroidShare(const plat::Label& ShareMsg);
   // What a share button tells the player after it: nothing when a share
   // sheet showed.
-  static const char* shareNotice(plat::ShareResult result);
+  static plat::Label shareNotice(plat::ShareResult result);
   // `then` hears the answer once it has been handled.
   void AuthenticateToGameCenter(std::function<void(bool ok)> then = {});
   // Signed out it only signs in; `onSignIn` hears that answer.

@@ -13,22 +13,22 @@ const char* GameController::leaderboardOfMode(GameMode mode) {
   return mode == GameMode::hexa ? Constants::LeaderboardScoreIDHexa : Constants::LeaderboardScoreIDClassic;
 }
 
-plat::ShareResult GameController::AndroidShare(const std::string& ShareMsg) {
+plat::ShareResult GameController::AndroidShare(const plat::Label& ShareMsg) {
   plat::Log::debug("Android Social Share");
   plat::Engine* engine = scene().engine();
   if (!engine) return plat::ShareResult::Failed;
   plat::ShareIntent intent;
-  intent.text = ShareMsg;
+  intent.text = ShareMsg.str();
   return engine->services().share(intent);
 }
 
-const char* GameController::shareNotice(plat::ShareResult result) {
+plat::Label GameController::shareNotice(plat::ShareResult result) {
   switch (result) {
-    case plat::ShareResult::Shown: return nullptr;
-    case plat::ShareResult::Copied: return "Copied to clipboard";
+    case plat::ShareResult::Shown: return {};
+    case plat::ShareResult::Copied: return plat::tr("Copied to clipboard");
     case plat::ShareResult::Failed: break;
   }
-  return "Sharing isn't available here";
+  return plat::tr("Sharing isn't available here");
 }
 
 void GameController::AuthenticateToGameCenter(std::function<void(bool)> then) {

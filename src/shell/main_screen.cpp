@@ -62,23 +62,27 @@ std::optional<int> MainScreen::buttonOfMode(GameMode mode) {
   return std::nullopt;
 }
 
-std::string MainScreen::boardLabel(bool large, bool atStart) {
-  if (large) return "<color=#FFD54D>Board</color> 10x10";
-  return atStart ? "<color=#FFD54D>Board</color> 8x8  " : "<color=#FFD54D>Board</color> 8x8";
+plat::Label MainScreen::boardLabel(bool large, bool atStart) {
+  // TRANSLATORS: the board-size button; %s is the size, 8x8 or 10x10. Keep
+  // the <color> tags around the word for "board".
+  plat::Label label = plat::tr("<color=#FFD54D>Board</color> %s");
+  if (large) return label.arg("10x10");
+  return label.arg(atStart ? "8x8  " : "8x8");
 }
 
-std::string MainScreen::shareText() {
-  return std::string("Hey! Varnel is a great game! Would you like to play?\n") + kStoreLink;
+plat::Label MainScreen::shareText() {
+  // TRANSLATORS: the text a share sends; %s is the game's store link.
+  return plat::Label(plat::tr("Hey! Varnel is a great game! Would you like to play?\n%s")).arg(kStoreLink);
 }
 
 std::string MainScreen::boardLabelText() const {
   plat::Text* t = _text.get();
-  return t ? t->text : std::string();
+  return t ? t->text.str() : std::string();
 }
 
 std::string MainScreen::playLabelText() const {
   plat::Text* t = txtPlay.get();
-  return t ? t->text : std::string();
+  return t ? t->text.str() : std::string();
 }
 
 void MainScreen::setLabel(bool atStart) {
@@ -90,7 +94,7 @@ void MainScreen::followSelectedMode() {
   const bool hexa = GamePlay::GamePlayMode == GameMode::hexa;
   auto* data = GameDataManager::instance();
   if (plat::Text* t = txtPlay.get())
-    t->text = data && data->hasStoredGame(GamePlay::GamePlayMode) ? "Continue" : "Play";
+    t->text = data && data->hasStoredGame(GamePlay::GamePlayMode) ? plat::tr("Continue") : plat::tr("Play");
   if (plat::Node* b = sizeButton.get()) b->setActive(!hexa);
   if (hexa) return;
   if (data)
@@ -119,7 +123,7 @@ void MainScreen::showBestScore() {
   plat::Text* t = txtBestScore.get();
   plat::Engine* e = scene().engine();
   if (!t || !e) return;
-  t->text = std::to_string(e->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0));
+  t->text = plat::Label::number(e->prefs().getInt("bestscore" + modeName(GamePlay::GamePlayMode), 0));
 }
 
 void MainScreen::OnNextButton() {
@@ -135,8 +139,10 @@ void MainScreen::OnNextButton() {
     if (plat::Node* dialog = gc->SpawnUIScreen(kBoardConfirm, true))
       if (auto* d = dialog->getComponent<CommonDialog>())
         if (plat::Text* t = d->MessageText.get())
-          t->text = std::string("Switching to ") + (large ? "8x8" : "10x10") + " ends your " +
-                    (large ? "10x10" : "8x8") + " game.";
+          // TRANSLATORS: the first %s is the new board's size, the second the size of the game in progress.
+          t->text = plat::Label(plat::tr("Switching to %s ends your %s game."))
+                        .arg(large ? "8x8" : "10x10")
+                        .arg(large ? "10x10" : "8x8");
     return;
   }
   switchBoard(false);
@@ -148,7 +154,7 @@ void MainScreen::switchBoard(bool dropStoredGame) {
   if (auto* data = GameDataManager::instance(); data && dropStoredGame) {
     plat::Log::info("The stored " + modeName(GamePlay::GamePlayMode) + " game was dropped for a new board");
     data->ResetGameData();
-    if (plat::Text* t = txtPlay.get()) t->text = "Play";
+    if (plat::Text* t = txtPlay.get()) t->text = plat::tr("Play");
   }
   setLabel(false);
 }
@@ -200,7 +206,7 @@ void MainScreen::OpenScreen(const std::string& nameScene) {
   // Opening a game replaces this screen; a mode without its screen yet must
   // not leave the player on an empty stack.
   if (!hasScreen(nameScene)) {
-    showNotice("This mode is coming soon");
+    showNotice(plat::tr("This mode is coming soon"));
     return;
   }
   auto* data = GameDataManager::instance();
@@ -214,7 +220,8 @@ void MainScreen::OnShareButtonPressed() {
   playButtonClick(scene());
   auto* gc = GameController::instance();
   if (!gc) return;
-  if (const char* notice = GameController::shareNotice(gc->AndroidShare(shareText()))) showNotice(notice);
+  if (const plat::Label notice = GameController::shareNotice(gc->AndroidShare(shareText())); !notice.empty())
+    showNotice(notice);
 }
 
 void MainScreen::OnLeaderboardButtonPressed() {
@@ -227,7 +234,8 @@ void MainScreen::OnLeaderboardButtonPressed() {
   // Signed out this only signs in; a second press opens the board.
   gc->ShowLeaderboard([self = ref<MainScreen>()](bool ok) {
     if (MainScreen* ms = self.get())
-      ms->showNotice(ok ? "Signed in: tap again for the leaderboard" : "No leaderboard on this device");
+      ms->showNotice(ok ? plat::tr("Signed in: tap again for the leaderboard")
+                        : plat::tr("No leaderboard on this device"));
   });
 }
 
@@ -236,7 +244,7 @@ void MainScreen::OnRateButtonPressed() {
   playButtonClick(scene());
   plat::Engine* e = scene().engine();
   if (!e) return;
-  if (!e->services().openLink(kStoreLink)) showNotice("The store can't be opened here");
+  if (!e->services().openLink(kStoreLink)) showNotice(plat::tr("The store can't be opened here"));
 }
 
 void MainScreen::OnSettingsButtonPressed() {
@@ -250,8 +258,8 @@ void MainScreen::hideNotice() {
   if (plat::Node* box = Notice.get()) box->setActive(false);
 }
 
-void MainScreen::showNotice(const std::string& message) {
-  plat::Log::debug("Notice: " + message);
+void MainScreen::showNotice(const plat::Label& message) {
+  plat::Log::debug("Notice: " + message.str());
   plat::Node* box = Notice.get();
   if (plat::Text* t = txtNotice.get()) t->text = message;
   if (!box) return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "persistence/constants.h"
 #include "rules/game_mode.h"
@@ -54,8 +55,8 @@ class MainScreen : public plat::Component {
   static std::optional<GameMode> modeOfButton(int index);
   static std::optional<int> buttonOfMode(GameMode mode);
   // The label text; the start of the screen writes 8x8 with two trailing blanks.
-  static std::string boardLabel(bool large, bool atStart);
-  static std::string shareText();
+  static plat::Label boardLabel(bool large, bool atStart);
+  static plat::Label shareText();
 
   void SelectGameMode(int IndexButtonSwitch);
   void OnPlayClassicButtonPressed() { SelectGameMode(0); }
@@ -73,7 +74,7 @@ class MainScreen : public plat::Component {
   void OnRateButtonPressed();
   void OnSettingsButtonPressed();
 
-  void showNotice(const std::string& message);
+  void showNotice(const plat::Label& message);
   void hideNotice();
   std::string boardLabelText() const;
   std::string playLabelText() const;

@@ -12,28 +12,24 @@
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
+#include "shell/language_screen.h"
 #include "shell/main_screen.h"
 
 namespace varnel {
 
 // SettingsScreen ------------------------------------------------------------
 
-void SettingsScreen::start() { showLabel(); }
-
-std::string SettingsScreen::reduceMotionLabel() const {
-  // Worded as the look switches under it are.
-  return std::string("Reduce motion ") + (PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? "on" : "off");
+void SettingsScreen::update() {
+  plat::Engine* e = scene().engine();
+  if (!e || e->languages().setting() == languageShown_) return;
+  languageShown_ = e->languages().setting();
+  if (plat::Text* t = txtLanguage.get()) t->text = LanguageSetting::buttonLabel(*e);
 }
 
-void SettingsScreen::showLabel() {
-  if (plat::Text* t = txtReduceMotion.get()) t->text = reduceMotionLabel();
-}
-
-void SettingsScreen::OnReduceMotionPressed() {
+void SettingsScreen::OnLanguagePressed() {
   if (!InputManager::gate()) return;
   playButtonClick(scene());
-  PlaySettings::set(scene(), PlaySettings::kReduceMotion, !PlaySettings::on(scene(), PlaySettings::kReduceMotion));
-  showLabel();
+  if (auto* gc = GameController::instance()) gc->SpawnUIScreen("Language", true);
 }
 
 void SettingsScreen::OnStatisticsPressed() {
@@ -44,13 +40,14 @@ void SettingsScreen::OnStatisticsPressed() {
 
 // StatisticsScreen ----------------------------------------------------------
 
-const StatisticsScreen::Page StatisticsScreen::kPageList[kPages] = {{GameMode::classic, false, "Classic 8x8"},
-                                                                    {GameMode::classic, true, "Classic 10x10"},
-                                                                    {GameMode::boom, false, "Boom 8x8"},
-                                                                    {GameMode::boom, true, "Boom 10x10"},
-                                                                    {GameMode::time, false, "Time 8x8"},
-                                                                    {GameMode::time, true, "Time 10x10"},
-                                                                    {GameMode::hexa, false, "Hexa"}};
+const StatisticsScreen::Page StatisticsScreen::kPageList[kPages] = {
+    {GameMode::classic, false, plat::trc("statistics page", "Classic 8x8")},
+    {GameMode::classic, true, plat::trc("statistics page", "Classic 10x10")},
+    {GameMode::boom, false, plat::trc("statistics page", "Boom 8x8")},
+    {GameMode::boom, true, plat::trc("statistics page", "Boom 10x10")},
+    {GameMode::time, false, plat::trc("statistics page", "Time 8x8")},
+    {GameMode::time, true, plat::trc("statistics page", "Time 10x10")},
+    {GameMode::hexa, false, plat::trc("statistics page", "Hexa")}};
 
 int StatisticsScreen::pageOf(GameMode mode, bool large) {
   for (int i = 0; i < kPages; ++i)
@@ -68,10 +65,9 @@ void StatisticsScreen::show(int index) {
   const Page& p = kPageList[page];
   const GameStats s = readStats(e->prefs(), p.mode, p.large);
   if (plat::Text* t = txtPage.get()) t->text = p.title;
-  const std::string shown[kRows] = {std::to_string(s.played), std::to_string(s.best), std::to_string(s.average()),
-                                    std::to_string(s.lines), std::to_string(s.longestStreak)};
+  const long long shown[kRows] = {s.played, s.best, s.average(), s.lines, s.longestStreak};
   for (int i = 0; i < kRows && i < int(values.size()); ++i)
-    if (plat::Text* t = values[size_t(i)].get()) t->text = shown[i];
+    if (plat::Text* t = values[size_t(i)].get()) t->text = plat::Label::number(shown[i]);
   const int top = s.recent.empty() ? 0 : *std::max_element(s.recent.begin(), s.recent.end());
   for (int i = 0; i < int(bars.size()); ++i) {
     plat::Node* bar = bars[size_t(i)].get();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/label.h"
 #include "engine/ref.h"
 #include "rules/game_mode.h"
 
@@ -15,20 +16,21 @@ class Text;
 namespace varnel {
 
 // The main screen's settings: sound, music and theme (their own buttons),
-// reduce motion, high contrast and large gems, and the way to the statistics.
+// reduce motion, high contrast and large gems (SettingSwitch rows), the
+// language and the way to the statistics.
 class SettingsScreen : public plat::Component {
  public:
-  plat::Ref<plat::Text> txtReduceMotion;
+  plat::Ref<plat::Text> txtLanguage;
 
-  void OnReduceMotionPressed();
   void OnStatisticsPressed();
-  std::string reduceMotionLabel() const;
+  void OnLanguagePressed();
 
  protected:
-  void start() override;
+  // The language's label follows a switch made on the language list.
+  void update() override;
 
  private:
-  void showLabel();
+  std::string languageShown_;
 };
 
 // One page per mode and board: games played, best, average, lines cleared,
@@ -38,7 +40,7 @@ class StatisticsScreen : public plat::Component {
   struct Page {
     GameMode mode;
     bool large;
-    const char* title;
+    plat::Msg title;
   };
   static constexpr int kPages = 7;
   static const Page kPageList[kPages];

@@ -40,9 +40,8 @@ void fitPanelInLandscape(plat::Node* panel, float height) {
 
 namespace {
 
-plat::Node* confirm(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& title,
-                    const std::string& message, const std::string& yes, const std::string& no,
-                    void (GameController::*onYes)()) {
+plat::Node* confirm(plat::Scene& s, plat::Node* parent, const std::string& name, plat::Msg title, plat::Msg message,
+                    plat::Msg yes, plat::Msg no, void (GameController::*onYes)()) {
   plat::Node* panel = nullptr;
   plat::Node* root = dialogFrame(s, parent, name, {600, 460}, panel);
   themed::title(&ui::text(s, panel, "Title", title, 56, {540, 80}, {0, 150})->node());
@@ -85,13 +84,13 @@ plat::Node* helpIntro(plat::Scene& s, plat::Node* parent) {
     const float y = 196.0f - 0.0012f * x * x;
     ui::image(ui::box(s, panel, std::string("Gem") + std::to_string(i), {64, 64}, {x, y}), gems[i]);
   }
-  themed::title(&ui::text(s, panel, "Title", "Well done!", 72, {540, 100}, {0, 60})->node());
-  plat::Text* text = ui::text(s, panel, "Message", "You have the hang of it.\nNow let's play!", 36, {520, 120},
-                              {0, -60}, ui::palette().muted, plat::HAlign::Center, false);
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Well done!"), 72, {540, 100}, {0, 60})->node());
+  plat::Text* text = ui::text(s, panel, "Message", plat::tr("You have the hang of it.\nNow let's play!"), 36,
+                              {520, 120}, {0, -60}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&text->node());
   // Plain words, not a pill: the card closes by itself and takes no tap.
   plat::Node* ready = ui::box(s, panel, "Ready", {260, 64}, {0, -190});
-  themed::title(&ui::text(s, ready, "Text", "Get ready...", 34, {240, 56}, {0, 2})->node());
+  themed::title(&ui::text(s, ready, "Text", plat::tr("Get ready..."), 34, {240, 56}, {0, 2})->node());
   root->addComponent<IntroAndHelpScreen>();
   return root;
 }
@@ -101,17 +100,19 @@ plat::Node* helpIntro(plat::Scene& s, plat::Node* parent) {
 void registerDialogScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/Classic_HelpIntro_3", helpIntro);
   resources.registerTemplate("UIScreens/Quit-Confirm-Game", [](plat::Scene& s, plat::Node* parent) {
-    return confirm(s, parent, "Quit-Confirm-Game", "Quit Varnel?", "Your best scores are kept.", "Quit", "Stay",
-                   &GameController::OnQuitGameConfirmed);
+    return confirm(s, parent, "Quit-Confirm-Game", plat::tr("Quit Varnel?"), plat::tr("Your best scores are kept."),
+                   plat::tr("Quit"), plat::tr("Stay"), &GameController::OnQuitGameConfirmed);
   });
   resources.registerTemplate("UIScreens/Quit-Confirm-Play", [](plat::Scene& s, plat::Node* parent) {
-    return confirm(s, parent, "Quit-Confirm-Play", "Leave the game?", "You go back to the main screen.", "Leave",
-                   "Play on", &GameController::OnQuitPlayConfirmed);
+    return confirm(s, parent, "Quit-Confirm-Play", plat::tr("Leave the game?"),
+                   plat::tr("You go back to the main screen."), plat::tr("Leave"), plat::tr("Play on"),
+                   &GameController::OnQuitPlayConfirmed);
   });
   // The board-size switch asks before it drops a stored game; the main
   // screen writes the sizes into the message.
   resources.registerTemplate("UIScreens/Board-Confirm", [](plat::Scene& s, plat::Node* parent) {
-    return confirm(s, parent, "Board-Confirm", "New board?", "Switching ends your game in progress.", "Switch", "Keep",
+    return confirm(s, parent, "Board-Confirm", plat::tr("New board?"),
+                   plat::tr("Switching ends your game in progress."), plat::tr("Switch"), plat::tr("Keep"),
                    &GameController::OnBoardSwitchConfirmed);
   });
 }

@@ -10,6 +10,7 @@
 #include "modes/trail_time_mode.h"
 #include "presentation/banner.h"
 #include "presentation/effect_manager.h"
+#include "presentation/popup.h"
 #include "templates/screen_templates.h"
 #include "templates/ui_builder.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 struct BannerStyle {
   const char* name;
-  const char* words;
+  plat::Msg words;
   plat::Color face;  // the badge
   plat::Color rim;   // the outline behind it
   plat::Color words_;
@@ -29,15 +30,19 @@ struct BannerStyle {
 // A banner that grows in when several lines clear at once; the bigger the
 // clear, the hotter its colours and the more sparks.
 plat::Node* banner(plat::Scene& s, plat::Node* parent, const BannerStyle& st) {
-  plat::Node* root = ui::box(s, parent, st.name, {600, 150}, {0, 60});
+  // Within the middle third of the smallest board it is shown over.
+  plat::Node* root = ui::box(s, parent, st.name, {540, 136}, {0, 60});
   root->setActive(false);
-  plat::Node* glow = ui::box(s, root, "Glow", {780, 340});
+  plat::Node* glow = ui::box(s, root, "Glow", {700, 300});
   ui::image(glow, "glow", {st.rim.r, st.rim.g, st.rim.b, 0.7f});
-  plat::Node* rim = ui::box(s, root, "Rim", {616, 166});
+  plat::Node* rim = ui::box(s, root, "Rim", {556, 152});
   ui::image(rim, "badge", st.rim);
-  plat::Node* face = ui::box(s, root, "Face", {600, 150});
+  plat::Node* face = ui::box(s, root, "Face", {540, 136});
   ui::image(face, "badge", st.face);
-  ui::text(s, root, "Text", st.words, 84, {580, 140}, {0, 2}, st.words_);
+  ui::text(s, root, "Text", st.words, 78, {520, 126}, {0, 2}, st.words_);
+  auto* marker = root->addComponent<Popup>();
+  marker->kind = PopupKind::Banner;
+  marker->area = {-278, -76, 556, 152};
   auto* sparks = root->addComponent<plat::ParticleSystem>();
   sparks->sprite = "sparkle";
   sparks->color = st.words_;
@@ -144,12 +149,17 @@ plat::Node* bee(plat::Scene& s, plat::Node* parent) {
 }  // namespace
 
 void registerEffects(plat::Resources& resources) {
-  static const BannerStyle kTwo{"TwoLines",   "Double!", {0.12f, 0.30f, 0.62f, 0.95f}, {0.45f, 0.80f, 1.0f, 1},
-                                {1, 1, 1, 1}, 14};
-  static const BannerStyle kThree{
-      "ThreeLines", "Triple!", {0.42f, 0.16f, 0.62f, 0.95f}, {0.95f, 0.55f, 1.0f, 1}, {1.0f, 0.92f, 0.55f, 1}, 22};
+  static const BannerStyle kTwo{
+      "TwoLines", plat::tr("Double!"), {0.12f, 0.30f, 0.62f, 0.95f}, {0.45f, 0.80f, 1.0f, 1}, {1, 1, 1, 1}, 14};
+  static const BannerStyle kThree{"ThreeLines",
+                                  plat::tr("Triple!"),
+                                  {0.42f, 0.16f, 0.62f, 0.95f},
+                                  {0.95f, 0.55f, 1.0f, 1},
+                                  {1.0f, 0.92f, 0.55f, 1},
+                                  22};
   static const BannerStyle kFour{
-      "FourLines", "Amazing!", {0.70f, 0.22f, 0.10f, 0.95f}, {1.0f, 0.84f, 0.30f, 1}, {1.0f, 0.96f, 0.70f, 1}, 34};
+      "FourLines", plat::tr("Amazing!"), {0.70f, 0.22f, 0.10f, 0.95f}, {1.0f, 0.84f, 0.30f, 1}, {1.0f, 0.96f, 0.70f, 1},
+      34};
   resources.registerTemplate("Effects/TwoLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kTwo); });
   resources.registerTemplate("Effects/ThreeLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kThree); });
   resources.registerTemplate("Effects/FourLines", [](plat::Scene& s, plat::Node* p) { return banner(s, p, kFour); });

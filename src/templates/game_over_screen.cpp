@@ -36,18 +36,19 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
     };
   };
 
-  themed::title(&ui::text(s, panel, "Title", "Game Over", 64, {420, 100}, {-10, 380})->node());
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Game Over"), 64, {420, 100}, {-10, 380})->node());
   ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
                  plat::Color{0.78f, 0.26f, 0.32f, 1});
-  themed::muted(&ui::text(s, panel, "ScoreLabel", "Score", 34, {400, 50}, {0, 290}, ui::palette().muted)->node());
+  themed::muted(
+      &ui::text(s, panel, "ScoreLabel", plat::tr("Score"), 34, {400, 50}, {0, 290}, ui::palette().muted)->node());
   // In the label's place when the game beat the best; hidden until then.
-  plat::Text* newBest =
-      ui::text(s, panel, "NewBest", "New best!", 46, {420, 60}, {0, 290}, ui::palette().accent, plat::HAlign::Center);
+  plat::Text* newBest = ui::text(s, panel, "NewBest", plat::tr("New best!"), 46, {420, 60}, {0, 290},
+                                 ui::palette().accent, plat::HAlign::Center);
   // Amber on the light theme's paper white, where the gold would not read.
   themed::badgeText(&newBest->node());
   newBest->node().setActive(false);
   over->txtNewBest = newBest->ref<plat::Text>();
-  over->txtScore = ui::text(s, panel, "txtScore", "0", 120, {520, 140}, {0, 210})->ref<plat::Text>();
+  over->txtScore = ui::text(s, panel, "txtScore", plat::Label::number(0), 120, {520, 140}, {0, 210})->ref<plat::Text>();
   themed::title(&over->txtScore->node());
   plat::Node* best = ui::box(s, panel, "Best", {300, 72}, {0, 100});
   ui::image(best, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
@@ -55,12 +56,13 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   plat::Node* crown = ui::box(s, best, "Crown", {44, 44}, {-100, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   over->txtBestScore =
-      ui::text(s, best, "txtBestScore", "0", 38, {200, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, best, "txtBestScore", plat::Label::number(0), 38, {200, 60}, {20, 0}, ui::palette().accent)
+          ->ref<plat::Text>();
   themed::badgeText(&over->txtBestScore->node());
 
-  ui::button(s, panel, "RetryButton", "button_pill_green", {420, 110}, {0, -20}, "Play again",
+  ui::button(s, panel, "RetryButton", "button_pill_green", {420, 110}, {0, -20}, plat::tr("Play again"),
              call(&GameOver::OnRetryButtonPressed));
-  ui::button(s, panel, "HomeButton", "button_pill_blue", {420, 110}, {0, -145}, "Home",
+  ui::button(s, panel, "HomeButton", "button_pill_blue", {420, 110}, {0, -145}, plat::tr("Home"),
              call(&GameOver::OnHomeButtonPressed));
   ui::iconButton(s, panel, "ShareButton", "icon_share", 96, {-128, -270}, call(&GameOver::OnShareButtonPressed),
                  plat::Color{0.20f, 0.62f, 0.55f, 1});
@@ -70,7 +72,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
                  call(&GameOver::OnLeaderboardButtonPressed), plat::Color{0.52f, 0.34f, 0.80f, 1});
   switchButtons(s, panel, {0, -385});
   plat::Text* notice =
-      ui::text(s, panel, "Notice", "", 28, {560, 80}, {0, -462}, ui::palette().muted, plat::HAlign::Center, false);
+      ui::text(s, panel, "Notice", {}, 28, {560, 80}, {0, -462}, ui::palette().muted, plat::HAlign::Center, false);
   over->noticeDark = notice->color;
   notice->color.a = 0;
   over->txtNotice = notice->ref<plat::Text>();

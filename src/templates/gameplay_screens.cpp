@@ -18,7 +18,9 @@
 #include "modes/timer_mode.h"
 #include "presentation/clear_row.h"
 #include "presentation/effect_manager.h"
+#include "presentation/game_layout.h"
 #include "presentation/play_settings.h"
+#include "presentation/popup.h"
 #include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
@@ -96,13 +98,10 @@ plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
 }
 
 void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
+  // Its place, below a notch when the screen has one, is the screen
+  // layout's (GameScreenLayout).
   plat::Node* bar = ui::box(s, content, "TopBar", {720, 170});
   ui::anchorTop(bar, 95);
-  // Below a notch, when the screen has one.
-  auto* safe = bar->addComponent<ScreenSafeHelper>();
-  safe->tallScreen = true;
-  if (plat::Engine* e = s.engine())
-    safe->ratio = ScreenSafeHelper::pixelsPerCanvasUnit(e->screen().width(), e->screen().height());
   plat::Button* pause =
       ui::iconButton(s, bar, "PauseButton", "icon_pause", 92, {-290, 0}, [root] { gp(root)->OnPauseButtonPressed(); });
   themeImage(&pause->node(), plat::Color{0.25f, 0.30f, 0.55f, 1}, plat::Color{0.36f, 0.46f, 0.82f, 1});
@@ -112,10 +111,11 @@ void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* crown = ui::box(s, best, "Crown", {40, 40}, {-66, 0});
   ui::image(crown, "icon_crown", ui::palette().accent);
   gp(root)->txtBestScore =
-      ui::text(s, best, "txtBestScore", "0", 34, {130, 60}, {20, 0}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, best, "txtBestScore", plat::Label::number(0), 34, {130, 60}, {20, 0}, ui::palette().accent)
+          ->ref<plat::Text>();
   themeText(&gp(root)->txtBestScore->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   // Drawn at twice the size and shown at half scale, so the count-up can pop it.
-  plat::Text* score = ui::text(s, bar, "txtScore", "0", 200, {600, 220}, {0, -6});
+  plat::Text* score = ui::text(s, bar, "txtScore", plat::Label::number(0), 200, {600, 220}, {0, -6});
   score->node().setLocalScale({0.5f, 0.5f, 1});
   themeText(&score->node(), plat::Color::white(), plat::Color{0.16f, 0.20f, 0.40f, 1});
   gp(root)->txtScore = score->ref<plat::Text>();
@@ -123,11 +123,17 @@ void topBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
 
 void tray(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* next = ui::box(s, content, "NextBlocks", {720, 240}, {0, -470});
-  ui::image(next, "tray_bar", plat::Color{1, 1, 1, 0.9f});
+  // A frame for whatever shape the layout gives the tray: its corners keep
+  // their size.
+  plat::Image* frame = ui::image(next, "tray_bar", plat::Color{1, 1, 1, 0.9f});
+  frame->sliceBorder = 56;
+  frame->sliceScale = 0.8f;
   themeImage(next, plat::Color{1, 1, 1, 0.9f}, plat::Color{0.50f, 0.58f, 0.86f, 0.55f});
   for (int i = 0; i < 3; ++i) {
+    // The slots take presses by their hit areas, which the layout sizes to
+    // their part of the tray (the press reaches the screen's background).
     plat::Node* slot = ui::box(s, next, "objcontainer" + std::to_string(i + 1), {220, 220}, {(i - 1) * 225.0f, 40});
-    ui::image(slot, "", plat::Color::clear(), true);
+    ui::image(slot, "", plat::Color::clear(), false);
     slot->addComponent<plat::BoxCollider2D>()->size = {220, 220};
   }
   gp(root)->NextBlocks = next->ref();
@@ -149,17 +155,18 @@ std::function<void()> gated(plat::Node* root, void (BoosterManager::*fn)()) {
 // A round booster button: its icon in the child "Image" and its stock on a badge.
 plat::Button* boosterButton(plat::Scene& s, plat::Node* bar, const std::string& name, const std::string& icon,
                             plat::Color base, float x, std::function<void()> onClick, plat::Ref<plat::Text>& count) {
-  constexpr float kSize = 70;
-  plat::Button* b = ui::button(s, bar, name, "button_round", {kSize, kSize}, {x, 0}, "", std::move(onClick), base);
+  // Large enough to tap on a phone.
+  constexpr float kSize = 88;
+  plat::Button* b = ui::button(s, bar, name, "button_round", {kSize, kSize}, {x, 0}, {}, std::move(onClick), base);
   // Rings the button while its booster is armed.
   plat::Node* ring = ui::box(s, &b->node(), "Selected", {kSize + 10, kSize + 10});
   ui::image(ring, "ring", ui::palette().accent);
   ring->setActive(false);
   ui::image(ui::box(s, &b->node(), "Image", {kSize * 0.56f, kSize * 0.56f}), icon);
-  plat::Node* badge = ui::box(s, &b->node(), "Badge", {32, 32}, {kSize * 0.36f, kSize * 0.36f});
+  plat::Node* badge = ui::box(s, &b->node(), "Badge", {38, 38}, {kSize * 0.36f, kSize * 0.36f});
   ui::image(badge, "button_round", ui::palette().accent);
-  count =
-      ui::text(s, badge, "Count", "2", 20, {32, 32}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})->ref<plat::Text>();
+  count = ui::text(s, badge, "Count", plat::Label::number(2), 24, {38, 38}, {0, 1}, plat::Color{0.12f, 0.10f, 0.20f, 1})
+              ->ref<plat::Text>();
   return b;
 }
 
@@ -195,7 +202,7 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
                          : ui::box(s, content, "BoosterHint", {460, 56}, {0, kBoardY + 368});
   ui::image(hint, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.85f});
   themeImage(hint, plat::Color{0.08f, 0.10f, 0.24f, 0.85f}, plat::Color{1, 1, 1, 0.92f});
-  bm->txtArmedHint = ui::text(s, hint, "Text", "", 30, {440, 50}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
+  bm->txtArmedHint = ui::text(s, hint, "Text", {}, 30, {440, 50}, {0, 1}, ui::palette().accent)->ref<plat::Text>();
   themeText(&bm->txtArmedHint->node(), ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
   hint->setActive(false);
   bm->armedHint = hint->ref();
@@ -209,26 +216,28 @@ void boosterBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* box = ui::box(s, offer, "Panel", {560, 420 + 2 * kLower}, {0, 40 - kLower});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  bm->txtOfferTitle = ui::text(s, box, "Title", "", 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
+  bm->txtOfferTitle = ui::text(s, box, "Title", {}, 36, {500, 110}, {0, 130 + kLower})->ref<plat::Text>();
   themed::title(&bm->txtOfferTitle->node());
   bm->btnOfferVideo =
-      ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, "Watch video", [root] {
-        if (!InputManager::gate()) return;
-        playSfx(root->scene(), "SFX_ButtonClick");
-        BoosterManager* b = boosters(root);
-        b->OnBoosterShowAdsPressed(b->BoosterType());
-      })->ref<plat::Button>();
+      ui::button(s, box, "VideoButton", "button_pill_green", {380, 100}, {0, 10 + kLower}, plat::tr("Watch video"),
+                 [root] {
+                   if (!InputManager::gate()) return;
+                   playSfx(root->scene(), "SFX_ButtonClick");
+                   BoosterManager* b = boosters(root);
+                   b->OnBoosterShowAdsPressed(b->BoosterType());
+                 })
+          ->ref<plat::Button>();
   bm->txtOfferNotice =
-      ui::text(s, box, "Notice", "", 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
+      ui::text(s, box, "Notice", {}, 28, {500, 50}, {0, -75 + kLower}, ui::palette().muted)->ref<plat::Text>();
   themed::muted(&bm->txtOfferNotice->node());
-  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, "Close",
+  ui::button(s, box, "CloseButton", "button_pill_orange", {300, 84}, {0, -150 + kLower}, plat::tr("Close"),
              gated(root, &BoosterManager::OnCloseOfferPressed));
   bm->popUpOffer = offer->ref();
 
   plat::Node* reward = ui::box(s, content, "BoosterReward", {420, 96}, {0, -200});
   reward->setActive(false);
   ui::image(reward, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.9f});
-  bm->txtReward = ui::text(s, reward, "Text", "", 40, {400, 90}, {}, ui::palette().accent)->ref<plat::Text>();
+  bm->txtReward = ui::text(s, reward, "Text", {}, 40, {400, 90}, {}, ui::palette().accent)->ref<plat::Text>();
   bm->popUpReward = reward->ref();
 }
 
@@ -250,103 +259,96 @@ plat::Node* buildClearRow(plat::Scene& s, plat::Node* parent) {
   return root;
 }
 
-// The pause panel reaches lower than its first rows need, so that its last
-// row (the two small switches) sits inside it; the buttons keep their places
-// on the screen. Tall and wide layouts.
-constexpr float kPauseLowerTall = 20;
-constexpr float kPauseLower = 30;
+// The pause panel: go on, restart, home, the sound, music and theme
+// toggles with the rate button, and the play switches as rows of their own.
+// Tall and wide layouts (the wide one is placed in gameplayInLandscape).
+constexpr float kRestartTallY = 130, kHomeTallY = 10;
 
 void pausePanel(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* panel = ui::stretch(s, content, "GamePause");
   panel->addComponent<PausePanel>();
   plat::Node* dim = ui::stretch(s, panel, "Backdrop");
   ui::image(dim, "", ui::palette().dim, true);
-  plat::Node* box = ui::box(s, panel, "Panel", {560, 800}, {0, 40 - kPauseLowerTall});
+  plat::Node* box = ui::box(s, panel, "Panel", {580, 940}, {0, 0});
   ui::image(box, "panel", plat::Color{0.16f, 0.19f, 0.36f, 1}, true);
   themed::panel(box);
-  themed::title(&ui::text(s, box, "Title", "Paused", 64, {500, 90}, {0, 290 + kPauseLowerTall})->node());
-  ui::button(s, box, "ContinueButton", "button_pill_green", {400, 104}, {0, 150 + kPauseLowerTall}, "Continue",
+  themed::title(&ui::text(s, box, "Title", plat::tr("Paused"), 64, {500, 90}, {0, 380})->node());
+  ui::button(s, box, "ContinueButton", "button_pill_green", {420, 104}, {0, 250}, plat::tr("Continue"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnContinueButtonPressed); });
-  ui::button(s, box, "RestartButton", "button_pill_blue", {400, 104}, {0, 20 + kPauseLowerTall}, "Restart",
+  ui::button(s, box, "RestartButton", "button_pill_blue", {420, 104}, {0, kRestartTallY}, plat::tr("Restart"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnRestartButtonPressed); });
-  ui::button(s, box, "HomeButton", "button_pill_orange", {400, 104}, {0, -110 + kPauseLowerTall}, "Home",
+  ui::button(s, box, "HomeButton", "button_pill_orange", {420, 104}, {0, kHomeTallY}, plat::tr("Home"),
              [root] { gp(root)->pausePanelTap(&GamePlay::OnHomeButtonPressed); });
-  // The three switches and the rate button share a row.
-  switchButtons(s, box, {-64, -255 + kPauseLowerTall});
+  // The three toggles and the rate button share a row.
+  switchButtons(s, box, {-64, -122});
   ui::iconButton(
-      s, box, "RateButton", "icon_rate", 96, {192, -255 + kPauseLowerTall}, [root] { gp(root)->OnRateButtonPressed(); },
+      s, box, "RateButton", "icon_rate", 96, {192, -122}, [root] { gp(root)->OnRateButtonPressed(); },
       plat::Color{0.90f, 0.58f, 0.16f, 1});
-  // The switches for players who need them, under the others.
-  const struct {
-    const char* name;
-    const char* key;
-    const char* label;
-  } settings[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, "Calm"},
-                  {"KeyLegendButton", PlaySettings::kKeyLegend, "Keys"}};
-  for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, box, settings[i].name, "button_pill_blue", {180, 50},
-                                 {-100 + 200.0f * float(i), -342 + kPauseLowerTall}, " ", nullptr);
-    auto* sw = b->node().addComponent<SettingSwitch>();
-    sw->key = settings[i].key;
-    sw->label = settings[i].label;
-    if (plat::Node* label = b->node().findChild("Label"))
-      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
-  }
+  // The switches for players who need them, named as on the settings screen.
+  settingRow(s, box, "ReduceMotionButton", PlaySettings::kReduceMotion, plat::tr("Reduce motion"), {440, 88},
+             {0, -245});
+  settingRow(s, box, "KeyLegendButton", PlaySettings::kKeyLegend, plat::tr("Key legend"), {440, 88}, {0, -350});
 }
 
 // The keys' legend along the bottom edge, shown while keys play.
 void keyLegend(plat::Scene& s, plat::Node* content) {
   plat::Node* legend = ui::box(s, content, "KeyLegend", {700, 30});
   ui::anchorBottom(legend, 18);
-  legend->addComponent<KeyLegend>();
-  plat::Text* text =
-      ui::text(s, legend, "Text", "1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo", 18,
-               {700, 30}, {}, plat::Color{1, 1, 1, 0.85f}, plat::HAlign::Center, false);
+  auto* keys = legend->addComponent<KeyLegend>();
+  // TRANSLATORS: the keys' legend; "1 2 3", "Tab", "Enter", "Esc", "B R C" and "U" are the keys pressed.
+  keys->oneLine = plat::tr("1 2 3 Tab pick   Arrows move   Enter drop   Esc back   B R C boosters   U undo");
+  // TRANSLATORS: the keys' legend of the line above, broken onto two lines where the screen has the room.
+  keys->twoLines = plat::tr("1 2 3 Tab pick   Arrows move   Enter drop\nEsc back   B R C boosters   U undo");
+  plat::Text* text = ui::text(s, legend, "Text", keys->oneLine, 18, {700, 30}, {}, plat::Color{1, 1, 1, 0.85f},
+                              plat::HAlign::Center, false);
+  keys->text = text->ref<plat::Text>();
   // White on the dark theme, ink on the light one, so it reads on both.
   themeText(&text->node(), plat::Color{1, 1, 1, 0.85f}, plat::Color{0.10f, 0.12f, 0.28f, 0.9f});
   text->node().setActive(false);
 }
-
-// A wide window: the board in the middle, the score, the boosters (and the
-// time bar) in a column on its left, the tray standing on its right. The
-// canvas is then 1280 units wide and 720 high, so everything keeps the size
-// it has in portrait.
-constexpr float kSideX = 480;
 
 void place(plat::Node* parent, const char* path, plat::Vec2 pos, std::optional<plat::Vec2> size = std::nullopt,
            float scale = 1) {
   if (plat::Node* n = parent->find(path)) plat::placeInLandscape(n, pos, size, scale);
 }
 
+// The board, the top bar's parts, the boosters, the tray, the time bar and
+// the legend follow the screen's shape (GameScreenLayout: `catalogue`'s
+// longest piece sizes the tray); the pause panel has a wide placement of its
+// own.
+void gameplayLayout(plat::Node* content, const std::vector<Shape>& catalogue, bool hex) {
+  auto* layout = content->addComponent<GameScreenLayout>();
+  plat::Vec2 longest{1, 1};
+  for (const Shape& shape : catalogue) {
+    int r0 = 0, r1 = 0;
+    float c0 = 0, c1 = 0;
+    for (Offset o : shape.cells) {
+      r0 = std::min(r0, o.row), r1 = std::max(r1, o.row);
+      // The hexagon's rows are shifted by half a cell each.
+      const float c = hex ? float(o.col) - float(o.row) / 2 : float(o.col);
+      c0 = std::min(c0, c), c1 = std::max(c1, c);
+    }
+    // Down in cells across: the hexagon's rows are three quarters of a cell's height apart.
+    const float rows = hex ? (float(r1 - r0) * 0.75f + 1) * geom::kHexH / geom::kHexW : float(r1 - r0 + 1);
+    longest = {std::max(longest.x, c1 - c0 + 1), std::max(longest.y, rows)};
+  }
+  layout->longestPiece = longest;
+  layout->pieceCell = hex ? geom::kHexW / geom::kHexPieceScale : geom::kPieceCell;
+  layout->holdFactor = hex ? 0.93f : 0.96f;
+}
+
 void gameplayInLandscape(plat::Node* content) {
-  for (plat::Node* board : content->children())
-    if (board->getComponent<BlockManager>()) plat::placeInLandscape(board, {0, 0});
-  place(content, "TopBar", {-kSideX, 240}, plat::Vec2{300, 240});
-  place(content, "TopBar/PauseButton", {-100, 70});
-  place(content, "TopBar/Best", {50, 70});
-  place(content, "TopBar/txtScore", {0, -30}, std::nullopt, 0.5f);
-  place(content, "TopBar/BoosterHint", {0, -130}, std::nullopt, 0.65f);
-  place(content, "BoosterBar", {-kSideX, -170}, plat::Vec2{300, 200});
-  const char* boosters[] = {"BoosterBar/btnBoom", "BoosterBar/btnClearRow", "BoosterBar/btnClearColumn",
-                            "BoosterBar/btnVideo"};
-  for (int i = 0; i < 4; ++i) place(content, boosters[i], {i % 2 ? 60.0f : -60.0f, i < 2 ? 50.0f : -50.0f});
-  place(content, "BoosterReward", {0, -250});
-  place(content, "NextBlocks", {kSideX, 0}, plat::Vec2{250, 700});
-  // The pieces rest 50 below their slot's centre.
-  for (int i = 0; i < 3; ++i)
-    place(content, ("NextBlocks/objcontainer" + std::to_string(i + 1)).c_str(), {0, (1 - i) * 225.0f + 50});
   // The pause panel grows opening (its scale is animated), so it is laid
   // out wide and low instead of drawn smaller.
-  // Its bottom row, the two small switches, under the others and inside it.
-  place(content, "GamePause/Panel", {0, -kPauseLower}, plat::Vec2{900, 620});
-  place(content, "GamePause/Panel/Title", {0, 200 + kPauseLower});
-  place(content, "GamePause/Panel/ContinueButton", {0, 80 + kPauseLower});
-  place(content, "GamePause/Panel/RestartButton", {-210, -40 + kPauseLower});
-  place(content, "GamePause/Panel/HomeButton", {210, -40 + kPauseLower});
-  place(content, "GamePause/Panel/Switches", {-64, -175 + kPauseLower});
-  place(content, "GamePause/Panel/RateButton", {192, -175 + kPauseLower});
-  place(content, "GamePause/Panel/ReduceMotionButton", {-100, -262 + kPauseLower});
-  place(content, "GamePause/Panel/KeyLegendButton", {100, -262 + kPauseLower});
+  place(content, "GamePause/Panel", {0, -8}, plat::Vec2{980, 660});
+  place(content, "GamePause/Panel/Title", {0, 258});
+  place(content, "GamePause/Panel/ContinueButton", {0, 148});
+  place(content, "GamePause/Panel/RestartButton", {-225, 30});
+  place(content, "GamePause/Panel/HomeButton", {225, 30});
+  place(content, "GamePause/Panel/Switches", {-64, -92});
+  place(content, "GamePause/Panel/RateButton", {192, -92});
+  place(content, "GamePause/Panel/ReduceMotionButton", {-232, -212});
+  place(content, "GamePause/Panel/KeyLegendButton", {232, -212});
 }
 
 plat::Node* gameplayRoot(plat::Scene& s, plat::Node* parent, const std::string& name) {
@@ -400,6 +402,7 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   keyLegend(s, content);
   content->addComponent<CellLook>();
   pausePanel(s, content, root);
+  gameplayLayout(content, t->blockList, false);
   gameplayInLandscape(content);
   return root;
 }
@@ -458,18 +461,6 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
 
 plat::Node* buildTime(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = squareScreen(s, parent, "GamePlayTime", timeBar);
-  plat::Node* content = root->findChild("GamePlay-Content");
-  // Under the score sits the time bar here: the armed booster's hint shows
-  // over its middle instead of hiding behind it.
-  if (plat::Node* bar = content->findChild("TimeBar")) {
-    if (plat::Node* hint = content->find("TopBar/BoosterHint")) {
-      hint->setParent(bar, false);
-      hint->rect().anchoredPosition = {0, 0};
-      plat::placeInLandscape(hint, {0, 0});
-    }
-    // In the left column, under the score.
-    plat::placeInLandscape(bar, {-kSideX, 40}, std::nullopt, 0.46f);
-  }
   // A full bar shakes the whole screen.
   auto* shake = root->addComponent<CameraShake>();
   shake->duration = 0.4f;
@@ -490,6 +481,7 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   keyLegend(s, content);
   content->addComponent<CellLook>();
   pausePanel(s, content, root);
+  gameplayLayout(content, t->blockList, true);
   gameplayInLandscape(content);
   return root;
 }
@@ -502,7 +494,7 @@ plat::Node* bomb(plat::Scene& s, plat::Node* parent) {
   ui::image(root, "bomb_overlay");
   auto* detail = root->addComponent<BoomDetail>();
   // The face sits a little left of and below the picture's centre.
-  detail->txt_boom = ui::text(s, root, "txt_boom", "9", side * 0.36f, {side * 0.5f, side * 0.4f},
+  detail->txt_boom = ui::text(s, root, "txt_boom", plat::Label::number(9), side * 0.36f, {side * 0.5f, side * 0.4f},
                               {-side * 0.03f, -side * 0.09f}, plat::Color{0.10f, 0.11f, 0.20f, 1})
                          ->ref<plat::Text>();
   return root;
@@ -515,12 +507,13 @@ plat::Node* buildBoom(plat::Scene& s, plat::Node* parent) {
   root->setName("GamePlayBoom");
   plat::Node* content = root->findChild("GamePlay-Content");
   plat::Node* bombs = ui::box(s, content, "PlaceBoom", {720, 720}, {0, kBoardY});
-  plat::placeInLandscape(bombs, {0, 0});
   if (plat::Node* tray = content->findChild("NextBlocks")) bombs->setSiblingIndex(tray->siblingIndex());
   plat::Node* banner = ui::box(s, content, "BeeText", {420, 130}, {0, kBoardY});
   ui::image(banner, "badge", plat::Color{0.70f, 0.16f, 0.14f, 0.95f});
-  ui::text(s, banner, "Text", "Boom!", 84, {400, 120}, {0, 2}, ui::palette().accent);
-  plat::placeInLandscape(banner, {0, 0});
+  ui::text(s, banner, "Text", plat::tr("Boom!"), 84, {400, 120}, {0, 2}, ui::palette().accent);
+  auto* marker = banner->addComponent<Popup>();
+  marker->kind = PopupKind::Banner;
+  marker->area = {-210, -65, 420, 130};
   banner->setActive(false);
   if (plat::Node* pause = content->findChild("GamePause")) banner->setSiblingIndex(pause->siblingIndex());
   auto* boom = root->addComponent<BoomMode>();
@@ -538,8 +531,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   if (plat::Node* panel = content->find("GamePause/Panel")) {
     if (plat::Node* restart = panel->findChild("RestartButton")) restart->setActive(false);
     if (plat::Node* home = panel->findChild("HomeButton")) {
-      home->setAnchoredPosition({0, 20 + kPauseLowerTall});
-      plat::placeInLandscape(home, {0, -40 + kPauseLower});
+      home->setAnchoredPosition({0, kRestartTallY});
+      plat::placeInLandscape(home, {0, 30});
     }
   }
   // Boosters would break the steps' patterns: the guided game has none.

@@ -22,7 +22,7 @@ namespace {
 
 struct ModeCard {
   const char* name;
-  const char* label;
+  plat::Msg label;
   const char* icon;
   plat::Color tint;
   plat::Vec2 pos;
@@ -31,10 +31,15 @@ struct ModeCard {
 
 // Button order 0 classic, 1 boom, 2 time, 3 hexa; classic and hexa on top.
 const ModeCard kCards[MainScreen::kModeButtons] = {
-    {"ClassicButton", "Classic", "icon_mode_classic", {0.24f, 0.50f, 0.96f, 1}, {-118, 55}, "GamePlay"},
-    {"BoomButton", "Boom", "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, {-118, -165}, "GamePlayBoom"},
-    {"TimeButton", "Time", "icon_mode_time", {0.97f, 0.60f, 0.18f, 1}, {118, -165}, "GamePlayTime"},
-    {"HexaButton", "Hexa", "icon_mode_hexa", {0.60f, 0.36f, 0.92f, 1}, {118, 55}, "GamePlay_hex"},
+    {"ClassicButton",
+     plat::trc("mode", "Classic"),
+     "icon_mode_classic",
+     {0.24f, 0.50f, 0.96f, 1},
+     {-118, 55},
+     "GamePlay"},
+    {"BoomButton", plat::trc("mode", "Boom"), "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, {-118, -165}, "GamePlayBoom"},
+    {"TimeButton", plat::trc("mode", "Time"), "icon_mode_time", {0.97f, 0.60f, 0.18f, 1}, {118, -165}, "GamePlayTime"},
+    {"HexaButton", plat::trc("mode", "Hexa"), "icon_mode_hexa", {0.60f, 0.36f, 0.92f, 1}, {118, 55}, "GamePlay_hex"},
 };
 
 plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
@@ -64,7 +69,8 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::Node* crown = ui::box(s, best, "Crown", {48, 48}, {-96, 2});
   ui::image(crown, "icon_crown", ui::palette().accent);
   main->txtBestScore =
-      ui::text(s, best, "txtBestScore", "0", 44, {200, 70}, {28, 0}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, best, "txtBestScore", plat::Label::number(0), 44, {200, 70}, {28, 0}, ui::palette().accent)
+          ->ref<plat::Text>();
   // Settings in the top corner, away from the play buttons; in a wide window
   // the top left corner, over the title's free edge.
   plat::Button* settings = ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
@@ -88,7 +94,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
     if (res && !res->has(std::string("UIScreens/") + m.screen)) {
       plat::Node* soon = ui::box(s, card, "Soon", {92, 38}, {58, 86});
       ui::image(soon, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.8f});
-      ui::text(s, soon, "Label", "Soon", 22, {90, 36}, {}, ui::palette().accent);
+      ui::text(s, soon, "Label", plat::tr("Soon"), 22, {90, 36}, {}, ui::palette().accent);
     }
     plat::Node* frame = ui::box(s, card, "Highlight", {240, 240});
     ui::image(frame, "mode_highlight", ui::palette().accent);
@@ -99,18 +105,20 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
 
   // Board size: the label says which board the square modes use.
   plat::Button* size = ui::button(
-      s, root, "BoardSizeButton", "button_pill", {400, 96}, {0, -335}, "",
+      s, root, "BoardSizeButton", "button_pill", {400, 96}, {0, -335}, {},
       [r] {
         if (r) r->OnNextButton();
       },
       plat::Color{0.20f, 0.24f, 0.46f, 1});
   main->_text = ui::text(s, &size->node(), "txtBoardSize", MainScreen::boardLabel(false, true), 40, {380, 90}, {0, 2})
                     ->ref<plat::Text>();
+  main->_text->wrap = false;
   main->sizeButton = size->node().ref();
 
-  plat::Button* play = ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, "Play", [r] {
-    if (r) r->OnPlayGamePressed();
-  });
+  plat::Button* play =
+      ui::button(s, root, "PlayButton", "button_pill_green", {440, 124}, {0, -455}, plat::tr("Play"), [r] {
+        if (r) r->OnPlayGamePressed();
+      });
   if (plat::Node* label = play->node().findChild("Label"))
     main->txtPlay = label->getComponent<plat::Text>()->ref<plat::Text>();
 
@@ -132,7 +140,7 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   plat::Node* notice = ui::box(s, top, "Notice", {640, 96}, {0, -45});
   ui::image(notice, "badge", plat::Color{0.05f, 0.06f, 0.15f, 0.92f});
   main->txtNotice =
-      ui::text(s, notice, "txtNotice", "", 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center, false)
+      ui::text(s, notice, "txtNotice", {}, 30, {620, 90}, {}, ui::palette().text, plat::HAlign::Center, false)
           ->ref<plat::Text>();
   main->Notice = notice->ref();
   notice->setActive(false);

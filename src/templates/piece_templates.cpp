@@ -53,6 +53,10 @@ plat::Node* buildPiece(plat::Scene& s, plat::Node* parent, const Shape& shape, b
               plat::Color::clear());
     plat::Node* cell = ui::box(s, container, "block_" + std::to_string(k), cellSize, at);
     ui::image(cell, hex ? "GemBlueHex" : "GemBlue");
+    // Its outline, shown while the keys hold the piece (Block::setGhost).
+    plat::Node* outline = ui::box(s, container, "outline_" + std::to_string(k), cellSize, at);
+    ui::image(outline, hex ? "cell_outline_hex" : "cell_outline");
+    outline->setActive(false);
     if (o.row == 0 && o.col == 0) anchor = cell;
     details.push_back({o.row, o.col});
     minR = std::min(minR, o.row), maxR = std::max(maxR, o.row);

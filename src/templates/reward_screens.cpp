@@ -63,9 +63,9 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
     };
   };
 
-  themed::title(&ui::text(s, panel, "Title", "Second chance?", 58, {540, 90}, {0, 320})->node());
-  plat::Text* message = ui::text(s, panel, "Message", "Watch a short video and play on\nwith a fresh tray.", 32,
-                                 {540, 100}, {0, 228}, ui::palette().muted, plat::HAlign::Center, false);
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Second chance?"), 58, {540, 90}, {0, 320})->node());
+  plat::Text* message = ui::text(s, panel, "Message", plat::tr("Watch a short video and play on\nwith a fresh tray."),
+                                 32, {540, 100}, {0, 228}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&message->node());
 
   plat::Node* holder = nullptr;
@@ -75,16 +75,17 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
   ui::image(bomb, "button_round", plat::Color{0.86f, 0.30f, 0.32f, 1});
   ui::image(ui::box(s, bomb, "Icon", {66, 66}), "icon_bomb");
   offer->txtSeconds =
-      ui::text(s, holder, "txtSeconds", "5", 44, {120, 56}, {0, -62}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, holder, "txtSeconds", plat::Label::number(5), 44, {120, 56}, {0, -62}, ui::palette().accent)
+          ->ref<plat::Text>();
   themed::badgeText(&offer->txtSeconds->node());
 
-  plat::Button* accept = ui::button(s, panel, "SecondChanceButton", "button_pill_green", {440, 116}, {0, -180}, "",
+  plat::Button* accept = ui::button(s, panel, "SecondChanceButton", "button_pill_green", {440, 116}, {0, -180}, {},
                                     gated(&SecondChance::OnButtonSecondChancePressed));
   ui::image(ui::box(s, &accept->node(), "Icon", {54, 54}, {-130, 2}), "icon_play");
-  ui::text(s, &accept->node(), "Label", "Play on", 46, {300, 100}, {30, 2});
+  ui::text(s, &accept->node(), "Label", plat::tr("Play on"), 46, {300, 100}, {30, 2})->wrap = false;
   offer->btnSecondChance = accept->ref<plat::Button>();
-  plat::Button* no = ui::button(s, panel, "NoThanksButton", "button_pill_orange", {300, 84}, {0, -310}, "No thanks",
-                                gated(&SecondChance::OnButtonNoThanksPressed));
+  plat::Button* no = ui::button(s, panel, "NoThanksButton", "button_pill_orange", {300, 84}, {0, -310},
+                                plat::tr("No thanks"), gated(&SecondChance::OnButtonNoThanksPressed));
   offer->btnNoThanks = no->ref<plat::Button>();
   return root;
 }
@@ -93,18 +94,38 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
 
 struct Slide {
   const char* name;
-  const char* title;
-  const char* line;
+  plat::Msg title;
+  plat::Msg line;
   const char* icon;
   plat::Color tint;
   bool hex;
 };
 
 const Slide kSlides[] = {
-    {"Classic", "Classic", "Fill a row or a column to clear it", "icon_mode_classic", {0.24f, 0.50f, 0.96f, 1}, false},
-    {"Hexa", "Hexa", "Sixty-one cells, three ways to line up", "icon_mode_hexa", {0.60f, 0.36f, 0.92f, 1}, true},
-    {"Boom", "Boom", "Clear the bombs before they go off", "icon_mode_boom", {0.92f, 0.32f, 0.36f, 1}, false},
-    {"Time", "Time", "Cleared lines charge the power bar", "icon_mode_time", {0.97f, 0.60f, 0.18f, 1}, false},
+    {"Classic",
+     plat::trc("mode", "Classic"),
+     plat::tr("Fill a row or a column to clear it"),
+     "icon_mode_classic",
+     {0.24f, 0.50f, 0.96f, 1},
+     false},
+    {"Hexa",
+     plat::trc("mode", "Hexa"),
+     plat::tr("Sixty-one cells, three ways to line up"),
+     "icon_mode_hexa",
+     {0.60f, 0.36f, 0.92f, 1},
+     true},
+    {"Boom",
+     plat::trc("mode", "Boom"),
+     plat::tr("Clear the bombs before they go off"),
+     "icon_mode_boom",
+     {0.92f, 0.32f, 0.36f, 1},
+     false},
+    {"Time",
+     plat::trc("mode", "Time"),
+     plat::tr("Cleared lines charge the power bar"),
+     "icon_mode_time",
+     {0.97f, 0.60f, 0.18f, 1},
+     false},
 };
 
 const char* const kGems[] = {"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
@@ -158,7 +179,8 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
   tag->rect().anchoredPosition.x = -180;
   ui::image(tag, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
   themed::badge(tag);
-  themed::badgeText(&ui::text(s, tag, "Label", "Varnel presents", 26, {290, 50}, {0, 1}, ui::palette().accent)->node());
+  themed::badgeText(
+      &ui::text(s, tag, "Label", plat::tr("Varnel presents"), 26, {290, 50}, {0, 1}, ui::palette().accent)->node());
 
   plat::Button* close = ui::iconButton(
       s, root, "VideoCloseButton", "icon_close", 88, {0, 0},
@@ -191,9 +213,10 @@ plat::Node* houseVideo(plat::Scene& s, plat::Node* parent) {
   video->ring = countdownRing(s, root, 150, {0, 0}, holder)->ref<plat::Image>();
   ui::anchorBottom(holder, 170);
   video->txtSeconds =
-      ui::text(s, holder, "txtSeconds", "5", 56, {120, 80}, {0, 2}, ui::palette().accent)->ref<plat::Text>();
+      ui::text(s, holder, "txtSeconds", plat::Label::number(5), 56, {120, 80}, {0, 2}, ui::palette().accent)
+          ->ref<plat::Text>();
   themed::badgeText(&video->txtSeconds->node());
-  plat::Text* hint = ui::text(s, root, "Reward", "Watch to the end for your reward", 30, {600, 50}, {0, 0},
+  plat::Text* hint = ui::text(s, root, "Reward", plat::tr("Watch to the end for your reward"), 30, {600, 50}, {0, 0},
                               ui::palette().muted, plat::HAlign::Center, false);
   ui::anchorBottom(&hint->node(), 66);
   themed::muted(&hint->node());

@@ -1,6 +1,8 @@
 #include "shell/settings_screens.h"
 
 #include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/languages.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -8,6 +10,7 @@
 #include "engine/ui_text.h"
 #include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
+#include "shell/language_screen.h"
 #include "templates/dialog_frame.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
@@ -22,46 +25,76 @@ namespace {
 void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
   auto* dialog = root->addComponent<CommonDialog>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
-  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, y}, "Close", [d] {
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, y}, plat::tr("Close"), [d] {
     if (d) d->OnCloseButtonPressed();
   });
 }
 
 plat::Node* settings(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
-  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 880}, panel);
+  // The language's row made the panel taller; what was above it moved up.
+  constexpr float kUp = 55;
+  plat::Node* root = dialogFrame(s, parent, "Settings", {600, 990}, panel);
   auto* screen = root->addComponent<SettingsScreen>();
   plat::Ref<SettingsScreen> r = screen->ref<SettingsScreen>();
-  themed::title(&ui::text(s, panel, "Title", "Settings", 56, {540, 80}, {0, 360})->node());
-  switchButtons(s, panel, {0, 240});
-  plat::Button* motion = ui::button(
-      s, panel, "ReduceMotionButton", "button_pill", {460, 96}, {0, 110}, "",
-      [r] {
-        if (r) r->OnReduceMotionPressed();
-      },
-      plat::Color{0.20f, 0.24f, 0.46f, 1});
-  screen->txtReduceMotion =
-      ui::text(s, &motion->node(), "Label", "Reduce motion off", 96 * 0.42f, {460, 96}, {0, 2})->ref<plat::Text>();
-  // The look switches act on the game's cells at once.
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Settings"), 56, {540, 80}, {0, 360 + kUp})->node());
+  switchButtons(s, panel, {0, 240 + kUp});
+  // The play switches, each a row with a drawn switch; the look switches
+  // act on the game's cells at once.
   const struct {
     const char* name;
     const char* key;
-    const char* label;
-  } looks[] = {{"HighContrastButton", PlaySettings::kHighContrast, "High contrast"},
-               {"LargeGemsButton", PlaySettings::kLargeGems, "Large gems"}};
-  for (int i = 0; i < 2; ++i) {
-    plat::Button* b = ui::button(s, panel, looks[i].name, "button_pill", {460, 96}, {0, -5 - 110.0f * float(i)}, " ",
-                                 nullptr, plat::Color{0.20f, 0.24f, 0.46f, 1});
-    auto* sw = b->node().addComponent<SettingSwitch>();
-    sw->key = looks[i].key;
-    sw->label = looks[i].label;
-    if (plat::Node* label = b->node().findChild("Label"))
-      sw->text = label->getComponent<plat::Text>()->ref<plat::Text>();
-  }
-  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -230}, "Statistics", [r] {
+    plat::Msg label;
+  } rows[] = {{"ReduceMotionButton", PlaySettings::kReduceMotion, plat::tr("Reduce motion")},
+              {"HighContrastButton", PlaySettings::kHighContrast, plat::tr("High contrast")},
+              {"LargeGemsButton", PlaySettings::kLargeGems, plat::tr("Large gems")}};
+  for (int i = 0; i < 3; ++i)
+    settingRow(s, panel, rows[i].name, rows[i].key, rows[i].label, {480, 88}, {0, 118 + kUp - 104.0f * float(i)});
+  // The language: the list opens over the settings.
+  plat::Button* language = ui::button(
+      s, panel, "LanguageButton", "button_pill", {480, 88}, {0, 118 + kUp - 104.0f * 3}, {},
+      [r] {
+        if (r) r->OnLanguagePressed();
+      },
+      plat::Color{0.20f, 0.24f, 0.46f, 1});
+  screen->txtLanguage =
+      ui::text(s, &language->node(), "Label", plat::tr("Language: System"), 88 * 0.40f, ui::labelBox({480, 88}), {0, 2})
+          ->ref<plat::Text>();
+  screen->txtLanguage->wrap = false;
+  ui::button(s, panel, "StatisticsButton", "button_pill_green", {460, 96}, {0, -280}, plat::tr("Statistics"), [r] {
     if (r) r->OnStatisticsPressed();
   });
-  closeButton(s, panel, root, -355);
+  closeButton(s, panel, root, -400);
+  return root;
+}
+
+// "System" and every language with a catalogue, in two columns.
+plat::Node* languages(plat::Scene& s, plat::Node* parent) {
+  std::vector<std::string> codes;
+  if (plat::Engine* e = s.engine()) codes = e->languages().available();
+  codes.insert(codes.begin(), plat::Languages::kSystem);
+  const int rows = int(codes.size() + 1) / 2;
+  constexpr float kRow = 100;
+  const float height = 250 + kRow * float(rows);
+  plat::Node* panel = nullptr;
+  plat::Node* root = dialogFrame(s, parent, "Language", {600, height}, panel);
+  auto* screen = root->addComponent<LanguageScreen>();
+  plat::Ref<LanguageScreen> r = screen->ref<LanguageScreen>();
+  const float top = height / 2;
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Language"), 56, {540, 80}, {0, top - 75})->node());
+  for (int i = 0; i < int(codes.size()); ++i) {
+    const std::string code = codes[size_t(i)];
+    const plat::Vec2 pos{i % 2 == 0 ? -135.0f : 135.0f, top - 175 - kRow * float(i / 2)};
+    // Each language in its own name, which no catalogue translates.
+    const plat::Label name = code == plat::Languages::kSystem
+                                 ? plat::Label(plat::tr("System"))
+                                 : plat::Label::verbatim(s.engine()->languages().nameOf(code));
+    plat::Button* b = ui::button(s, panel, "Language_" + code, "button_pill_blue", {250, 84}, pos, name, [r, code] {
+      if (r) r->OnChoicePressed(code);
+    });
+    screen->choices.push_back({code, b->ref<plat::Button>()});
+  }
+  closeButton(s, panel, root, -top + 75);
   return root;
 }
 
@@ -70,37 +103,39 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = dialogFrame(s, parent, "Statistics", {640, 900}, panel);
   auto* screen = root->addComponent<StatisticsScreen>();
   plat::Ref<StatisticsScreen> r = screen->ref<StatisticsScreen>();
-  themed::title(&ui::text(s, panel, "Title", "Statistics", 56, {560, 80}, {0, 375})->node());
-  screen->txtPage = ui::text(s, panel, "Page", "", 40, {360, 70}, {0, 290})->ref<plat::Text>();
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Statistics"), 56, {560, 80}, {0, 375})->node());
+  screen->txtPage = ui::text(s, panel, "Page", {}, 40, {360, 70}, {0, 290})->ref<plat::Text>();
   themed::title(&screen->txtPage->node());
   ui::button(
-      s, panel, "PreviousButton", "button_round", {84, 84}, {-240, 290}, "<",
+      s, panel, "PreviousButton", "button_round", {84, 84}, {-240, 290}, plat::Label::verbatim("<"),
       [r] {
         if (r) r->OnPreviousPressed();
       },
       plat::Color{0.25f, 0.30f, 0.55f, 1});
   ui::button(
-      s, panel, "NextButton", "button_round", {84, 84}, {240, 290}, ">",
+      s, panel, "NextButton", "button_round", {84, 84}, {240, 290}, plat::Label::verbatim(">"),
       [r] {
         if (r) r->OnNextPressed();
       },
       plat::Color{0.25f, 0.30f, 0.55f, 1});
 
-  const char* names[StatisticsScreen::kRows] = {"Games played", "Best", "Average", "Lines cleared", "Longest streak"};
+  const plat::Msg names[StatisticsScreen::kRows] = {plat::tr("Games played"), plat::trc("statistics", "Best"),
+                                                    plat::tr("Average"), plat::tr("Lines cleared"),
+                                                    plat::tr("Longest streak")};
   for (int i = 0; i < StatisticsScreen::kRows; ++i) {
     const float y = 200.0f - float(i) * 62.0f;
     plat::Node* row = ui::box(s, panel, std::string("Row") + std::to_string(i), {540, 56}, {0, y});
     themed::muted(
         &ui::text(s, row, "Name", names[i], 32, {340, 56}, {-100, 0}, ui::palette().muted, plat::HAlign::Left, false)
              ->node());
-    plat::Text* value =
-        ui::text(s, row, "Value", "0", 34, {200, 56}, {170, 0}, plat::Color::white(), plat::HAlign::Right);
+    plat::Text* value = ui::text(s, row, "Value", plat::Label::number(0), 34, {200, 56}, {170, 0}, plat::Color::white(),
+                                 plat::HAlign::Right);
     themed::title(&value->node());
     screen->values.push_back(value->ref<plat::Text>());
   }
 
-  themed::muted(&ui::text(s, panel, "ChartTitle", "Recent scores", 30, {540, 50}, {0, -110}, ui::palette().muted,
-                          plat::HAlign::Center, false)
+  themed::muted(&ui::text(s, panel, "ChartTitle", plat::tr("Recent scores"), 30, {540, 50}, {0, -110},
+                          ui::palette().muted, plat::HAlign::Center, false)
                      ->node());
   plat::Node* chart = ui::box(s, panel, "Chart", {540, StatisticsScreen::kChartHeight}, {0, -220});
   ui::image(chart, "", plat::Color{0.05f, 0.06f, 0.15f, 0.18f});
@@ -112,8 +147,8 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
     bar->setActive(false);
     screen->bars.push_back(bar->ref());
   }
-  plat::Text* empty =
-      ui::text(s, chart, "Empty", "No games yet", 30, {500, 60}, {}, ui::palette().muted, plat::HAlign::Center, false);
+  plat::Text* empty = ui::text(s, chart, "Empty", plat::tr("No games yet"), 30, {500, 60}, {}, ui::palette().muted,
+                               plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
   // Halfway between the chart and the panel's edge, clear of both.
@@ -126,6 +161,7 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
 void registerSettingsScreens(plat::Resources& resources) {
   resources.registerTemplate("UIScreens/Settings", settings);
   resources.registerTemplate("UIScreens/Statistics", statistics);
+  resources.registerTemplate("UIScreens/Language", languages);
 }
 
 }  // namespace varnel

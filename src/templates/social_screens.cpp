@@ -18,7 +18,7 @@ namespace varnel {
 
 namespace {
 
-plat::Text* message(plat::Scene& s, plat::Node* panel, const std::string& text, float y) {
+plat::Text* message(plat::Scene& s, plat::Node* panel, plat::Msg text, float y) {
   plat::Text* t =
       ui::text(s, panel, "Message", text, 34, {520, 110}, {0, y}, ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&t->node());
@@ -45,13 +45,13 @@ plat::Node* rateUs(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = dialogFrame(s, parent, "RateUs", {600, 560}, panel);
   auto* prompt = root->addComponent<RateUs>();
   plat::Ref<RateUs> r = prompt->ref<RateUs>();
-  themed::title(&ui::text(s, panel, "Title", "Enjoying Varnel?", 56, {540, 80}, {0, 200})->node());
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Enjoying Varnel?"), 56, {540, 80}, {0, 200})->node());
   stars(s, panel, 105);
-  message(s, panel, "A rating in the store helps us a lot. It only takes a moment.", -10);
-  ui::button(s, panel, "RateNowButton", "button_pill_green", {240, 100}, {-135, -170}, "Rate", [r] {
+  message(s, panel, plat::tr("A rating in the store helps us a lot. It only takes a moment."), -10);
+  ui::button(s, panel, "RateNowButton", "button_pill_green", {240, 100}, {-135, -170}, plat::tr("Rate"), [r] {
     if (RateUs* p = r.get()) p->OnButtonRateUs(true);
   });
-  ui::button(s, panel, "RateLaterButton", "button_pill_blue", {240, 100}, {135, -170}, "Later", [r] {
+  ui::button(s, panel, "RateLaterButton", "button_pill_blue", {240, 100}, {135, -170}, plat::tr("Later"), [r] {
     if (RateUs* p = r.get()) p->OnButtonRateUs(false);
   });
   return root;
@@ -61,18 +61,19 @@ plat::Node* review(plat::Scene& s, plat::Node* parent) {
   plat::Node* panel = nullptr;
   plat::Node* root = dialogFrame(s, parent, "ReviewDialog", {600, 560}, panel);
   plat::Ref<ReviewDailogue> r = root->addComponent<ReviewDailogue>()->ref<ReviewDailogue>();
-  themed::title(&ui::text(s, panel, "Title", "Like Varnel?", 56, {540, 80}, {0, 200})->node());
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Like Varnel?"), 56, {540, 80}, {0, 200})->node());
   stars(s, panel, 105);
-  message(s, panel, "Tell other players what you think with a review in the store.", -10);
-  ui::button(s, panel, "ReviewYesButton", "button_pill_orange", {240, 100}, {-135, -170}, "Review",
+  message(s, panel, plat::tr("Tell other players what you think with a review in the store."), -10);
+  ui::button(s, panel, "ReviewYesButton", "button_pill_orange", {240, 100}, {-135, -170}, plat::tr("Review"),
              call(r, &ReviewDailogue::OnYesButtonPressed));
-  ui::button(s, panel, "ReviewNextTimeButton", "button_pill_blue", {240, 100}, {135, -170}, "Not now",
+  ui::button(s, panel, "ReviewNextTimeButton", "button_pill_blue", {240, 100}, {135, -170}, plat::tr("Not now"),
              call(r, &ReviewDailogue::OnNextTimeButtonPressed));
   return root;
 }
 
 // One board's block: a header with the mode's icon, then up to five rows.
-void boardSection(plat::Scene& s, plat::Node* panel, LeaderboardScreen::Board& b, const char* icon, float top) {
+void boardSection(plat::Scene& s, plat::Node* panel, LeaderboardScreen::Board& b, plat::Msg heading, const char* icon,
+                  float top) {
   plat::Node* section = ui::box(s, panel, b.title + "Board", {520, 330}, {0, top - 150});
   plat::Node* header = ui::box(s, section, "Header", {300, 64}, {0, 135});
   ui::image(header, "badge", plat::Color{0.08f, 0.10f, 0.24f, 0.75f});
@@ -80,28 +81,28 @@ void boardSection(plat::Scene& s, plat::Node* panel, LeaderboardScreen::Board& b
   plat::Node* mark = ui::box(s, header, "Icon", {44, 44}, {-100, 0});
   ui::image(mark, icon, ui::palette().accent);
   themeImage(mark, ui::palette().accent, plat::Color{0.78f, 0.50f, 0.04f, 1});
-  themed::badgeText(&ui::text(s, header, "Title", b.title, 34, {200, 56}, {20, 0}, ui::palette().accent)->node());
+  themed::badgeText(&ui::text(s, header, "Title", heading, 34, {200, 56}, {20, 0}, ui::palette().accent)->node());
   for (int i = 0; i < LeaderboardScreen::kRows; ++i) {
     plat::Node* row = ui::box(s, section, "Row" + std::to_string(i), {480, 48}, {0, 70 - float(i) * 54});
-    plat::Text* rank = ui::text(s, row, "Rank", "", 30, {60, 46}, {-200, 0}, ui::palette().accent);
+    plat::Text* rank = ui::text(s, row, "Rank", {}, 30, {60, 46}, {-200, 0}, ui::palette().accent);
     // The best score stands out; the others read as the list beneath it.
     if (i == 0)
       themed::badgeText(&rank->node());
     else
       themed::muted(&rank->node());
-    themed::muted(
-        &ui::text(s, row, "Name", "You", 30, {160, 46}, {-80, 0}, ui::palette().muted, plat::HAlign::Left, false)
-             ->node());
+    themed::muted(&ui::text(s, row, "Name", plat::tr("You"), 30, {160, 46}, {-80, 0}, ui::palette().muted,
+                            plat::HAlign::Left, false)
+                       ->node());
     plat::Text* score =
-        ui::text(s, row, "Score", "", 34, {220, 46}, {120, 0}, plat::Color::white(), plat::HAlign::Right);
+        ui::text(s, row, "Score", {}, 34, {220, 46}, {120, 0}, plat::Color::white(), plat::HAlign::Right);
     themed::title(&score->node());
     row->setActive(false);
     b.row[i] = row->ref();
     b.rank[i] = rank->ref<plat::Text>();
     b.score[i] = score->ref<plat::Text>();
   }
-  plat::Text* empty = ui::text(s, section, "Empty", "No scores yet", 30, {480, 48}, {0, 70}, ui::palette().muted,
-                               plat::HAlign::Center, false);
+  plat::Text* empty = ui::text(s, section, "Empty", plat::tr("No scores yet"), 30, {480, 48}, {0, 70},
+                               ui::palette().muted, plat::HAlign::Center, false);
   themed::muted(&empty->node());
   b.empty = empty->node().ref();
 }
@@ -111,7 +112,7 @@ plat::Node* leaderboard(plat::Scene& s, plat::Node* parent) {
   plat::Node* root = dialogFrame(s, parent, "Leaderboard", {620, 940}, panel);
   auto* view = root->addComponent<LeaderboardScreen>();
   plat::Ref<LeaderboardScreen> r = view->ref<LeaderboardScreen>();
-  themed::title(&ui::text(s, panel, "Title", "Leaderboard", 60, {420, 100}, {-10, 380})->node());
+  themed::title(&ui::text(s, panel, "Title", plat::tr("Leaderboard"), 60, {420, 100}, {-10, 380})->node());
   ui::iconButton(s, panel, "LeaderboardCloseButton", "icon_close", 80, {250, 410},
                  call(r, &LeaderboardScreen::OnCloseButtonPressed), plat::Color{0.78f, 0.26f, 0.32f, 1});
   view->boards.resize(2);
@@ -119,8 +120,8 @@ plat::Node* leaderboard(plat::Scene& s, plat::Node* parent) {
   view->boards[0].title = "Classic";
   view->boards[1].id = Constants::LeaderboardScoreIDHexa;
   view->boards[1].title = "Hexa";
-  boardSection(s, panel, view->boards[0], "icon_mode_classic", 300);
-  boardSection(s, panel, view->boards[1], "icon_mode_hexa", -60);
+  boardSection(s, panel, view->boards[0], plat::trc("mode", "Classic"), "icon_mode_classic", 300);
+  boardSection(s, panel, view->boards[1], plat::trc("mode", "Hexa"), "icon_mode_hexa", -60);
   return root;
 }
 

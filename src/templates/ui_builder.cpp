@@ -51,7 +51,7 @@ plat::Image* image(plat::Node* n, const std::string& sprite, plat::Color color, 
   return img;
 }
 
-plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& value, float size,
+plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const plat::Label& value, float size,
                  plat::Vec2 boxSize, plat::Vec2 pos, plat::Color color, plat::HAlign align, bool bold) {
   plat::Node* n = box(s, parent, name, boxSize, pos);
   auto* t = n->addComponent<plat::Text>();
@@ -64,20 +64,24 @@ plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, co
   return t;
 }
 
+plat::Vec2 labelBox(plat::Vec2 buttonSize) { return {buttonSize.x - buttonSize.y * 0.35f, buttonSize.y}; }
+
 plat::Button* button(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& sprite,
-                     plat::Vec2 size, plat::Vec2 pos, const std::string& label, std::function<void()> onClick,
+                     plat::Vec2 size, plat::Vec2 pos, const plat::Label& label, std::function<void()> onClick,
                      plat::Color color) {
   plat::Node* n = box(s, parent, name, size, pos);
   image(n, sprite, color, true);
   auto* b = n->addComponent<plat::Button>();
   if (onClick) b->addOnClick(std::move(onClick));
-  if (!label.empty()) text(s, n, "Label", label, size.y * 0.42f, size, {0, 2});
+  // One line, as a button's words are, clear of a pill's round ends: a long
+  // translation is drawn smaller.
+  if (!label.empty()) text(s, n, "Label", label, size.y * 0.42f, labelBox(size), {0, 2})->wrap = false;
   return b;
 }
 
 plat::Button* iconButton(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& icon,
                          float size, plat::Vec2 pos, std::function<void()> onClick, plat::Color base) {
-  plat::Button* b = button(s, parent, name, "button_round", {size, size}, pos, "", std::move(onClick), base);
+  plat::Button* b = button(s, parent, name, "button_round", {size, size}, pos, {}, std::move(onClick), base);
   plat::Node* i = box(s, &b->node(), "Icon", {size * 0.56f, size * 0.56f});
   image(i, icon);
   return b;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/label.h"
 #include "engine/math.h"
 #include "engine/ui_text.h"
 
@@ -32,12 +33,16 @@ void anchorBottom(plat::Node* n, float fromBottom);
 
 plat::Image* image(plat::Node* n, const std::string& sprite, plat::Color color = plat::Color::white(),
                    bool raycast = false);
-plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& value, float size,
+// The label's words are a plat::Label: a message (plat::tr), a number, or
+// checked verbatim text, so nothing shown escapes translation.
+plat::Text* text(plat::Scene& s, plat::Node* parent, const std::string& name, const plat::Label& value, float size,
                  plat::Vec2 boxSize, plat::Vec2 pos = {}, plat::Color color = plat::Color::white(),
                  plat::HAlign align = plat::HAlign::Center, bool bold = true);
-// A sprite button with an optional label, calling `onClick`.
+// The box of a button's label: the button, less its round ends.
+plat::Vec2 labelBox(plat::Vec2 buttonSize);
+// A sprite button with an optional label (none when empty), calling `onClick`.
 plat::Button* button(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& sprite,
-                     plat::Vec2 size, plat::Vec2 pos, const std::string& label, std::function<void()> onClick,
+                     plat::Vec2 size, plat::Vec2 pos, const plat::Label& label, std::function<void()> onClick,
                      plat::Color color = plat::Color::white());
 // A round icon button.
 plat::Button* iconButton(plat::Scene& s, plat::Node* parent, const std::string& name, const std::string& icon,

@@ -85,6 +85,7 @@ TEST_F(Cli, BadCommandLinesExitWithTwo) {
   for (const std::string& args :
        {std::string("--no-such-option"), std::string("--board 9 --play classic"), std::string("--screen 12by34"),
         std::string("--board 8"), std::string("--guided"), std::string("--play boom --guided"),
+        "--headless --quit-after-first-frame --data-dir " + folder,
         // Each of these once ran anyway: on the real store, with a wrapped seed, or running nothing.
         "--headless --data-dir '' --script " + folder, "--headless --seed -1 --data-dir " + folder,
         "--headless --seed 18446744073709551616 --data-dir " + folder, "--headless --seed 0x10 --data-dir " + folder,

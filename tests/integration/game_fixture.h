@@ -59,6 +59,8 @@ class GameFixture : public ::testing::Test {
     std::filesystem::path prefsFile = {};  // empty: preferences in memory only
     // Edits the store before the game starts; they are saved with it.
     std::function<void(plat::PrefStore&)> beforeBoot = {};
+    // The run's language, as --lang gives it; empty: the stored setting.
+    std::optional<std::string> lang = {};
   };
 
   void TearDown() override {
@@ -86,6 +88,7 @@ class GameFixture : public ::testing::Test {
       engine->prefs().save();
     }
     BootOptions options;
+    options.lang = b.lang;
     if (b.mode) {
       options.play = *b.mode;
       options.board = b.board;

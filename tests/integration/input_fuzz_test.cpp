@@ -9,6 +9,8 @@
 // seeds are run first.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 #include <set>
 #include <sstream>
@@ -54,13 +56,25 @@ class InputFuzz : public GameFixture, public ::testing::WithParamInterface<FuzzC
     return {float(pick(720)), float(pick(1280))};
   }
 
+  // The board's cell pitch on the screen.
+  float cellPixels() {
+    BlockManager* board = BlockManager::instance();
+    plat::Node* a = board ? board->node().findChild("Block_0_0") : nullptr;
+    plat::Node* b = board ? board->node().findChild("Block_0_1") : nullptr;
+    if (!a || !b) return 80;
+    return std::fabs(engine->camera().worldToScreen(b->worldCentre()).x -
+                     engine->camera().worldToScreen(a->worldCentre()).x);
+  }
+
   std::string nextCommand() {
     const bool pressed = engine->input().pointerHeld();
     const plat::Vec2 pointer = engine->input().pointerPosition();
     const int k = pick(100);
     if (pressed) {
       if (k < 35) return "move " + at(pointer + plat::Vec2{float(pick(121) - 60), float(pick(121) - 60)});
-      if (k < 60) return "move " + at(somewhere() + plat::Vec2{0, -float(pick(200))});
+      // The piece rides above the finger: a finger up to two and a half
+      // cells below a cell brings the piece near it.
+      if (k < 60) return "move " + at(somewhere() + plat::Vec2{0, float(pick(int(2.5f * cellPixels())))});
       if (k < 85) return "release " + at(pointer);
       if (k < 88) return "release " + at(somewhere());
     } else {

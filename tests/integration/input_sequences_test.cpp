@@ -94,17 +94,24 @@ TEST_F(InputSequences, ASwipeFromAButtonAfterATapMovesNoPiece) {
   EXPECT_FALSE(d.at("tray").at(0).is_null()) << "slot 0's piece stayed";
 }
 
+// The back key while the pointer holds a piece puts it back and does
+// nothing more, as with the keys; the next one asks before leaving.
 TEST_F(InputSequences, TheBackKeyWhileHoldingSendsThePieceBack) {
   boot("classic");
   run("drag 0 3 3");
   ASSERT_TRUE(GamePlay::instance()->holding());
   run("key back");
   run("frames 2");
-  EXPECT_EQ(stack(), (Names{"GamePlay", "Quit-Confirm-Play"}));
+  EXPECT_EQ(stack(), (Names{"GamePlay"})) << "only the piece went back";
   EXPECT_FALSE(GamePlay::instance()->holding());
   expectPiecesAtRest();
   EXPECT_TRUE(dump().at("lit").empty());
-  run("drop");  // the finger lifts over the dialog
+  run("drop");  // the finger lifts
+  run("wait 0.6");
+  EXPECT_EQ(gridOf(dump()), std::vector<std::string>(8, "........")) << "nothing landed";
+  run("key back");
+  run("frames 2");
+  EXPECT_EQ(stack(), (Names{"GamePlay", "Quit-Confirm-Play"})) << "the second asks";
   run("wait 0.6");
   run("tap NoButton");
   run("wait 0.6");

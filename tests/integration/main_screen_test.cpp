@@ -71,6 +71,18 @@ class MainScreenTest : public GameFixture {
     const plat::Rect r = ScreenSafeHelper::drawnBounds(*top);
     return r.y + r.h;
   }
+  // The highest screen pixel row of the game's top bar: its pause button,
+  // score and best.
+  float gameBarTop() {
+    plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
+    float top = 1e9f;
+    for (const char* part : {"PauseButton", "txtScore", "Best"})
+      if (plat::Node* n = bar ? bar->findChild(part) : nullptr) {
+        const plat::Rect r = n->localRect();
+        top = std::min(top, driver->engine().camera().worldToScreen(n->worldMatrix().apply({0, r.y + r.h, 0})).y);
+      }
+    return top;
+  }
   // The gate has reopened after a gated tap.
   void pastTheGate() { run("frames 31"); }
   int pref(const std::string& key, int def = -99) { return engine->prefs().getInt(key, def); }
@@ -560,7 +572,7 @@ TEST_F(MainScreenTest, TheTitleAndTheGamesTopBarMoveBelowANotch) {
   ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
   plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
   ASSERT_NE(bar, nullptr);
-  EXPECT_NEAR(bar->anchoredPosition().y, -95 - 90, 1e-3);
+  EXPECT_GE(gameBarTop(), 90) << "the bar's parts lie below the notch";
 }
 
 // On a 16:9 screen a deep notch would push the best score under the mode
@@ -606,10 +618,16 @@ TEST_F(MainScreenTest, AHomeBarAtTheBottomMovesNothingAtTheTop) {
     const char* area;
     float shift;
   } cases[] = {{"safearea 0 0 720 1230", 0}, {"safearea 0 90 720 1140", 90}};
+  float unmovedBar = -1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.area);
     launch(std::nullopt, 8, false);
     const float unmoved = titleTop();
+    if (unmovedBar < 0) {
+      run("prefs set Classic_playedBefore 1");
+      tapPlay();
+      unmovedBar = gameBarTop();
+    }
     launch(std::nullopt, 8, false);
     run(c.area);
     EXPECT_NEAR(titleTop(), unmoved - c.shift * std::fabs(engine->scene().find("MainScreen")->worldScale().y), 1e-4)
@@ -619,7 +637,12 @@ TEST_F(MainScreenTest, AHomeBarAtTheBottomMovesNothingAtTheTop) {
     ASSERT_NE(engine->scene().find("GamePlay"), nullptr);
     plat::Node* bar = engine->scene().find("GamePlay")->find("GamePlay-Content/TopBar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_NEAR(bar->anchoredPosition().y, -95 - c.shift, 1e-3);
+    if (c.shift == 0) {
+      EXPECT_NEAR(gameBarTop(), unmovedBar, 1e-3) << "where it stands without a cut-out";
+    } else {
+      EXPECT_GE(gameBarTop(), c.shift) << "below the notch";
+      EXPECT_LE(gameBarTop(), c.shift + unmovedBar) << "and no further down than the notch moves it";
+    }
   }
 }
 

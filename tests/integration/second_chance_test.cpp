@@ -412,10 +412,10 @@ TEST_F(SecondChanceGame, AnEndedGameTakesNoBoosterUntilItsEndScreenOpens) {
     std::vector<std::string> opener;
   };
   const std::vector<Case> cases = {
-      {"classic", {"tap Block_4_5"}},
+      {"classic", {"tap Block_4_0"}},
       {"classic", {"tap PauseButton"}},
       {"classic", {"tap PauseButton", "wait 0.4", "tap ContinueButton"}},
-      {"boom", {"tap Block_4_5"}},
+      {"boom", {"tap Block_4_0"}},
       {"boom", {"tap PauseButton", "wait 0.4", "tap PauseButton"}},
   };
   for (const Case& c : cases) {
@@ -428,7 +428,8 @@ TEST_F(SecondChanceGame, AnEndedGameTakesNoBoosterUntilItsEndScreenOpens) {
     run("wait 0.6");
     run("tap btnClearRow");
     run("wait 0.6");
-    run("tap Block_4_5");
+    // A cell at the board's edge: no button of the pause panel lies over it.
+    run("tap Block_4_0");
     run("wait 0.6");
     const json d = dump();
     EXPECT_EQ(d.at("paused"), true);

@@ -32,7 +32,7 @@ class SettingsScreens : public GameFixture {
   }
   std::vector<std::string> shownValues() {
     std::vector<std::string> out;
-    for (auto& v : stats().values) out.push_back(v->text);
+    for (auto& v : stats().values) out.push_back(v->text.str());
     return out;
   }
   int barsShown() {
@@ -59,19 +59,33 @@ TEST_F(SettingsScreens, SettingsOpenFromTheMainScreenAndEachSwitchActs) {
   bootMainScreen();
   tapGated("SettingsButton");
   EXPECT_EQ(stack(), (Names{"MainScreen", "Settings"}));
-  auto* settings = engine->scene().find("Settings")->getComponent<SettingsScreen>();
-  EXPECT_EQ(settings->reduceMotionLabel(), "Reduce motion off");
-  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion off");
-  // The three switches in a column read alike: one type size.
+  // Each play switch is a row: its name, and a drawn switch whose knob and
+  // track show the state; all three read alike.
+  const auto row = [&](const char* name) {
+    plat::Node* n = engine->scene().find("Settings")->find(std::string("Panel/") + name);
+    return n ? n->getComponent<SettingSwitch>() : nullptr;
+  };
+  const auto knobX = [](const SettingSwitch* sw) { return sw->knob->anchoredPosition().x; };
+  const auto trackColor = [](const SettingSwitch* sw) { return sw->track->getComponent<plat::Image>()->color; };
+  SettingSwitch* motion = row("ReduceMotionButton");
+  ASSERT_NE(motion, nullptr);
+  EXPECT_EQ(motion->text->text, "Reduce motion");
+  EXPECT_FALSE(motion->isOn());
+  EXPECT_LT(knobX(motion), 0) << "off: the knob to the left";
+  EXPECT_EQ(trackColor(motion), SettingSwitch::kOffColor);
   for (const char* name : {"HighContrastButton", "LargeGemsButton"}) {
-    const plat::Node* other = engine->scene().find("Settings")->find(std::string("Panel/") + name + "/Label");
+    SettingSwitch* other = row(name);
     ASSERT_NE(other, nullptr) << name;
-    EXPECT_FLOAT_EQ(other->getComponent<plat::Text>()->fontSize, settings->txtReduceMotion->fontSize) << name;
+    EXPECT_FLOAT_EQ(other->text->fontSize, motion->text->fontSize) << name;
+    EXPECT_FLOAT_EQ(knobX(other), knobX(motion)) << name;
   }
 
   tapGated("ReduceMotionButton");
   EXPECT_EQ(engine->prefs().getInt("ReduceMotion", 0), 1);
-  EXPECT_EQ(settings->txtReduceMotion->text, "Reduce motion on");
+  EXPECT_TRUE(motion->isOn());
+  EXPECT_GT(knobX(motion), 0) << "on: the knob to the right";
+  EXPECT_EQ(trackColor(motion), SettingSwitch::kOnColor);
+  EXPECT_EQ(motion->text->text, "Reduce motion") << "the state is drawn, not written";
   EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "kept at once";
 
   const json before = dump();
@@ -101,8 +115,8 @@ TEST_F(SettingsScreens, LookSwitchesAreKeptAndShownByTheCells) {
   EXPECT_EQ(engine->prefs().getInt("HighContrast", 0), 1);
   EXPECT_EQ(engine->prefs().getInt("LargeGems", 0), 1);
   EXPECT_FALSE(engine->prefs().hasUnsavedChanges()) << "kept at once";
-  EXPECT_EQ(engine->scene().find("Settings")->find("Panel/HighContrastButton/Label")->getComponent<plat::Text>()->text,
-            "High contrast on");
+  EXPECT_TRUE(
+      engine->scene().find("Settings")->find("Panel/HighContrastButton")->getComponent<SettingSwitch>()->isOn());
   tapGated("CloseButton");
   tapGated("PlayButton");
   run("wait 0.5");

@@ -28,7 +28,7 @@ class TimeMode : public GameFixture {
   }
   float shownFill() { return dump().at("timer").at("fill").get<float>(); }
   int moves() { return int(GamePlay::instance()->game().record.moves.size()); }
-  std::string shownScore() { return GamePlay::instance()->txtScore->text; }
+  std::string shownScore() { return GamePlay::instance()->txtScore->text.str(); }
   std::string picture(int r, int c) { return BlockManager::instance()->findBlock(r, c)->block->sprite; }
   bool highlighted() { return timer().effect->activeSelf(); }
   bool burstShown() { return timer().eff_boom->activeSelf(); }

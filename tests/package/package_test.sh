@@ -3,14 +3,20 @@
 # with CPack, then started from elsewhere with a fresh home.
 #   package_test.sh BUILD_DIR CASE
 # CASE: install (the installed files and a whole game), validate (the menu
-# entry and the AppStream metadata), package (the .deb's files and
+# entry and the AppStream metadata), package (the .debs' files and
 # dependencies), assets (a binary without its assets, or with a picture or a
-# sound it needs missing or broken, says why and stops).
+# sound it needs missing or broken, says why and stops), server (the
+# installed leaderboard server, its unit and manual page, serving).
 set -euo pipefail
 
 build="$1"
 case_name="$2"
 app_id="$(sed -n 's/^VARNEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")"
+source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+languages=()
+while read -r lang; do
+  case "$lang" in '' | '#'*) ;; *) languages+=("$lang") ;; esac
+done <"$source_dir/po/LINGUAS"
 tmp="$(mktemp -d -t varnel-package.XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
 root="$tmp/root"
@@ -23,7 +29,7 @@ fail() {
 }
 
 install_root() {
-  DESTDIR="$root" cmake --install "$build" --prefix /usr >"$tmp/install.log" || {
+  DESTDIR="$root" cmake --install "$build" --prefix /usr "$@" >"$tmp/install.log" || {
     cat "$tmp/install.log" >&2
     fail "cmake --install failed"
   }
@@ -43,6 +49,10 @@ expected=(
   "share/varnel/assets/sounds/BackgroundMusic.ogg"
 )
 for size in 16 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+# Each language's catalogue and manual page.
+for lang in "${languages[@]}"; do
+  expected+=("share/locale/$lang/LC_MESSAGES/varnel.mo" "share/man/$lang/man6/varnel.6.gz")
+done
 
 # The installed game with nothing of the build around it: a clean
 # environment, a fresh home, started from another folder.
@@ -94,13 +104,28 @@ case "$case_name" in
     printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
     grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
     grep -q '<resources' "$tmp/verbose.err" || fail "--verbose does not show the saved game"
-    echo "installed game played to its end ($lines log lines), a left game resumed"
+    # The installed game speaks the locale's language with its installed catalogues.
+    played="$(printf 'dump\n' | (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" LANG=de_DE.UTF-8 \
+      ASAN_OPTIONS=detect_leaks=0 "$root/usr/games/varnel" --headless --script -) 2>>"$err")"
+    grep -q '"play_label":"\(Spielen\|Weiter\)"' <<<"$played" || fail "LANG=de_DE.UTF-8 is not German: ${played:0:300}"
+    echo "installed game played to its end ($lines log lines), a left game resumed, in German too"
     ;;
   validate)
     install_root
     desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
     appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
     grep -q "<screenshot" "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "no screenshots listed"
+    # Every language's comment, summary and manual page.
+    for lang in "${languages[@]}"; do
+      grep -q "^Comment\[$lang\]=" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry has no Comment[$lang]"
+      grep -q "<summary xml:lang=\"$lang\">" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+        fail "the metadata has no $lang summary"
+      zcat "$root/usr/share/man/$lang/man6/varnel.6.gz" | grep -q '^\.TH VARNEL 6 .*Varnel [0-9]' ||
+        fail "the $lang manual page has no filled title line"
+    done
+    grep -q '^Comment\[de\]=Steine aufs Feld ziehen' "$root/usr/share/applications/$app_id.desktop" ||
+      fail "the German comment is not the catalogue's"
+    zcat "$root/usr/share/man/de/man6/varnel.6.gz" | grep -q '^\.SH BESCHREIBUNG' || fail "the German manual page is not German"
     grep -q "^Icon=$app_id$" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry names another icon"
     ;;
   package)
@@ -108,17 +133,59 @@ case "$case_name" in
       cat "$tmp/cpack.log" >&2
       fail "cpack failed"
     }
-    deb="$(ls "$tmp"/pkg/*.deb)"
+    deb="$(ls "$tmp"/pkg/varnel_*.deb)"
     dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$tmp/files"
     for f in "${expected[@]}"; do grep -qx "usr/$f" "$tmp/files" || fail "not in the package: /usr/$f"; done
     # Nothing outside /usr, nothing of the build tree.
     grep -v '^usr/' "$tmp/files" | grep -v '^$' && fail "files outside /usr"
     grep -E 'CMake|\.o$|/build/' "$tmp/files" && fail "build files in the package"
     depends="$(dpkg-deb -f "$deb" Depends)"
-    for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libpugixml1v5 fonts-dejavu-core; do
+    # SDL_image's SVG rasterizer is linked in; SDL_ttf and SDL_mixer are loaded at run time.
+    for lib in libsdl2-2.0-0 libpng16-16 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libpugixml1v5 fonts-dejavu-core; do
       grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
     done
     [ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "not in the games section"
+    # The server is a package of its own, without the game's libraries.
+    if grep -q '^VARNEL_SERVER:BOOL=ON' "$build/CMakeCache.txt"; then
+      server_deb="$(ls "$tmp"/pkg/varnel-server_*.deb)"
+      dpkg-deb -c "$server_deb" | awk '{print $6}' | sed 's|^\./||' >"$tmp/server-files"
+      for f in usr/bin/varnel-server usr/lib/systemd/system/varnel-server.service usr/share/man/man8/varnel-server.8.gz; do
+        grep -qx "$f" "$tmp/server-files" || fail "not in the server package: /$f"
+      done
+      grep -q 'usr/games/varnel$' "$tmp/server-files" && fail "the game in the server package"
+      server_depends="$(dpkg-deb -f "$server_deb" Depends)"
+      for lib in libpqxx libsqlite3-0 libicu libssl3; do
+        grep -q "$lib" <<<"$server_depends" || fail "the server's Depends lacks $lib: $server_depends"
+      done
+      grep -q sdl <<<"$server_depends" && fail "the server depends on SDL: $server_depends"
+    fi
+    ;;
+  server)
+    install_root --component server
+    [ -e "$root/usr/games/varnel" ] && fail "the server's component installs the game"
+    bin="$root/usr/bin/varnel-server"
+    [ -x "$bin" ] || fail "not installed: /usr/bin/varnel-server"
+    [ -f "$root/usr/share/man/man8/varnel-server.8.gz" ] || fail "not installed: the manual page"
+    unit="$root/usr/lib/systemd/system/varnel-server.service"
+    [ -f "$unit" ] || fail "not installed: the systemd unit"
+    grep -q '^ExecStart=/usr/bin/varnel-server ' "$unit" || fail "the unit starts another binary: $(grep ExecStart "$unit")"
+    ldd "$bin" | grep -qi sdl && fail "the server links SDL"
+    "$bin" --version | grep -q "varnel-server" || fail "--version"
+    # Serves from elsewhere with nothing of the build around it.
+    (cd "$tmp/elsewhere" && exec env -i PATH=/usr/bin:/bin "$bin" --listen 127.0.0.1:0 --db "sqlite:$tmp/scores.sqlite" \
+      >"$tmp/server.out" 2>"$tmp/server.log") &
+    pid=$!
+    for _ in $(seq 1 100); do grep -q "listening on" "$tmp/server.out" && break; sleep 0.1; done
+    port="$(grep -o '[0-9]*$' "$tmp/server.out" || true)"
+    [ -n "$port" ] || { kill "$pid"; fail "the installed server did not start: $(cat "$tmp/server.log")"; }
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET /v1/health HTTP/1.0\r\n\r\n' >&3
+    reply="$(cat <&3)"
+    exec 3<&-
+    kill "$pid"
+    wait "$pid" || true
+    grep -q '^HTTP/1.0 200' <<<"$reply" || fail "health: $reply"
+    grep -q 'GET /v1/health 200' "$tmp/server.log" || fail "no log line: $(cat "$tmp/server.log")"
     ;;
   assets)
     install_root

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <queue>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "rules/rules.h"
@@ -102,6 +103,61 @@ TEST(CursorStep, HexUpAndDownUndoEachOther) {
     const Cell down = cursorStep(board, c, M::Down);
     EXPECT_EQ(cursorStep(board, down, M::Up), c) << c.row << "," << c.col;
   }
+}
+
+// A held piece's anchor: every step keeps the whole piece on the board, at
+// an edge the anchor stays, and the steps reach every anchor where the piece
+// lies on the board, so a drop anywhere is a walk of arrow presses.
+TEST(CursorStep, AHeldPieceNeverLeavesTheBoardAndReachesEveryPlace) {
+  const Shape bar = Shape::make("BarH3", 1, {{0, -1}, {0, 0}, {0, 1}});
+  const Shape column = Shape::make("BarV5", 1, {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}});
+  const Shape corner = Shape::make("Corner", 1, {{0, 0}, {0, 1}, {1, 1}});
+  const Shape big =
+      Shape::make("Square3", 1, {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}});
+  for (const BoardModel& board : {BoardModel::square(8), BoardModel::square(10), BoardModel::hex()})
+    for (const Shape* shape : {&bar, &column, &corner, &big}) {
+      SCOPED_TRACE(std::string(board.isHex() ? "hex " : "square ") + shape->name);
+      std::set<std::pair<int, int>> places;
+      for (Cell c : board.cells())
+        if (liesOnBoard(board, *shape, c)) places.insert({c.row, c.col});
+      ASSERT_FALSE(places.empty());
+      // Wherever the cursor was, the pick-up brings it onto the board.
+      const Cell start = cursorOnBoard(board, *shape, {0, 0});
+      ASSERT_TRUE(liesOnBoard(board, *shape, start));
+      std::set<std::pair<int, int>> seen{{start.row, start.col}};
+      std::queue<Cell> todo;
+      todo.push(start);
+      while (!todo.empty()) {
+        const Cell from = todo.front();
+        todo.pop();
+        for (CursorMove m : {M::Left, M::Right, M::Up, M::Down}) {
+          const Cell to = cursorStep(board, *shape, from, m);
+          ASSERT_TRUE(liesOnBoard(board, *shape, to)) << "from " << from.row << "," << from.col;
+          // A step is a single cell's step, or none.
+          const Cell single = cursorStep(board, from, m);
+          EXPECT_TRUE(to == from || to == single || (board.isHex() && std::abs(to.row - from.row) == 1))
+              << from.row << "," << from.col;
+          if (seen.insert({to.row, to.col}).second) todo.push(to);
+        }
+      }
+      EXPECT_EQ(seen, places) << "every place is reached, and only those";
+    }
+}
+
+TEST(CursorStep, AHeldPieceStopsAtTheEdgeAndIsBroughtOntoTheBoard) {
+  const BoardModel board = BoardModel::square(8);
+  const Shape bar = Shape::make("BarH3", 1, {{0, -1}, {0, 0}, {0, 1}});
+  EXPECT_EQ(cursorStep(board, bar, {3, 6}, M::Right), (Cell{3, 6})) << "its right cell is on the last column";
+  EXPECT_EQ(cursorStep(board, bar, {3, 5}, M::Right), (Cell{3, 6}));
+  EXPECT_EQ(cursorStep(board, bar, {3, 1}, M::Left), (Cell{3, 1}));
+  EXPECT_EQ(cursorStep(board, bar, {0, 3}, M::Up), (Cell{0, 3}));
+  EXPECT_EQ(cursorOnBoard(board, bar, {4, 7}), (Cell{4, 6}));
+  EXPECT_EQ(cursorOnBoard(board, bar, {4, 0}), (Cell{4, 1}));
+  EXPECT_EQ(cursorOnBoard(board, bar, {4, 4}), (Cell{4, 4})) << "a place on the board is kept";
+  // Filled cells do not matter: the cursor walks over them.
+  BoardModel full = board;
+  for (Cell c : board.cells()) full.fill(c.row, c.col, 1);
+  EXPECT_EQ(cursorStep(full, bar, {3, 4}, M::Right), (Cell{3, 5}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Fixture {
     image = node->addComponent<Image>();
     Node* label = scene.createNode("label", node);
     text = label->addComponent<Text>();
-    text->text = "12";
+    text->text = plat::Label::verbatim("12");
     hidden = scene.createNode("hidden");
     hidden->addComponent<Image>();
     hidden->setActive(false);
@@ -65,7 +65,7 @@ TEST(DrawSignature, EveryVisibleChangeChangesIt) {
        }},
       {"sprite", [](Fixture& f) { f.image->sprite = "GemBlue"; }},
       {"fill", [](Fixture& f) { f.image->setFillAmount(0.5f); }},
-      {"text", [](Fixture& f) { f.text->text = "17"; }},
+      {"text", [](Fixture& f) { f.text->text = plat::Label::verbatim("17"); }},
       {"text colour",
        [](Fixture& f) {
          f.text->color = Color{1, 0, 0, 1};

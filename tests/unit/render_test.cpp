@@ -489,7 +489,7 @@ TEST_F(RenderTest, TextDrawsInItsColoursAndAlignment) {
   Node* n = scene.createNode("label");
   n->rect().sizeDelta = {180, 60};
   auto* t = n->addComponent<Text>();
-  t->text = "<color=#FF0000>RED</color> <b>GREEN</b>";
+  t->text = plat::Label::verbatim("<color=#FF0000>RED</color> <b>GREEN</b>");
   t->color = {0, 1, 0, 1};
   t->fontSize = 24;
   t->vAlign = VAlign::Middle;
@@ -538,17 +538,17 @@ TEST_F(RenderTest, TextWrapsAtSpacesWithinItsWidth) {
   Node* n = scene.createNode("label");
   n->rect().sizeDelta = {190, 190};
   auto* t = n->addComponent<Text>();
-  t->text = "WIDE";
+  t->text = plat::Label::verbatim("WIDE");
   t->fontSize = 20;
   draw();
   int oneLine = ink().h;
   ASSERT_GT(oneLine, 8);
-  t->text = "WIDE WORDS WRAP ONTO LINES";
+  t->text = plat::Label::verbatim("WIDE WORDS WRAP ONTO LINES");
   draw();
   SDL_Rect box = ink();
   EXPECT_LE(box.w, 190);
   EXPECT_GT(box.h, 2 * oneLine);  // three lines or more
-  t->text = "ONE\nTWO";
+  t->text = plat::Label::verbatim("ONE\nTWO");
   draw();
   EXPECT_GT(ink().h, oneLine + 10);
 }
@@ -571,7 +571,7 @@ TEST_F(RenderTest, TextTooBigForItsBoxIsSetSmallerUntilItFits) {
   for (const Case& c : {Case{"9999999999", true, false}, Case{"Leave the game?", true, false}, Case{"42", true, true},
                         Case{"9999999999", false, false}}) {
     SCOPED_TRACE(c.text);
-    t->text = c.text;
+    t->text = plat::Label::verbatim(c.text);
     t->shrinkToFit = c.shrink;
     draw();
     ASSERT_EQ(renderer->drawnTexts().size(), 1u);
@@ -587,7 +587,7 @@ TEST_F(RenderTest, TextTooBigForItsBoxIsSetSmallerUntilItFits) {
     }
   }
   // What fits is drawn at its own size.
-  t->text = "42";
+  t->text = plat::Label::verbatim("42");
   t->shrinkToFit = true;
   draw();
   const int shrinkable = ink().h;
@@ -601,7 +601,7 @@ TEST_F(RenderTest, TextIsRenderedAtTheOutputResolution) {
   Node* n = scene.createNode("label");
   n->rect().sizeDelta = {160, 60};
   auto* t = n->addComponent<Text>();
-  t->text = "Hg";
+  t->text = plat::Label::verbatim("Hg");
   t->fontSize = 30;
   draw();
   SDL_Rect small = ink();
@@ -622,7 +622,7 @@ TEST_F(RenderTest, TextWithoutAFontIsLoggedOnceAndNotDrawn) {
   EXPECT_FALSE(renderer->hasFont());
   Node* n = scene.createNode("label");
   n->rect().sizeDelta = {180, 60};
-  n->addComponent<Text>()->text = "SCORE";
+  n->addComponent<Text>()->text = plat::Label::verbatim("SCORE");
   quad({0, -60}, {20, 20}, {1, 0, 0, 1});  // the rest of the frame still draws
   LogCapture log;
   draw();

@@ -20,8 +20,13 @@ const MIME = {
   '.svg': 'image/svg+xml',
 };
 
-// Serves `root` on a free port of 127.0.0.1; resolves to {url, close}.
+// Serves `root` on a free port of 127.0.0.1; resolves to {url, close, sent}.
+// As a static server in front of the page would: a file's precompressed
+// copy (NAME.br, NAME.gz beside it) when the browser takes that encoding, a
+// validator (ETag) and 304 for a copy the browser already holds. sent()
+// tells the bytes of the bodies sent so far.
 function serve(root) {
+  let bytes = 0;
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
@@ -29,14 +34,40 @@ function serve(root) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, body) => {
-      if (err) {
+    const accepted = String(req.headers['accept-encoding'] || '');
+    const encodings = [['br', '.br'], ['gzip', '.gz']].filter(([e]) => accepted.includes(e));
+    // A copy older than its file is stale: the file itself goes.
+    const fresh = (copy) => {
+      try {
+        return fs.statSync(copy).mtimeMs >= fs.statSync(file).mtimeMs;
+      } catch (e) {
+        return false;
+      }
+    };
+    const choice = encodings.find(([, ext]) => fresh(file + ext));
+    const sentFile = choice ? file + choice[1] : file;
+    fs.stat(sentFile, (statErr, st) => {
+      if (statErr || !st.isFile()) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-cache'});
-      res.end(body);
+      const headers = {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
+                       'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
+                       'ETag': `"${st.size}-${Math.floor(st.mtimeMs)}${choice ? '-' + choice[0] : ''}"`};
+      if (choice) headers['Content-Encoding'] = choice[0];
+      if (req.headers['if-none-match'] === headers.ETag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      fs.readFile(sentFile, (err, body) => {
+        if (err) {
+          res.writeHead(404).end();
+          return;
+        }
+        bytes += body.length;
+        res.writeHead(200, headers);
+        res.end(body);
+      });
     });
   });
   return new Promise((resolve, reject) => {
@@ -48,7 +79,7 @@ function serve(root) {
         server.close(() => done());
         if (server.closeAllConnections) server.closeAllConnections();
       });
-      resolve({url: `http://127.0.0.1:${port}/`, close});
+      resolve({url: `http://127.0.0.1:${port}/`, close, sent: () => bytes});
     });
   });
 }

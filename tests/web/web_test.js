@@ -1,7 +1,7 @@
 // The browser build played in headless Chromium as a phone: the main screen's
 // share, rate and leaderboard, the guided first game and real moves with
 // touch events, the data kept on IndexedDB over a reload and the game
-// resumed, then the desktop's landscape window.
+// resumed, then the desktop's landscape window and the browser's languages.
 // With the desktop program given, its main screen and the page's are
 // compared picture to picture (ImageMagick's compare).
 //   node tests/web/web_test.js SITE_FOLDER [SCREENSHOT_FOLDER [DESKTOP_PROGRAM]]
@@ -168,7 +168,7 @@ function desktopPicture(width, height, file) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-desktop-'));
   try {
     const run = childProcess.spawnSync(desktop, ['--headless', '--script', '-', '--screen', `${width}x${height}`,
-                                                 '--data-dir', data],
+                                                 '--data-dir', data, '--lang', 'en'],
                                        {input: `wait 2\nscreenshot ${file}\nquit\n`, timeout: 60000});
     if (run.status !== 0) throw new Error(`the desktop program failed: ${run.stderr}`);
   } finally {
@@ -354,6 +354,50 @@ async function landscape(game) {
   check((await game.dump()).paused === false, 'and a second click goes on with it');
 }
 
+// The browser's languages as navigator.languages gives them, from the next page load on.
+async function browserLanguages(page, list) {
+  const {identifier} = await page.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `Object.defineProperty(navigator, 'languages', {get: () => ${JSON.stringify(list)}, configurable: true});`,
+  });
+  return identifier;
+}
+
+// The page follows navigator.languages; the settings screen's list switches
+// at once and its choice is kept over a reload.
+async function languages(game, english) {
+  const {page} = game;
+  await page.send('Page.reload');
+  let d = await game.started();
+  // The play button reads Continue while the mode has a stored game.
+  const stored = d.play_label === 'Continue';
+  const words = {de: stored ? 'Weiter' : 'Spielen', ru: stored ? 'Продолжить' : 'Играть'};
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', {identifier: english});
+  const german = await browserLanguages(page, ['de-AT', 'de', 'en-US']);
+  await page.send('Page.reload');
+  d = await game.started();
+  check(d.play_label === words.de && d.board_size_label.includes('Feld'),
+        'navigator.languages de-AT, de: the page reads in German', [d.play_label, d.board_size_label]);
+  await sleep(1500);
+  await game.screenshot('landscape-german');
+  await game.tap('SettingsButton');
+  await game.tap('LanguageButton');
+  await game.tap('Language_ru');
+  d = await game.dump();
+  check(d.play_label === words.ru && d.stack.join() === 'MainScreen,Settings',
+        'the list switches to Russian at once and closes', [d.play_label, d.stack]);
+  await game.screenshot('landscape-russian-settings');
+  await page.send('Page.reload');
+  d = await game.started();
+  check(d.play_label === words.ru, 'the choice is kept over a reload', d.play_label);
+  await game.tap('SettingsButton');
+  await game.tap('LanguageButton');
+  await game.tap('Language_system');
+  d = await game.dump();
+  check(d.play_label === words.de, 'System follows the browser again', d.play_label);
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', {identifier: german});
+  await browserLanguages(page, ['en-US']);
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'varnel.wasm'))) throw new Error(`no build in ${site}`);
   fs.mkdirSync(shots, {recursive: true});
@@ -372,6 +416,8 @@ async function main() {
     await page.send('Browser.grantPermissions', {permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
                                                  origin: server.url.replace(/\/$/, '')}).catch(() => {});
     const game = new Game(page);
+    // English, whatever the machine's language, until the languages' part.
+    const english = await browserLanguages(page, ['en-US', 'en']);
     await game.viewport(PHONE, true);
     await page.send('Page.navigate', {url: `${server.url}index.html`});
     try {
@@ -380,6 +426,7 @@ async function main() {
       const played = await realMoves(game, 3);
       await hideAndReload(game, played);
       await landscape(game);
+      await languages(game, english);
       const sw = await game.evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))');
       check(sw, 'the offline cache is installed');
       const manifest = await page.send('Page.getAppManifest');

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -219,6 +220,38 @@ TEST_F(GameWindow, OpensDrawsAGameTakesADragAndEndsCleanlyOnSigterm) {
 
   EXPECT_TRUE(stop()) << "did not end cleanly after SIGTERM";
   EXPECT_NE(logText().find("Focus lost"), std::string::npos);
+}
+
+// The start check: the window shows its first frame, the log says when
+// (on the monotonic clock a launcher reads) and how much CPU that took, and
+// the run ends by itself, cleanly, without opening the sound device. The
+// first start keeps the pictures it rasterized for the next.
+TEST_F(GameWindow, QuitAfterFirstFrameLogsWhenTheFrameWasShownAndEnds) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first start" : "second start");
+    timespec launched{};
+    clock_gettime(CLOCK_MONOTONIC, &launched);
+    start({"--screen", "360x640", "--quit-after-first-frame"});
+    int status = 0;
+    ASSERT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << logText();
+    pid = -1;
+    timespec ended{};
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    const std::string text = logText();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    const size_t at = text.find("First frame on the screen at ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double when = 0, cpu = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "First frame on the screen at %lf s (monotonic clock), %lf s of CPU",
+                          &when, &cpu),
+              2)
+        << text;
+    EXPECT_GT(when, double(launched.tv_sec) + 1e-9 * double(launched.tv_nsec));
+    EXPECT_LT(when, double(ended.tv_sec) + 1e-9 * double(ended.tv_nsec));
+    EXPECT_GT(cpu, 0);
+    EXPECT_EQ(text.find("audio"), std::string::npos) << text;
+    EXPECT_FALSE(fs::is_empty(dir / "sprite-cache"));
+  }
 }
 
 // F11 and Alt+Enter switch fullscreen; the size and fullscreen come back

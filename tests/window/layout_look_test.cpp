@@ -242,8 +242,8 @@ class LayoutLook : public testing_support::LookFixture {
   void bigGameScores() {
     GamePlay* gp = GamePlay::instance();
     ASSERT_TRUE(gp);
-    gp->txtScore->text = kTenDigits;
-    gp->txtBestScore->text = kTenDigits;
+    gp->txtScore->text = plat::Label::verbatim(kTenDigits);
+    gp->txtBestScore->text = plat::Label::verbatim(kTenDigits);
   }
 };
 
@@ -283,7 +283,7 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     resize(s);
     const std::string name = sizeName(s);
     MainScreen* main = engine->scene().find("MainScreen")->getComponent<MainScreen>();
-    main->txtBestScore->text = kTenDigits;
+    main->txtBestScore->text = plat::Label::verbatim(kTenDigits);
     run("frames 2");
     checkLabels("main_" + name);
     checkCogInACorner("main_" + name, s.landscape);
@@ -333,8 +333,8 @@ TEST_F(LayoutLook, MainScreenAndDialogsKeepEveryLabelInPlace) {
     ASSERT_TRUE(over);
     run("wait 0.8");
     GameOver* g = over->getComponent<GameOver>();
-    g->txtScore->text = kTenDigits;
-    g->txtBestScore->text = kTenDigits;
+    g->txtScore->text = plat::Label::verbatim(kTenDigits);
+    g->txtBestScore->text = plat::Label::verbatim(kTenDigits);
     run("frames 2");
     checkLabels("gameover_" + name);
   }

@@ -2,6 +2,8 @@
 // over screen. Set VARNEL_SHOT_DIR to keep them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -57,11 +59,19 @@ TEST_F(Look, BothThemesWhileALineBreaksAndAtTheEnd) {
 // The time bar in each theme: empty, then glowing at 0.8 with trails on
 // their way from a row and a column, then the board falling under a full bar.
 TEST_F(Look, TheTimeBarReadsInBothThemes) {
-  // The fill's middle, between two ticks.
-  const SDL_Rect fillMiddle{300, 222, 20, 8};
   for (bool dark : {true, false}) {
     boot("time", 8);
     withCamera();
+    // The fill's middle, between its fourth and fifth ticks, wherever the
+    // screen's layout puts the bar.
+    plat::Node* fillNode = GamePlay::instance()->node().find("GamePlay-Content/TimeBar/Fill");
+    ASSERT_NE(fillNode, nullptr);
+    const plat::Rect r = fillNode->localRect();
+    const plat::Affine m = fillNode->worldMatrix();
+    const plat::Vec2 a = engine->camera().worldToScreen(m.apply({r.x + r.w * 0.42f, r.y + r.h * 0.3f, 0}));
+    const plat::Vec2 b = engine->camera().worldToScreen(m.apply({r.x + r.w * 0.48f, r.y + r.h * 0.7f, 0}));
+    const SDL_Rect fillMiddle{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), std::max(2, int(std::fabs(b.x - a.x))),
+                              std::max(2, int(std::fabs(b.y - a.y)))};
     if (ThemeManager::instance()->isDarkTheme != dark) ThemeManager::instance()->ToggleThemeStatus(dark);
     const std::string theme = dark ? "dark" : "light";
     auto shot = [&](const char* what) {

@@ -1,0 +1,3 @@
+# Fills a translated manual page's build settings: cmake -DIN=... -DOUT=...
+# -DPROJECT_VERSION=... -P configure_page.cmake
+configure_file("${IN}" "${OUT}" @ONLY)
