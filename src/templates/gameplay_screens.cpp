@@ -89,7 +89,8 @@ plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
   plat::Node* board = ui::box(s, parent, "BlockBoard",
                               {9 * geom::kHexW + 40, 8 * 0.75f * geom::kHexH + geom::kHexH + 40}, {0, kBoardY});
   ui::image(board, "board_panel_hex");
-  for (Cell c : boardShape(BoardKind::hex).cells())
+  const BoardModel shape = boardShape(BoardKind::hex);
+  for (Cell c : shape.cells())
     addCell(s, board, c.row, c.col, geom::hexCell(float(c.row), float(c.col)), {geom::kHexW, geom::kHexH}, true);
   auto* bm = board->addComponent<BlockManager>();
   bm->setKind(BoardKind::hex);

@@ -141,6 +141,25 @@ TEST_F(TimeMode, TheBarDrainsWithTheGamesTimeAfterItsIdleWaitButNotWhilePaused) 
   EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
 }
 
+// An undo takes the undone move's gain back: the bar is where that move
+// found it, drained by the time since as it would have been.
+TEST_F(TimeMode, AnUndoTakesBackTheUndoneMovesGain) {
+  boot("time");
+  setBar(300);
+  putPiece(0, "Single");
+  for (int c = 1; c < 8; ++c) fill(0, c, 2);
+  run("place 0 0 0");
+  EXPECT_NEAR(timer().fill(), 0.45f, 1e-3);
+  run("wait 1");
+  run("tap btnVideo");
+  run("frames 1");
+  EXPECT_EQ(dump().at("grid").at(0), ".2222222") << "the drop is taken back";
+  EXPECT_NEAR(timer().fill(), 0.30f, 1e-3) << "and its gain with it";
+  EXPECT_FALSE(timer().downTimeFill) << "the wait goes on from where that move found it";
+  run("wait 2.5");
+  EXPECT_TRUE(timer().downTimeFill);
+}
+
 TEST_F(TimeMode, TheHighlightComesAtTheFifthGainAndAFullBarShowsItsBurst) {
   boot("time");
   for (int i = 1; i <= 6; ++i) {
