@@ -213,12 +213,12 @@ int main(int argc, char** argv) {
   if (*f) return fill(db, scores, board);
   if (*s) return submit(port, clients, rounds, seconds, records, perPlayer);
   if (*rec) {
-    GameSpec spec{.seed = seed, .maxMoves = moves};
+    GamePlan game{.seed = seed, .maxMoves = moves};
     if (!daily.empty()) {
-      spec.seed = varnel::dailySeed(daily);
-      spec.daily = daily;
+      game.seed = varnel::dailySeed(daily);
+      game.daily = daily;
     }
-    std::printf("%s\n", makeRecord(spec).json.c_str());
+    std::printf("%s\n", makeRecord(game).json.c_str());
     return 0;
   }
   return read(port, players, clients, rounds, requests, board);

@@ -104,7 +104,9 @@ void Block::setGhost(Ghost g) {
   const plat::Color gem = g == Ghost::None   ? plat::Color::white()
                           : g == Ghost::Fits ? plat::Color{1, 1, 1, 0.15f}
                                              : plat::Color{1.0f, 0.55f, 0.55f, 0.55f};
-  const plat::Color edge = g == Ghost::Misses ? kMissColor : plat::Color::white();
+  // White on the dark theme's board, ink on the light one's.
+  const plat::Color fits = currentThemeIsDark() ? plat::Color::white() : plat::Color{0.14f, 0.18f, 0.42f, 1};
+  const plat::Color edge = g == Ghost::Misses ? kMissColor : fits;
   for (plat::Node* cell : container->children()) {
     const std::string& name = cell->name();
     if (name.rfind("block_", 0) == 0) {

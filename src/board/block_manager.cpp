@@ -150,9 +150,10 @@ void BlockManager::startMotion(Cell c, CellMotion kind) {
 float BlockManager::motionCurve(CellMotion kind, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   if (kind == CellMotion::Return) return 0.4f + 0.6f * plat::applyEase(plat::Ease::OutBack, t);
-  // Up to the peak in the first third, easing out, then back down.
+  // From a little small up to the peak in the first third, easing out, then
+  // back down to rest.
   constexpr float kRise = 0.35f;
-  if (t < kRise) return 1 + (kSettlePeak - 1) * plat::applyEase(plat::Ease::OutQuad, t / kRise);
+  if (t < kRise) return kSettleFrom + (kSettlePeak - kSettleFrom) * plat::applyEase(plat::Ease::OutQuad, t / kRise);
   return 1 + (kSettlePeak - 1) * (1 - plat::applyEase(plat::Ease::InOutQuad, (t - kRise) / (1 - kRise)));
 }
 

@@ -97,11 +97,12 @@ class BlockManager : public plat::Component {
   // move's showing, which holds it too, reaches it).
   void showHeldAsEmpty(Cell c);
   // A cell's short motion, shown through its scale (`CellLook`, the scale's
-  // writer, multiplies it in): a dropped piece's cells settle with a bounce,
-  // the cells an undo gives back pop in. Display only; any rebuild of the
-  // pictures (`showBoard`, a new board) ends them at rest.
+  // writer, multiplies it in): a dropped piece's cells land a little small,
+  // swell and settle, the cells an undo gives back pop in. Display only;
+  // any rebuild of the pictures (`showBoard`, a new board) ends them at rest.
   enum class CellMotion { Settle, Return };
-  static constexpr float kSettleSeconds = 0.2f;
+  static constexpr float kSettleSeconds = 0.24f;
+  static constexpr float kSettleFrom = 0.88f;
   static constexpr float kSettlePeak = 1.12f;
   static constexpr float kReturnSeconds = 0.25f;
   void startMotion(Cell c, CellMotion kind);

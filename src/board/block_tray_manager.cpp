@@ -9,6 +9,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/tween.h"
+#include "engine/ui_image.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
 #include "presentation/play_settings.h"
@@ -22,7 +23,7 @@ plat::Ref<BlockTrayManager> g_instance;
 constexpr plat::Vec2 kRestPosition{0, -50};
 constexpr plat::Vec3 kRestScale{0.5f, 0.5f, 1};
 // Where a dealt piece comes in from, beside its place, and how fast.
-constexpr float kArriveFrom = 180.0f;
+constexpr float kArriveFrom = 240.0f;
 constexpr double kArriveSeconds = 0.3;
 constexpr double kArriveStagger = 0.06;
 }  // namespace
@@ -96,7 +97,7 @@ void BlockTrayManager::arrive(plat::Node* piece, int order) {
   engine->tweens()
       .moveAnchored(piece, kRestPosition, kArriveSeconds)
       .setDelay(std::max(0.0, delay))
-      .setEase(plat::Ease::OutQuad);
+      .setEase(plat::Ease::OutBack);
 }
 
 void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) {
@@ -118,6 +119,38 @@ void BlockTrayManager::flyBack(int slot, plat::Vec3 anchorAt, float boardScale) 
   engine->tweens().moveAnchored(piece, kRestPosition, kFlySeconds).setEase(plat::Ease::OutQuad);
   engine->tweens().scale(piece, kRestScale, kFlySeconds).setEase(plat::Ease::OutQuad);
   if (slot >= 0 && slot < 3) flying_[size_t(slot)] = piece->ref();
+}
+
+void BlockTrayManager::settleOnto(plat::Node* piece, plat::Vec3 anchorAt) {
+  plat::Engine* engine = scene().engine();
+  Block* block = piece ? piece->getComponent<Block>() : nullptr;
+  plat::Node* anchor = block ? block->ObjectDetails.ColliderObject.get() : nullptr;
+  plat::Node* tray = blockContainer.get();
+  if (!piece) return;
+  if (!engine || !anchor || !tray || !tray->parent() || PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
+    scene().destroy(piece);
+    return;
+  }
+  engine->tweens().stopAll(piece, false);
+  // Out of the tray at once, so its slot is empty as the game has it.
+  piece->setParent(tray->parent(), true);
+  piece->setDrawnOnTop(true);
+  block->setGhost(Block::Ghost::None);
+  // Not a tray piece any more: nothing takes it, nothing tests it.
+  block->CanDrag = false;
+  piece->setName("Settling");
+  constexpr double kGlide = 0.08, kFade = 0.12;
+  const plat::Vec3 a = anchor->worldCentre(), p = piece->worldPosition();
+  engine->tweens().move(piece, {p.x + anchorAt.x - a.x, p.y + anchorAt.y - a.y, p.z}, kGlide).setEase(plat::Ease::OutQuad);
+  for (plat::Image* img : piece->getComponentsInChildren<plat::Image>()) {
+    if (img->color.a <= 0) continue;
+    plat::Ref<plat::Image> r = img->ref<plat::Image>();
+    const float from = img->color.a;
+    engine->tweens().value(piece, from, 0.0f, kFade, [r](float v) {
+      if (r) r->color.a = v;
+    }).setDelay(kGlide * 0.5);
+  }
+  scene().destroy(piece, kGlide + kFade);
 }
 
 void BlockTrayManager::slideBack(int slot, int from) {

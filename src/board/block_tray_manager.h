@@ -53,6 +53,10 @@ class BlockTrayManager : public plat::Component {
   // An undone drop's piece, already back in its slot, flies there from the
   // board, where its anchor cell is at `anchorAt` at the board's scale.
   void flyBack(int slot, plat::Vec3 anchorAt, float boardScale);
+  // A dropped piece, out of its slot, glides the last bit onto the cells it
+  // filled (its anchor onto `anchorAt`) and fades as they take its place;
+  // with less motion asked for it goes at once.
+  void settleOnto(plat::Node* piece, plat::Vec3 anchorAt);
   // A piece back in its slot that cannot be followed from anywhere pops up.
   void popIn(int slot);
   // A piece an undone drop's close-up had moved to slot `from` slides back

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/peak_limiter.h"
 #include "engine/sdl_libs.h"
 
 namespace plat {
@@ -69,13 +70,37 @@ namespace {
 
 int mixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
 
+// The effects play this far under full scale, the music a little further,
+// so a few sounds at once have room; the limiter takes a burst the rest of
+// the way. The mix is float: it can go over 1 until the limiter brings it down.
+constexpr float kEffectsHeadroom = 0.7f;
+constexpr float kMusicHeadroom = 0.8f;
+
+struct MixFormat {
+  int frequency = 44100;
+  Uint16 format = AUDIO_F32SYS;
+  int channels = 2;
+};
+
+// The last stage of the mix: every buffer goes through the limiter before
+// the device has it.
+void limitMix(void* udata, Uint8* stream, int len) {
+  auto* limiter = static_cast<PeakLimiter*>(udata);
+  if (!limiter) return;
+  limiter->process(reinterpret_cast<float*>(stream), std::size_t(len) / sizeof(float) / 2);
+}
+
 class MixerAudio : public AudioPlayer {
  public:
-  MixerAudio(const MixerLibrary& mix, const Assets& assets) : mix_(mix), files_(assets) {
-    mix_.Mix_Volume(-1, mixVolume(effectsVolume_));
-    mix_.Mix_VolumeMusic(mixVolume(musicVolume_));
+  MixerAudio(const MixerLibrary& mix, const Assets& assets, const MixFormat& format)
+      : mix_(mix), files_(assets), limiter_(format.frequency, format.channels) {
+    mix_.Mix_Volume(-1, mixVolume(effectsVolume_ * kEffectsHeadroom));
+    mix_.Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicHeadroom));
+    // Only a float mix can be limited: an integer one has clipped already.
+    if (format.format == AUDIO_F32SYS && format.channels == 2) mix_.Mix_SetPostMix(limitMix, &limiter_);
   }
   ~MixerAudio() override {
+    mix_.Mix_SetPostMix(nullptr, nullptr);
     mix_.Mix_HaltChannel(-1);
     mix_.Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_)
@@ -131,11 +156,11 @@ class MixerAudio : public AudioPlayer {
 
   void setEffectsVolume(float v) override {
     effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    mix_.Mix_Volume(-1, mixVolume(effectsVolume_));
+    mix_.Mix_Volume(-1, mixVolume(effectsVolume_ * kEffectsHeadroom));
   }
   void setMusicVolume(float v) override {
     musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-    mix_.Mix_VolumeMusic(mixVolume(musicVolume_));
+    mix_.Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicHeadroom));
   }
 
  private:
@@ -157,6 +182,7 @@ class MixerAudio : public AudioPlayer {
 
   const MixerLibrary& mix_;
   SoundFiles files_;
+  PeakLimiter limiter_;
   std::map<std::string, Mix_Chunk*> chunks_;
   Mix_Music* music_ = nullptr;
   std::string trackName_;
@@ -179,15 +205,25 @@ std::unique_ptr<AudioPlayer> openMixerAudio(const Assets& assets) {
   // reported missing when it fails to load.
   if ((mix->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
     Log::error(std::string("Audio: no Ogg Vorbis decoder: ") + SDL_GetError());
-  if (mix->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = SDL_GetError();
-    mix->Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return silentBecause(assets, why);
+  // A float stereo mix, whatever the device takes (SDL converts for it), so
+  // the limiter sees the sum before anything clips.
+  MixFormat format;
+  if (mix->Mix_OpenAudioDevice(format.frequency, format.format, format.channels, 1024, nullptr, 0) != 0) {
+    Log::warn(std::string("Audio: no float mix, sounds may clip: ") + SDL_GetError());
+    if (mix->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      std::string why = SDL_GetError();
+      mix->Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return silentBecause(assets, why);
+    }
   }
-  // Enough voices for a line-clear run over a placement and a click.
-  mix->Mix_AllocateChannels(16);
-  return std::make_unique<MixerAudio>(*mix, assets);
+  int channels = 0;
+  mix->Mix_QuerySpec(&format.frequency, &format.format, &channels);
+  format.channels = channels;
+  // Enough voices for a line-clear run over a placement and a click, and
+  // for a burst of a score of sounds at once.
+  mix->Mix_AllocateChannels(24);
+  return std::make_unique<MixerAudio>(*mix, assets, format);
 }
 
 }  // namespace plat

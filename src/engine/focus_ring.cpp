@@ -21,8 +21,13 @@ void FocusRing::setRoot(Node* root) {
   root_ = root ? root->ref() : Ref<Node>{};
   focused_.reset();
   showRingOn(nullptr);
-  // Opened by the keys: the ring is there from the start.
-  if (root && keysLast_) move(1);
+  // Opened by the keys: the ring is there from the start, as soon as the
+  // root has a button to take it.
+  showFirst_ = root && keysLast_;
+  if (showFirst_ && !order().empty()) {
+    showFirst_ = false;
+    move(1);
+  }
 }
 
 Node* FocusRing::root() const { return root_.get(); }
@@ -128,10 +133,15 @@ void FocusRing::update() {
   for (const auto& e : in.pointerEvents())
     if (e.kind == PointerEventRaw::Kind::Down) {
       keysLast_ = false;
+      showFirst_ = false;
       if (visible_) showRingOn(nullptr);
     }
   if (visible_ && !focused()) showRingOn(nullptr);
   if (!root_.get()) return;
+  if (showFirst_ && keysLast_ && !visible_ && !order().empty()) {
+    showFirst_ = false;
+    move(1);
+  }
   for (int key : in.keys()) {
     switch (key) {
       case SDL_SCANCODE_TAB:

@@ -52,6 +52,9 @@ class FocusRing : public Component {
   bool visible_ = false;
   // The last input was a key, not a pointer press.
   bool keysLast_ = false;
+  // The root came while the keys were in use; its first button takes the
+  // ring once it has one.
+  bool showFirst_ = false;
 };
 
 }  // namespace plat

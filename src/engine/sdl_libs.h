@@ -20,7 +20,7 @@ namespace plat {
   F(Mix_Init) F(Mix_Quit) F(Mix_OpenAudio) F(Mix_CloseAudio) F(Mix_AllocateChannels) \
   F(Mix_LoadWAV_RW) F(Mix_FreeChunk) F(Mix_LoadMUS) F(Mix_FreeMusic) F(Mix_PlayChannelTimed) \
   F(Mix_HaltChannel) F(Mix_PlayMusic) F(Mix_HaltMusic) F(Mix_PauseMusic) F(Mix_ResumeMusic) \
-  F(Mix_PlayingMusic) F(Mix_Volume) F(Mix_VolumeMusic)
+  F(Mix_PlayingMusic) F(Mix_Volume) F(Mix_VolumeMusic) F(Mix_OpenAudioDevice) F(Mix_SetPostMix) F(Mix_QuerySpec)
 // clang-format on
 
 #define VARNEL_LIB_CALL(name) decltype(&::name) name = nullptr;

@@ -13,6 +13,7 @@
 #include "modes/boom_mode.h"
 #include "persistence/game_data_manager.h"
 #include "presentation/effect_manager.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
 
@@ -45,9 +46,11 @@ plat::Sequence GamePlay::ShowCellBooster(Showing* show, Move move, MoveEvents) {
         if (plat::Node* n = h.get()) n->setActive(false);
       });
       // Drops onto the cell from a little above it.
-      if (plat::Engine* engine = scene().engine()) {
+      if (plat::Engine* engine = scene().engine(); engine && !PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
         hammer->setLocalScale({1.6f, 1.6f, 1});
         engine->tweens().scale(hammer, {1, 1, 1}, 0.18);
+      } else {
+        hammer->setLocalScale({1, 1, 1});
       }
     }
     co_await plat::Wait{0.2};

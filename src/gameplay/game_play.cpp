@@ -162,7 +162,7 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points, Showing* show) {
   const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
   what.newBest = !guided && setup().bestBefore > 0 && state().score > setup().bestBefore &&
                  state().score - points <= setup().bestBefore;
-  showMovePopups(scene(), node().parent(), live->node(), centre, what,
+  showMovePopups(scene(), live->node().parent(), live->node(), centre, what,
                  PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
 
@@ -222,11 +222,14 @@ plat::Sequence GamePlay::ShowLines(Showing* show, MoveEvents ev, int scoreAfter)
     plat::Engine* engine = scene().engine();
     const std::string& effect = Effects[size_t(std::min(n, 4) - 2)];
     if (engine && engine->resources().has(effect)) {
-      plat::Node* copy = engine->resources().instantiate(effect, scene(), node().parent());
+      // On the screen with the board, so it moves with it (a shake), under
+      // the pause panel.
+      BlockManager* live = BlockManager::instance();
+      plat::Node* copy =
+          engine->resources().instantiate(effect, scene(), live ? live->node().parent() : node().parent());
       if (copy) {
         // In the banner's lane over the board, replacing any other banner.
-        if (BlockManager* live = BlockManager::instance())
-          showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
+        if (live) showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
         show->own(copy);
         show->run(DeleteEffect(copy->ref()), true);
@@ -289,13 +292,15 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   shownScore_ = std::max(shownScore_, target);
   const int set = scoreSetCount_;
   plat::Text* t = txtScore.get();
-  if (t) t->node().setLocalScale({0.6f, 0.6f, 1});
+  // The score swells while it counts, unless less motion is asked for.
+  const float swell = PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? 1.0f : 1.2f;
+  if (t) t->node().setLocalScale({scoreScale * swell, scoreScale * swell, 1});
   while (shown < target) {
     if ((t = txtScore.get())) t->text = plat::Label::number(shown);
     co_await plat::Wait{0.001};
     // The score was set outright meanwhile (an undo, a new game): this count is over.
     if (set != scoreSetCount_) {
-      if ((t = txtScore.get())) t->node().setLocalScale({0.5f, 0.5f, 1});
+      if ((t = txtScore.get())) t->node().setLocalScale({scoreScale, scoreScale, 1});
       co_return;
     }
     // Big jumps (a resumed game) still take a moment, not minutes.
@@ -303,7 +308,7 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
   }
   if ((t = txtScore.get())) {
     t->text = plat::Label::number(std::max(target, shownScore_));
-    t->node().setLocalScale({0.5f, 0.5f, 1});
+    t->node().setLocalScale({scoreScale, scoreScale, 1});
   }
   if (auto* b = txtBestScore.get()) b->text = plat::Label::number(BestScore);
 }

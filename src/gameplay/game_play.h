@@ -48,6 +48,9 @@ class GamePlay : public plat::Component,
   plat::Ref<plat::Node> board_8, board_10;
   std::function<plat::Node*(bool large)> makeBoard;
   plat::Ref<plat::Text> txtScore, txtBestScore;
+  // The score's resting scale (it is drawn at twice its size), as the
+  // screen's layout sets it; it swells from there while it counts.
+  float scoreScale = 0.5f;
   plat::Ref<plat::Node> NextBlocks;
   std::array<std::string, 3> Effects{"Effects/TwoLines", "Effects/ThreeLines", "Effects/FourLines"};
   // The controller's own clip for the end of a game.

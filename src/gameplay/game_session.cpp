@@ -409,7 +409,17 @@ Showing* GamePlay::shown(const Move& move, const StepResult& r, const BoardModel
         IsDragging = false;
         LastCheckedBlock.reset();
       }
-      if (piece) scene().destroy(piece);
+      // It glides onto the cells it filled and fades into them, a picture
+      // of the move's own.
+      if (piece) {
+        BlockData* landed = board ? board->findBlock(move.row, move.col) : nullptr;
+        if (tray && landed && landed->block.get()) {
+          tray->settleOnto(piece, landed->block->node().worldCentre());
+          if (!piece->isDestroyed()) show->own(piece);
+        } else {
+          scene().destroy(piece);
+        }
+      }
       if (SelectedObject.get() == piece) SelectedObject.reset();
       // The pieces left close up at once, so a slot on screen is the slot in the state.
       if (tray) tray->showCloseUp(ev);

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 
@@ -19,6 +20,12 @@ void PausePanel::SetBool(const std::string& flag, bool value) {
       continue;
     }
     engine->tweens().stopAll(c);
+    // With less motion asked for it appears and goes at once.
+    if (PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
+      c->setLocalScale({1, 1, 1});
+      c->setActive(value);
+      continue;
+    }
     if (value) {
       c->setActive(true);
       c->setLocalScale({0.85f, 0.85f, 1});

@@ -15,6 +15,7 @@
 #include "gameplay/game_play.h"
 #include "gameplay/pause_panel.h"
 #include "persistence/game_data_manager.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
 #include "shell/game_controller.h"
@@ -119,9 +120,12 @@ void GamePlay::pickUp(int slot, plat::Node* piece, plat::Vec3 pointer) {
   const bool hexa = GamePlayMode == GameMode::hexa;
   const float s = GameController::instance() ? GameController::instance()->scaleBlock : 1.0f;
   const float k = (hexa ? 0.93f : 0.96f) * s;
-  if (plat::Node* container = piece->findChild("blocksContainer")) engine->tweens().scale(container, {1, 1, 1}, 0.1);
-  engine->tweens().scale(piece, {k, k, k}, hexa ? 0.4 : 0.1);
-  engine->tweens().move(piece, {pointer.x, pointer.y + liftFor(*piece), piece->worldPosition().z}, 0.1);
+  // With less motion asked for the piece is lifted and sized at once.
+  const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
+  const double grow = still ? 0 : 0.1;
+  if (plat::Node* container = piece->findChild("blocksContainer")) engine->tweens().scale(container, {1, 1, 1}, grow);
+  engine->tweens().scale(piece, {k, k, k}, still ? 0 : hexa ? 0.4 : 0.1);
+  engine->tweens().move(piece, {pointer.x, pointer.y + liftFor(*piece), piece->worldPosition().z}, grow);
 }
 
 void GamePlay::onDrag(plat::PointerEvent& e) {

@@ -73,6 +73,18 @@ void BeeFlyOutScreen::ActiveFly(plat::Vec3 destination) {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
   engine->tweens().stopAll(&node(), false);
+  // With less motion asked for the bee only fades where the bomb was.
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion)) {
+    if (auto* img = node().getComponent<plat::Image>()) {
+      plat::Ref<plat::Image> r = img->ref<plat::Image>();
+      img->color.a = 1;
+      engine->tweens().value(&node(), 1.0f, 0.0f, 0.3, [r](float a) {
+        if (r) r->color.a = a;
+      });
+    }
+    return;
+  }
+  if (auto* img = node().getComponent<plat::Image>()) img->color.a = 1;
   engine->tweens().move(&node(), destination, flyTime);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "engine/ui_image.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 
@@ -21,6 +23,9 @@ void TrailTimeMode::Active(plat::Node* to) {
   plat::Vec3 goal = parentWorld.inverse().apply(at);
   goal.z = node().localPosition().z;
   if (plat::Engine* engine = scene().engine()) engine->tweens().moveLocal(&node(), goal, kFlightSeconds);
+  // With less motion asked for nothing is seen flying: the bar shows the gain.
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+    for (plat::Image* img : node().getComponentsInChildren<plat::Image>()) img->color.a = 0;
   const float dx = at.x - from.x, dy = at.y - from.y;
   if (dx != 0 || dy != 0) node().setLocalRotationZ(std::atan2(-dy, -dx) * 180.0f / std::numbers::pi_v<float>);
 }

@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/ui_image.h"
+#include "presentation/play_settings.h"
 
 namespace varnel {
 
@@ -17,8 +18,10 @@ void ClearRow::update() {
     case PositionMove::up: dir = {0, 1}; break;
     case PositionMove::down: dir = {0, -1}; break;
   }
+  // With less motion asked for the streak fades where it stands.
+  if (still_ < 0) still_ = PlaySettings::on(scene(), PlaySettings::kReduceMotion) ? 1 : 0;
   plat::Vec2 p = node().anchoredPosition();
-  node().setAnchoredPosition({p.x + dir.x * speed * dt, p.y + dir.y * speed * dt});
+  if (still_ == 0) node().setAnchoredPosition({p.x + dir.x * speed * dt, p.y + dir.y * speed * dt});
   age_ += dt;
   if (fadeTime <= 0) return;
   if (auto* img = node().getComponent<plat::Image>()) {

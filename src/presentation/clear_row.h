@@ -19,6 +19,7 @@ class ClearRow : public plat::Component {
  private:
   float age_ = 0;
   float startAlpha_ = -1;
+  int still_ = -1;  // -1 not read yet
 };
 
 }  // namespace varnel

@@ -3,6 +3,9 @@
 #include "presentation/play_settings.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "board/block_manager.h"
 
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -55,13 +58,39 @@ plat::Node* EffectManager::OpenBlockBreak(plat::Vec3 position) {
     if (copy->activeSelf()) continue;
     copy->setActive(true);
     copy->setWorldPosition(position);
+    const bool still = PlaySettings::on(scene(), PlaySettings::kReduceMotion);
     for (plat::ParticleSystem* ps : copy->getComponentsInChildren<plat::ParticleSystem>()) {
       ps->clear();
-      ps->play();
+      if (!still) ps->play();
     }
+    fadeInPlace(copy, still);
     return copy;
   }
   return last;
+}
+
+void EffectManager::fadeInPlace(plat::Node* copy, bool still) {
+  plat::Node* fade = copy->findChild("Fade");
+  if (!fade) return;
+  plat::Engine* engine = scene().engine();
+  if (engine) engine->tweens().stopAll(fade, false);
+  fade->setActive(still);
+  if (!still) return;
+  // A cell's size on the board, in this effect's units.
+  if (const BlockManager* board = BlockManager::instance(); board && !board->BlockList.empty())
+    if (const plat::Image* cell = board->BlockList.front().block.get()) {
+      const plat::Vec2 world{cell->node().rectSize().x * std::fabs(cell->node().worldScale().x),
+                             cell->node().rectSize().y * std::fabs(cell->node().worldScale().y)};
+      const plat::Vec2 own = copy->worldScale();
+      if (own.x != 0 && own.y != 0) fade->setSizeDelta({world.x / std::fabs(own.x), world.y / std::fabs(own.y)});
+    }
+  auto* img = fade->getComponent<plat::Image>();
+  if (!img || !engine) return;
+  img->color = plat::Color::white();
+  plat::Ref<plat::Image> r = img->ref<plat::Image>();
+  engine->tweens().value(fade, 1.0f, 0.0f, 0.25, [r](float a) {
+    if (r) r->color.a = a;
+  });
 }
 
 void EffectManager::BeeFly(plat::Vec3 position) {
@@ -104,6 +133,9 @@ void ChangeEffectModeGame::SetTexture(const std::string& sprite) {
   const bool light = std::find(spritesLight.begin(), spritesLight.end(), sprite) != spritesLight.end();
   if (plat::ParticleSystem* ps = rendererBox3D.get()) ps->sprite = texturesBox3D[light ? 1 : 0];
   // The fragments and the flash take the gem's colour in both variants.
+  // The gem that fades in place of the fragments, when they are left out.
+  if (plat::Node* fade = node().findChild("Fade"))
+    if (auto* img = fade->getComponent<plat::Image>()) img->sprite = sprite;
   const plat::Color c = fragmentColor(sprite);
   for (plat::Node* variant : {box3D.get(), hexa3D.get()}) {
     if (!variant) continue;

@@ -43,6 +43,10 @@ class EffectManager : public plat::Component {
   void CallBackBees();
 
  protected:
+  // With `still` the copy shows its gem fading where it is instead of
+  // flying fragments.
+  void fadeInPlace(plat::Node* copy, bool still);
+
   void awake() override;
   void onDestroy() override;
 };

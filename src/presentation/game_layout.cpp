@@ -11,6 +11,7 @@
 #include "engine/physics2d.h"
 #include "engine/screen.h"
 #include "engine/ui_text.h"
+#include "gameplay/game_play.h"
 #include "presentation/play_settings.h"
 #include "shell/game_controller.h"
 
@@ -34,9 +35,13 @@ constexpr float kSlotGap = 6;
 constexpr float kPause = 92;
 constexpr float kBooster = 88;
 constexpr float kScoreH = 110;
-constexpr float kBestW = 190, kBestH = 70;
+// The best's badge as the template draws it; shown at any width in its shape.
+constexpr float kBestW = 200, kBestH = 70;
 constexpr float kTimeBarW = 640, kTimeBarH = 84;
 constexpr float kHintW = 460, kHintH = 56;
+// The score swells by this much while it counts: its box keeps that much
+// room from its neighbours.
+constexpr float kScoreSwell = 1.2f;
 
 // The tray cell for a board scale: as large as the slots allow, within the ratios.
 float trayCellFor(float b, float cell, float slotRoom, float longest) {
@@ -79,7 +84,8 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
   // A tall screen gives the score a row of its own under the pause button
   // and the best, drawn larger.
   constexpr float kTallScore = 1.45f;
-  const float twoRowExtra = pause + 4 + kScoreH * kTallScore - topH;
+  const float rowGap = kScoreH * kTallScore * (kScoreSwell - 1) / 2 + 6;
+  const float twoRowExtra = pause + rowGap + kScoreH * kTallScore - topH;
   const bool twoRows = spare > twoRowExtra + 120;
   if (twoRows) spare -= twoRowExtra;
   const float legendGrow = std::min(spare * 0.1f, 30.0f);
@@ -92,7 +98,7 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
   if (twoRows) {
     out.pause = centred({-W / 2 + side + pause / 2, y - pause / 2}, {pause, pause});
     out.best = centred({W / 2 - side - kBestW / 2, y - pause / 2}, {kBestW, kBestH});
-    y -= pause + 4;
+    y -= pause + rowGap;
     out.score = centred({0, y - kScoreH * kTallScore / 2}, {std::min(W - 2 * side, 420.0f), kScoreH * kTallScore});
     y -= kScoreH * kTallScore;
   } else {
@@ -101,7 +107,7 @@ GameLayout portrait(const GameLayoutInput& in, float touch) {
     out.best = centred({W / 2 - side - kBestW / 2, topCentre + 8}, {kBestW, kBestH});
     // The score between the two, as wide as they leave it.
     const float half = std::min(-(out.pause.x + out.pause.w), out.best.x) - 12;
-    out.score = centred({0, topCentre - 4}, {std::min(300.0f, 2 * half), kScoreH});
+    out.score = centred({0, topCentre - 4}, {std::min(300.0f, 2 * half / kScoreSwell), kScoreH});
     y -= topH;
   }
   if (timeH > 0) {
@@ -149,7 +155,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float W = in.canvas.x, H = in.canvas.y;
   const float top = H / 2 - in.topInset, bottom = -H / 2;
   const float pause = std::max(kPause, touch), booster = std::max(kBooster + 16, touch);
-  constexpr float kEdge = 16, kColumnGap = 28, kLegendH = 30;
+  constexpr float kEdge = 16, kColumnGap = 22, kLegendH = 30;
 
   // The board nearly the whole height; the tray's column as wide as its
   // longest piece needs and tall enough for three of them stacked.
@@ -160,7 +166,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
     return trayCellFor(scale, in.boardCell, slotRoom, in.longestPiece.y);
   };
   // The left column needs room for two boosters side by side and the score.
-  const float leftNeed = std::max(2 * booster + 30, 280.0f);
+  const float leftNeed = std::max(2 * booster + 24, 250.0f);
   for (int i = 0; i < 3; ++i) {
     const float trayNeed = in.longestPiece.x * cellAt(b) + 2 * kTrayPad + 12;
     const float bw = (W - 2 * kEdge - 2 * kColumnGap - leftNeed - trayNeed) / in.board.x;
@@ -176,14 +182,17 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float trayW = in.longestPiece.x * cell + 2 * kTrayPad + 12;
   const float trayH = std::min(usable - 2 * kEdge, 3 * (in.longestPiece.y * cell + kSlotGap) + 2 * kTrayPad + 24);
   // The three stand together in the middle; on a very wide screen the
-  // columns stay near the board rather than at the edges.
+  // columns stand in the middle of the room beside the board, as far from
+  // it as from the edge (a very wide screen keeps them nearer the board).
   const float sideRoom = (W - boardW) / 2 - kEdge;
   const float leftW = std::min(sideRoom - kColumnGap, std::max(leftNeed, 320.0f));
-  const float gap = std::min(kColumnGap + (sideRoom - kColumnGap - std::max(leftW, trayW)) * 0.25f, 90.0f);
+  const auto gapFor = [&](float column) {
+    return std::clamp((sideRoom - column) / 2, kColumnGap, std::max(kColumnGap, 0.1f * W));
+  };
   const float midY = (top + bottom + kLegendH) / 2;
   out.board = centred({0, midY}, {boardW, boardH});
-  const float leftX = -boardW / 2 - gap - leftW / 2;
-  const float rightX = boardW / 2 + gap + std::max(trayW, leftW) / 2;
+  const float leftX = -boardW / 2 - gapFor(leftW) - leftW / 2;
+  const float rightX = boardW / 2 + gapFor(trayW) + trayW / 2;
   out.tray = centred({rightX, midY}, {trayW, trayH});
   const float pitch = (trayH - 2 * kTrayPad) / 3;
   for (int i = 0; i < 3; ++i)
@@ -201,14 +210,14 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const int gaps = 1 + (timeH > 0) + (boostersH > 0) + (helpH > 0);
   // The pause button and the best at the top; the rest evenly spaced below
   // them, or, with few parts, close together in the middle of what is left.
-  const float g = std::clamp((colTop - colBottom - parts) / float(gaps), 10.0f, 80.0f);
+  const float g = std::clamp((colTop - colBottom - parts) / float(gaps), kScoreH * (kScoreSwell - 1) / 2 + 6, 80.0f);
   float y = colTop;
   out.pause = centred({leftX - leftW / 2 + pause / 2, y - rowTop / 2}, {pause, pause});
   const float bestW = std::min(kBestW, leftW - pause - 16);
-  out.best = centred({leftX + leftW / 2 - bestW / 2, y - rowTop / 2}, {bestW, kBestH});
+  out.best = centred({leftX + leftW / 2 - bestW / 2, y - rowTop / 2}, {bestW, kBestH * bestW / kBestW});
   y -= rowTop + g;
   y -= std::max(0.0f, (colTop - colBottom - parts - g * float(gaps)) / 2);
-  out.score = centred({leftX, y - scoreH / 2}, {std::min(300.0f, leftW), scoreH});
+  out.score = centred({leftX, y - scoreH / 2}, {std::min(300.0f, leftW / kScoreSwell), scoreH});
   y -= scoreH;
   if (timeH > 0) {
     y -= g;
@@ -235,7 +244,7 @@ GameLayout landscape(const GameLayoutInput& in, float touch) {
   const float hintTop = out.score.y - 4;
   out.boosterHint = centred({leftX, hintTop - kHintH * out.boosterHintScale / 2},
                             {kHintW * out.boosterHintScale, kHintH * out.boosterHintScale});
-  out.legend = centred({0, bottom + kLegendH / 2 + 2}, {std::min(W - 40, boardW + 2 * gap + trayW), kLegendH});
+  out.legend = centred({0, bottom + kLegendH / 2 + 2}, {W - 40, kLegendH});
   out.legendLines = 1;
   out.legendFont = 18;
   return out;
@@ -373,11 +382,13 @@ void GameScreenLayout::apply() {
     l.anchoredPosition = {bar.center().x, bar.center().y - size.y / 2};
     const Vec2 o = bar.center();
     put(top->findChild("PauseButton"), shifted(L.pause, o), L.pause.w / kPause, false);
-    put(top->findChild("Best"), shifted(L.best, o), L.best.h / kBestH, false);
+    put(top->findChild("Best"), shifted(L.best, o), L.best.w / kBestW, false);
     if (plat::Node* score = top->findChild("txtScore")) {
       // Drawn at twice its size and shown at half, so the count-up can pop it.
       const float k = L.score.h / kScoreH;
       put(score, shifted(L.score, o), 0.5f * k, false);
+      if (plat::Node* root = node().parent())
+        if (auto* gp = root->getComponent<GamePlay>()) gp->scoreScale = 0.5f * k;
       score->rect().sizeDelta = {L.score.w / (0.5f * k), kScoreH * 2};
     }
     put(top->findChild("BoosterHint"), shifted(L.boosterHint, o), L.boosterHintScale, false);
@@ -417,7 +428,11 @@ void GameScreenLayout::apply() {
       gc->scaleBlock = L.boardScale * boardCell / (slotScale * pieceCell * holdFactor);
   }
   if (plat::Node* bar = node().findChild("TimeBar")) put(bar, L.timeBar, L.timeBarScale, false);
-  if (plat::Node* line = node().findChild("HelpLine")) put(line, L.helpLine);
+  if (plat::Node* line = node().findChild("HelpLine")) {
+    put(line, L.helpLine);
+    if (plat::Node* words = line->findChild("Text"))
+      put(words, {-L.helpLine.w / 2, -L.helpLine.h / 2, L.helpLine.w, L.helpLine.h});
+  }
   if (plat::Node* legend = node().findChild("KeyLegend")) {
     put(legend, L.legend);
     if (plat::Node* text = legend->findChild("Text")) {

@@ -141,6 +141,9 @@ void showBanner(plat::Node* copy, const plat::Node& board, bool still) {
       other->setActive(false);
       if (other->getComponent<BannerFx>()) scene.destroy(other);
     }
+  if (plat::Node* parent = copy->parent())
+    if (plat::Node* pause = parent->findChild("GamePause"); pause && pause != copy)
+      copy->setSiblingIndex(pause->siblingIndex());
   const plat::Vec2 c = PopupLanes::of(worldRectOf(board)).banner.center();
   copy->setWorldPosition({c.x, c.y, copy->worldPosition().z});
   if (auto* fx = copy->getComponent<BannerFx>()) fx->still = still;

@@ -62,8 +62,12 @@ ScorePopup* ScorePopup::showBest(plat::Scene& scene, plat::Node* parent, plat::V
 
 void ScorePopup::clearAll(plat::Node* parent) {
   if (!parent) return;
-  for (plat::Node* child : parent->children())
-    if (child->getComponent<ScorePopup>()) child->scene().destroy(child);
+  for (plat::Node* child : parent->children()) {
+    if (child->getComponent<ScorePopup>())
+      child->scene().destroy(child);
+    else
+      clearAll(child);
+  }
 }
 
 void ScorePopup::clearKind(plat::Node* parent, PopupKind kind) {
@@ -81,6 +85,8 @@ ScorePopup* ScorePopup::make(plat::Scene& scene, plat::Node* parent, PopupKind k
   if (!parent) return nullptr;
   const plat::Vec2 box = sizeOf(kind);
   plat::Node* n = scene.createNode(nameOf(kind), parent);
+  // Over the board, under a pause panel beside it.
+  if (plat::Node* pause = parent->findChild("GamePause")) n->setSiblingIndex(pause->siblingIndex());
   n->setSizeDelta(box);
   n->setWorldPosition(at);
   // The words stand on a dark pill of their own, which fades with them.
@@ -123,7 +129,10 @@ plat::Sequence ScorePopup::Run() {
   for (plat::Image* i : node().getComponentsInChildren<plat::Image>()) images.push_back({i, i->color.a});
   while (elapsed < lifeTime) {
     const float k = float(std::min(1.0, elapsed / lifeTime));
-    if (!still) node().setLocalPosition({start.x, start.y + rise * (1 - (1 - k) * (1 - k)), start.z});
+    // Every popup rises on the same clock, so those of one move keep their
+    // distance, however long each shows.
+    const float r = float(std::min(1.0, elapsed / kRiseSeconds));
+    if (!still) node().setLocalPosition({start.x, start.y + rise * (1 - (1 - r) * (1 - r)), start.z});
     // Full for most of its life, then a quick fade, words and pill together.
     const float fade = k < 0.65f ? 1.0f : std::max(0.0f, 1.0f - (k - 0.65f) / 0.35f);
     for (auto& [t, a] : texts) t->color.a = a * fade;

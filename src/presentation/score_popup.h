@@ -43,6 +43,7 @@ class ScorePopup : public plat::Component {
   // The canvas units a popup of each kind takes, and how far it rises.
   static plat::Vec2 sizeOf(PopupKind kind);
   static constexpr float kRise = 60.0f;
+  static constexpr double kRiseSeconds = 0.9;
 
  private:
   static ScorePopup* make(plat::Scene& scene, plat::Node* parent, PopupKind kind, plat::Vec3 at,

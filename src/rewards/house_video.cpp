@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -48,7 +49,7 @@ void HouseVideo::showSlide(int index) {
     plat::Node* n = slides[size_t(i)].get();
     if (!n) continue;
     n->setActive(i == index);
-    if (i != index || !engine) continue;
+    if (i != index || !engine || PlaySettings::on(scene(), PlaySettings::kReduceMotion)) continue;
     // Each card pops in, as a trailer's cut would.
     n->setLocalScale({0.85f, 0.85f, 1});
     engine->tweens().stopAll(n);

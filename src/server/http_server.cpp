@@ -131,10 +131,10 @@ struct HttpServer::Impl {
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  Session(tcp::socket&& socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {}
-  ~Session() { --server_.connections; }
+  HttpConnection(tcp::socket&& socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {}
+  ~HttpConnection() { --server_.connections; }
 
   void start() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
@@ -271,7 +271,7 @@ void HttpServer::Impl::accept() {
       socket.close(ignored);
     } else {
       ++connections;
-      std::make_shared<Session>(std::move(socket), *this)->start();
+      std::make_shared<HttpConnection>(std::move(socket), *this)->start();
     }
     accept();
   });

@@ -114,12 +114,15 @@ class PgStore final : public Store {
     return run<pqxx::nontransaction>([&](pqxx::nontransaction& tx) {
       Page page;
       const auto rows = prepared(tx, "top",
-                                 "SELECT b.player, p.name, b.score, b.record,"
+                                 // The name looked up for each of the rows the limit keeps.
+                                 "SELECT b.player, (SELECT name FROM players WHERE id = b.player), b.score, b.record,"
                                  " (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = $1 AND level = 3)"
-                                 " FROM bests b JOIN players p ON p.id = b.player"
-                                 " WHERE b.board = $1 ORDER BY b.score DESC, b.record LIMIT $2",
-                                 board, limit);
-      for (const auto& row : rows) page.entries.push_back(entryOf(row));
+                                 // Always the most a page holds, so the one plan made for
+                                 // every limit walks the index (limit <= 100).
+                                 " FROM bests b WHERE b.board = $1 ORDER BY b.score DESC, b.record LIMIT 100",
+                                 board);
+      for (const auto& row : rows)
+        if (int(page.entries.size()) < limit) page.entries.push_back(entryOf(row));
       if (!rows.empty()) page.total = rows[0][4].as<std::int64_t>();
       rankTop(page.entries);
       return page;
@@ -156,8 +159,8 @@ class PgStore final : public Store {
           " run AS (SELECT player, score, record FROM above UNION ALL SELECT $2::bigint, score, record FROM me"
           "  UNION ALL SELECT player, score, record FROM below),"
           " bounds AS (SELECT max(score)::bigint AS hi, min(score)::bigint AS lo FROM run)"
-          " SELECT 'e'::text AS kind, r.player, p.name, r.score::bigint AS a, r.record AS b"
-          "  FROM run r JOIN players p ON p.id = r.player"
+          " SELECT 'e'::text AS kind, r.player, (SELECT name FROM players WHERE id = r.player),"
+          "  r.score::bigint AS a, r.record AS b FROM run r"
           " UNION ALL SELECT 'c', NULL, NULL, c.key, c.n FROM score_counts c"
           "  WHERE c.board = $1 AND c.level = 0 AND c.key >= (SELECT lo FROM bounds) AND c.key <= (SELECT hi FROM "
           "bounds)"
@@ -261,6 +264,12 @@ class PgStore final : public Store {
       std::vector<CountDelta> deltas;
       for (const auto& [at, count] : counts) deltas.push_back({board, at.first, at.second, int(count)});
       applyDeltas(tx, deltas);
+      return 0;
+    });
+    // As after any import: the new rows' hint bits and visibility set at
+    // once, not by the first reads, and the planner's statistics anew.
+    run<pqxx::nontransaction>([](pqxx::nontransaction& tx) {
+      tx.exec("VACUUM (ANALYZE) players, records, bests, score_counts");
       return 0;
     });
   }
@@ -383,7 +392,11 @@ class PgStore final : public Store {
     ++open_;
     lock.unlock();
     try {
-      return std::make_unique<pqxx::connection>(url_);
+      auto c = std::make_unique<pqxx::connection>(url_);
+      // Every statement here is a lookup by its parameters: plan each once,
+      // not again at every run.
+      c->set_variable("plan_cache_mode", "force_generic_plan");
+      return c;
     } catch (...) {
       lock.lock();
       --open_;

@@ -342,6 +342,8 @@ class SqliteStore final : public Store {
         insertReset(delta, [&](Statement& s) {
           s.bind(1, board).bind(2, count.first.first).bind(3, count.first.second).bind(4, count.second);
         });
+      // The planner's statistics for the tables as they now are.
+      exec(db.db, "ANALYZE");
       return 0;
     });
   }

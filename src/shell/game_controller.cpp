@@ -111,7 +111,9 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   if (!engine) return nullptr;
   // Between the main screen and a game the new one fades up, never a cut;
   // the first screen of a run has nothing to come from.
+  bool handOver = false;
   if (isGameplayScreen(name) || name == "MainScreen") {
+    handOver = screenShown_;
     if (screenShown_) ScreenFade::play(scene());
     screenShown_ = true;
   }
@@ -131,7 +133,11 @@ plat::Node* GameController::SpawnUIScreen(const std::string& name, bool doAddToS
   // A game screen sizes its board and the held piece's scale for the
   // screen's shape itself (GameScreenLayout).
   screen->setActive(true);
+  // A game the main screen hands over to rises into place under the fade.
+  if (handOver && isGameplayScreen(name)) ScreenFade::enter(screen->findChild("GamePlay-Content"));
   if (doAddToStack) PushWindow(screen);
+  // The keys' ring moves to the new screen in the frame it opens.
+  if (plat::FocusRing* ring = focusRing_.get()) ring->setRoot(focusRoot());
   return screen;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/ease.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/ui_image.h"
@@ -11,6 +13,19 @@
 #include "templates/ui_builder.h"
 
 namespace varnel {
+
+void ScreenFade::enter(plat::Node* content) {
+  if (!content) return;
+  plat::Scene& scene = content->scene();
+  plat::Engine* engine = scene.engine();
+  if (!engine || PlaySettings::on(scene, PlaySettings::kReduceMotion)) return;
+  constexpr float kRise = 48, kFrom = 0.94f;
+  engine->tweens().stopAll(content, false);
+  content->setAnchoredPosition({0, -kRise});
+  content->setLocalScale({kFrom, kFrom, 1});
+  engine->tweens().moveAnchored(content, {0, 0}, kSeconds).setEase(plat::Ease::OutQuad);
+  engine->tweens().scale(content, {1, 1, 1}, kSeconds).setEase(plat::Ease::OutQuad);
+}
 
 void ScreenFade::play(plat::Scene& scene) {
   plat::Node* canvas = scene.find("EffectCanvas");

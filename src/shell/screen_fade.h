@@ -2,6 +2,7 @@
 #include "engine/component.h"
 
 namespace plat {
+class Node;
 class Scene;
 }
 
@@ -21,6 +22,10 @@ class ScreenFade : public plat::Component {
 
   // Starts the fade over the effects canvas; the veil is made the first time.
   static void play(plat::Scene& scene);
+  // A game's content comes up into place as the veil fades: a little low
+  // and small, rising and growing to rest in the fade's time. Nothing with
+  // "ReduceMotion".
+  static void enter(plat::Node* content);
   // How opaque the veil is now (0 once it has gone).
   float opacity() const;
 

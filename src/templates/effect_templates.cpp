@@ -109,6 +109,10 @@ plat::Node* blockBreak(plat::Scene& s, plat::Node* parent) {
   auto* mode = root->addComponent<ChangeEffectModeGame>();
   mode->box3D = breakVariant(s, root, "box3D", "shard")->ref();
   mode->hexa3D = breakVariant(s, root, "hexa3D", "shard_hex")->ref();
+  // In place of the fragments, with less motion asked for: the gem fades.
+  plat::Node* fade = ui::box(s, root, "Fade", {74, 74});
+  ui::image(fade, "");
+  fade->setActive(false);
   auto* end = root->addComponent<DestroyByTime>();
   end->hideObject = true;
   end->destroyTime = 1.0f;

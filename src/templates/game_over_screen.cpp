@@ -37,7 +37,7 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   };
 
   themed::title(&ui::text(s, panel, "Title", plat::tr("Game Over"), 64, {420, 100}, {-10, 380})->node());
-  ui::iconButton(s, panel, "CloseButton", "icon_close", 80, {250, 410}, call(&GameOver::OnCloseButtonPressed),
+  ui::iconButton(s, panel, "CloseButton", "icon_close", 88, {250, 410}, call(&GameOver::OnCloseButtonPressed),
                  plat::Color{0.78f, 0.26f, 0.32f, 1});
   themed::muted(
       &ui::text(s, panel, "ScoreLabel", plat::tr("Score"), 34, {400, 50}, {0, 290}, ui::palette().muted)->node());

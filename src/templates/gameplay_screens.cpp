@@ -558,7 +558,22 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   hand->setActive(false);
   if (plat::Node* pause = content->findChild("GamePause")) hand->setSiblingIndex(pause->siblingIndex());
 
+  // A line of words a step, where the boosters stand in a game.
+  plat::Node* line = ui::box(s, content, "HelpLine", {680, 88});
+  plat::Text* words =
+      ui::text(s, line, "Text", plat::Label(), 34, {680, 88}, {}, plat::Color::white(), plat::HAlign::Center);
+  themeText(&words->node(), plat::Color::white(), plat::Color{0.12f, 0.14f, 0.32f, 1});
+  line->rect().anchorMin = line->rect().anchorMax = {0.5f, 0.5f};
+  if (tray) line->setSiblingIndex(tray->siblingIndex());
+
   auto* help = root->addComponent<ClassicHelp_Gameplay>();
+  help->helpLine = words->ref<plat::Text>();
+  help->stepWords = hex ? std::array<plat::Msg, 3>{plat::tr("Drop the piece in the gap to complete a line"),
+                                                   plat::tr("Lines run along all three sides of the hexagon"),
+                                                   plat::tr("Complete two lines at once for more points")}
+                        : std::array<plat::Msg, 3>{plat::tr("Drop the piece in the gap to fill a row"),
+                                                   plat::tr("Columns clear too: fill this one"),
+                                                   plat::tr("Fill a row and a column at once for more points")};
   if (hex) {
     help->Help1List = hexHelpList(1);
     help->Help2List = hexHelpList(0);

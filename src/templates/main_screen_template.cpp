@@ -71,11 +71,23 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   main->txtBestScore =
       ui::text(s, best, "txtBestScore", plat::Label::number(0), 44, {200, 70}, {28, 0}, ui::palette().accent)
           ->ref<plat::Text>();
-  // Settings in the top corner, away from the play buttons; in a wide window
-  // the top left corner, over the title's free edge.
-  plat::Button* settings = ui::iconButton(s, top, "SettingsButton", "icon_settings", 84, {300, 170}, [r] {
+  // Settings in the screen's top right corner, away from the play buttons,
+  // below a notch; in a wide window the top left corner, however wide.
+  plat::Button* settings = ui::iconButton(s, root, "SettingsButton", "icon_settings", 84, {}, [r] {
     if (r) r->OnSettingsButtonPressed();
   });
+  {
+    plat::RectLayout& cog = settings->node().rect();
+    cog.anchorMin = cog.anchorMax = {1, 1};
+    cog.anchoredPosition = {-60, -70};
+    auto* cogSafe = settings->node().addComponent<ScreenSafeHelper>();
+    cogSafe->tallScreen = true;
+    cogSafe->ratio = safe->ratio;
+    plat::RectLayout wide = cog;
+    wide.anchorMin = wide.anchorMax = {0, 1};
+    wide.anchoredPosition = {70, -70};
+    settings->node().addComponent<plat::OrientationLayout>()->landscape.rect = wide;
+  }
 
   // The four mode cards, each with its highlight frame.
   plat::Node* grid = ui::box(s, root, "Modes", {480, 420});
@@ -148,8 +160,6 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
   // A wide window: the title, the best score and the service buttons on the
   // left, the modes, the board size and play on the right.
   plat::placeInLandscape(top, {-300, 80});
-  // Its place within the title's box, which stands at (-300, 80) there.
-  plat::placeInLandscape(&settings->node(), {-270, 210});
   plat::placeInLandscape(bottom, {-300, -250});
   plat::placeInLandscape(grid, {300, 170});
   plat::placeInLandscape(&size->node(), {300, -165});

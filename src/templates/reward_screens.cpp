@@ -87,6 +87,19 @@ plat::Node* secondChance(plat::Scene& s, plat::Node* parent) {
   plat::Button* no = ui::button(s, panel, "NoThanksButton", "button_pill_orange", {300, 84}, {0, -310},
                                 plat::tr("No thanks"), gated(&SecondChance::OnButtonNoThanksPressed));
   offer->btnNoThanks = no->ref<plat::Button>();
+  // A wide window: the ring on the left, the words and the buttons on the
+  // right, at full size.
+  plat::placeInLandscape(panel, {0, 10}, plat::Vec2{1000, 580}, 1);
+  const struct {
+    const char* path;
+    plat::Vec2 at;
+  } wide[] = {{"Title", {0, 210}},
+              {"Message", {200, 100}},
+              {"Countdown", {-250, -40}},
+              {"SecondChanceButton", {200, -40}},
+              {"NoThanksButton", {200, -170}}};
+  for (const auto& w : wide)
+    if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.at);
   return root;
 }
 

@@ -1,6 +1,10 @@
 #include "shell/settings_screens.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/button.h"
+#include "engine/canvas.h"
 #include "engine/engine.h"
 #include "engine/languages.h"
 #include "engine/node.h"
@@ -65,6 +69,23 @@ plat::Node* settings(plat::Scene& s, plat::Node* parent) {
     if (r) r->OnStatisticsPressed();
   });
   closeButton(s, panel, root, -400);
+  // A wide window: wide and low, the toggles, statistics and close on the
+  // left and the rows on the right, at full size, so every button is as
+  // large to tap as in a tall one.
+  plat::placeInLandscape(panel, {0, 10}, plat::Vec2{1000, 640}, 1);
+  const struct {
+    const char* path;
+    plat::Vec2 at;
+  } wide[] = {{"Title", {0, 245}},
+              {"Switches", {-250, 115}},
+              {"CloseButton", {-250, -135}},
+              {"ReduceMotionButton", {225, 135}},
+              {"HighContrastButton", {225, 30}},
+              {"LargeGemsButton", {225, -75}},
+              {"LanguageButton", {225, -180}}};
+  for (const auto& w : wide)
+    if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.at);
+  if (plat::Node* n = panel->findChild("StatisticsButton")) plat::placeInLandscape(n, {-245, -10}, plat::Vec2{400, 96});
   return root;
 }
 
@@ -95,6 +116,15 @@ plat::Node* languages(plat::Scene& s, plat::Node* parent) {
     screen->choices.push_back({code, b->ref<plat::Button>()});
   }
   closeButton(s, panel, root, -top + 75);
+  // A wide window: four columns at full size, low enough to fit.
+  const int wideRows = int(codes.size() + 3) / 4;
+  const float wideHeight = 250 + kRow * float(wideRows), wideTop = wideHeight / 2;
+  plat::placeInLandscape(panel, {0, 10}, plat::Vec2{1160, wideHeight}, 1);
+  if (plat::Node* n = panel->findChild("Title")) plat::placeInLandscape(n, {0, wideTop - 75});
+  for (int i = 0; i < int(codes.size()); ++i)
+    if (plat::Node* n = panel->findChild("Language_" + codes[size_t(i)]))
+      plat::placeInLandscape(n, {-405.0f + 270.0f * float(i % 4), wideTop - 175 - kRow * float(i / 4)});
+  if (plat::Node* n = panel->findChild("CloseButton")) plat::placeInLandscape(n, {0, -wideTop + 75});
   return root;
 }
 
@@ -153,6 +183,19 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
   screen->txtEmpty = empty->ref<plat::Text>();
   // Halfway between the chart and the panel's edge, clear of both.
   closeButton(s, panel, root, -360);
+  // A wide window: the page and its rows on the left, the chart and close
+  // on the right, the buttons at full size.
+  plat::placeInLandscape(panel, {0, 20}, plat::Vec2{1060, 600}, 1);
+  if (plat::Node* n = panel->findChild("Title")) plat::placeInLandscape(n, {0, 235});
+  if (plat::Node* n = panel->findChild("Page")) plat::placeInLandscape(n, {-255, 150}, plat::Vec2{264, 70});
+  if (plat::Node* n = panel->findChild("PreviousButton")) plat::placeInLandscape(n, {-445, 150});
+  if (plat::Node* n = panel->findChild("NextButton")) plat::placeInLandscape(n, {-65, 150});
+  for (int i = 0; i < StatisticsScreen::kRows; ++i)
+    if (plat::Node* n = panel->findChild(std::string("Row") + std::to_string(i)))
+      plat::placeInLandscape(n, {-255, 70 - float(i) * 52}, std::nullopt, 0.85f);
+  if (plat::Node* n = panel->findChild("ChartTitle")) plat::placeInLandscape(n, {260, 150});
+  if (plat::Node* n = panel->findChild("Chart")) plat::placeInLandscape(n, {260, 20}, std::nullopt, 0.85f);
+  if (plat::Node* n = panel->findChild("CloseButton")) plat::placeInLandscape(n, {260, -170});
   return root;
 }
 

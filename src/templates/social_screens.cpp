@@ -1,5 +1,6 @@
 // The rate-us prompt, the review dialog and the leaderboard screen.
 #include "engine/button.h"
+#include "engine/canvas.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -113,7 +114,7 @@ plat::Node* leaderboard(plat::Scene& s, plat::Node* parent) {
   auto* view = root->addComponent<LeaderboardScreen>();
   plat::Ref<LeaderboardScreen> r = view->ref<LeaderboardScreen>();
   themed::title(&ui::text(s, panel, "Title", plat::tr("Leaderboard"), 60, {420, 100}, {-10, 380})->node());
-  ui::iconButton(s, panel, "LeaderboardCloseButton", "icon_close", 80, {250, 410},
+  ui::iconButton(s, panel, "LeaderboardCloseButton", "icon_close", 88, {250, 410},
                  call(r, &LeaderboardScreen::OnCloseButtonPressed), plat::Color{0.78f, 0.26f, 0.32f, 1});
   view->boards.resize(2);
   view->boards[0].id = Constants::LeaderboardScoreIDClassic;
@@ -122,6 +123,12 @@ plat::Node* leaderboard(plat::Scene& s, plat::Node* parent) {
   view->boards[1].title = "Hexa";
   boardSection(s, panel, view->boards[0], plat::trc("mode", "Classic"), "icon_mode_classic", 300);
   boardSection(s, panel, view->boards[1], plat::trc("mode", "Hexa"), "icon_mode_hexa", -60);
+  // A wide window: the two boards side by side, at full size.
+  plat::placeInLandscape(panel, {0, 10}, plat::Vec2{1160, 580}, 1);
+  if (plat::Node* n = panel->findChild("Title")) plat::placeInLandscape(n, {-10, 215});
+  if (plat::Node* n = panel->findChild("LeaderboardCloseButton")) plat::placeInLandscape(n, {520, 245});
+  if (plat::Node* n = panel->findChild("ClassicBoard")) plat::placeInLandscape(n, {-280, -30});
+  if (plat::Node* n = panel->findChild("HexaBoard")) plat::placeInLandscape(n, {280, -30});
   return root;
 }
 

@@ -8,8 +8,10 @@
 #include "engine/physics2d.h"
 #include "engine/tween.h"
 #include "engine/ui_image.h"
+#include "engine/ui_text.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
+#include "presentation/play_settings.h"
 #include "shell/common_dialog.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
@@ -64,6 +66,26 @@ void ClassicHelp_Gameplay::start() {
   invoke("ChangeBlockColor", 0.1, [this] { ChangeBlockColor(); });
   if (plat::Node* hand = node().find("GamePlay-Content/img-hand")) handImage = hand->ref();
   invoke("HandAnimation", 1.0, [this] { HandAnimation(); });
+  showStepWords();
+}
+
+void ClassicHelp_Gameplay::update() {
+  // The hand rests while a piece is held, however it was taken.
+  if (GamePlay* gp = node().getComponent<GamePlay>(); gp && gp->holding()) StophandAnimation();
+}
+
+void ClassicHelp_Gameplay::showStepWords() {
+  const int s = step();
+  if (plat::Text* t = helpLine.get()) t->text = s >= 0 && s < 3 ? plat::Label(stepWords[size_t(s)]) : plat::Label();
+}
+
+void ClassicHelp_Gameplay::stepHand(plat::Node* hand, double delay) {
+  hand->setWorldPosition(blockPosition);
+  cancelInvoke("HandAtCell");
+  plat::Ref<plat::Node> h = hand->ref();
+  invoke("HandAtCell", delay + 1.0, [h, this] {
+    if (plat::Node* n = h.get()) n->setWorldPosition(targetPosition);
+  });
 }
 
 void ClassicHelp_Gameplay::onDestroy() {
@@ -210,7 +232,10 @@ void ClassicHelp_Gameplay::HandAnimation() {
     blockPosition = {first->worldPosition().x, first->worldPosition().y, 0};
   hand->setWorldPosition(blockPosition);
   hand->setActive(true);
-  engine->tweens().move(hand, targetPosition, 2.5).setDelay(1.0).setEase(plat::Ease::Linear);
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+    stepHand(hand, 1.0);
+  else
+    engine->tweens().move(hand, targetPosition, 2.5).setDelay(1.0).setEase(plat::Ease::Linear);
   invoke("RepeatHandAnimation", 4.5, [this] { RepeatHandAnimation(); });
 }
 
@@ -219,7 +244,10 @@ void ClassicHelp_Gameplay::RepeatHandAnimation() {
   plat::Engine* engine = scene().engine();
   if (!hand || !engine) return;
   hand->setWorldPosition(blockPosition);
-  engine->tweens().move(hand, targetPosition, 2.5).setDelay(0.5).setEase(plat::Ease::Linear);
+  if (PlaySettings::on(scene(), PlaySettings::kReduceMotion))
+    stepHand(hand, 0.5);
+  else
+    engine->tweens().move(hand, targetPosition, 2.5).setDelay(0.5).setEase(plat::Ease::Linear);
   invoke("RepeatHandAnimation", 4.0, [this] { RepeatHandAnimation(); });
 }
 
@@ -229,6 +257,7 @@ void ClassicHelp_Gameplay::StophandAnimation() {
   plat::Node* hand = handImage.get();
   if (!hand || !hand->activeSelf()) return;
   cancelInvoke("RepeatHandAnimation");
+  cancelInvoke("HandAtCell");
   if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(hand);
   hand->setActive(false);
 }
@@ -262,9 +291,11 @@ void ClassicHelp_Gameplay::ResetBlockContainer() {
     helpMode = "Both";
   }
   stepFinished_ = false;
+  showStepWords();
   // The last step's hand, if it still runs, makes way for the new one.
   cancelInvoke("HandAnimation");
   cancelInvoke("RepeatHandAnimation");
+  cancelInvoke("HandAtCell");
   if (plat::Node* hand = handImage.get()) {
     if (plat::Engine* engine = scene().engine()) engine->tweens().stopAll(hand);
     hand->setActive(false);

@@ -8,12 +8,14 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "engine/translation.h"
 #include "rules/board_model.h"
 #include "tutorial/help_patterns.h"
 
 namespace plat {
 class Node;
-}
+class Text;
+}  // namespace plat
 
 namespace varnel {
 
@@ -44,6 +46,9 @@ class ClassicHelp_Gameplay : public plat::Component {
     plat::Vec2 size{};
   };
   std::array<FramePose, 2> hexFrames{};
+  // One short line of words a step, shown in `helpLine`.
+  std::array<plat::Msg, 3> stepWords{};
+  plat::Ref<plat::Text> helpLine;
 
   void PlaceObject();
   void ChangeBlockColor();
@@ -63,9 +68,14 @@ class ClassicHelp_Gameplay : public plat::Component {
 
  protected:
   void start() override;
+  void update() override;
   void onDestroy() override;
 
  private:
+  void showStepWords();
+  // With less motion asked for the hand does not slide: it shows at the
+  // piece, then at the cell.
+  void stepHand(plat::Node* hand, double delay);
   bool hex() const;
   int step() const { return helpStepIndex(helpMode); }
   plat::Node* frame() const;

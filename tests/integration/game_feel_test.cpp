@@ -270,14 +270,19 @@ TEST_F(Feel, ClearingALineBreaksEachCellWithoutCreatingObjects) {
   putPiece(0, "Single");
   for (int c = 1; c < 8; ++c) fill(4, c, 2);
   run("frames 1");
-  // Press, drag and drop: the piece is gone the frame it lands.
+  // Press, drag and drop: the piece leaves its slot the frame it lands and
+  // only glides onto its cell before it goes.
   run("place 0 4 0");
-  const int before = nodeCount();
+  const plat::Node* settling = engine->scene().find("Settling");
+  ASSERT_NE(settling, nullptr);
+  EXPECT_EQ(dump().at("tray").at(0), nullptr);
+  const int before = nodeCount() - 1 - testing_support::nodesBelow(settling);
   EXPECT_EQ(activeBreakEffects(), 1) << "the first cell breaks in the frame of the drop";
   run("frames 12");
   EXPECT_EQ(gridOf(dump())[4], "........");
   EXPECT_EQ(activeBreakEffects(), 8);
-  EXPECT_EQ(nodeCount(), before);
+  EXPECT_EQ(engine->scene().find("Settling"), nullptr) << "gone once it has settled";
+  EXPECT_EQ(nodeCount(), before) << "the clear made no objects";
   run("wait 1.2");
   EXPECT_EQ(activeBreakEffects(), 0) << "every copy went back to the pool";
 }

@@ -160,6 +160,103 @@ INSTANTIATE_TEST_SUITE_P(
 namespace varnel {
 namespace {
 
+// A whole game with keys alone and not one key pressed in vain: each pick
+// takes its piece, each arrow moves the cursor a step of the shortest walk
+// the rules allow to where the piece goes (never off the board with any of
+// its cells), and each Enter drops it there. The game over screen the last
+// drop opens shows the focus ring from the start.
+class KeyGameNoWaste : public testing_support::GameFixture, public ::testing::WithParamInterface<KeyGameCase> {};
+
+TEST_P(KeyGameNoWaste, EveryKeyPressDoesSomething) {
+  const KeyGameCase& gc = GetParam();
+  boot(Boot{gc.mode, gc.board, gc.seed});
+  std::mt19937 random(static_cast<std::uint32_t>(gc.seed));
+  GamePlay* gp = GamePlay::instance();
+  ASSERT_NE(gp, nullptr);
+  const auto cursor = [&]() -> std::optional<Cell> {
+    const json c = dump().at("cursor");
+    if (c.is_null()) return std::nullopt;
+    return Cell{c[0].get<int>(), c[1].get<int>()};
+  };
+  int moves = 0, presses = 0, idle = 0;
+  json state = dump();
+  while (!state["over"].get<bool>()) {
+    ASSERT_LT(moves, 400) << "the game should end";
+    const GameState before = gp->state();
+    std::vector<std::pair<int, Cell>> options;
+    for (int s = 0; s < 3; ++s) {
+      const json& p = state["tray"][s];
+      if (p.is_null() || !p["drag"].get<bool>()) continue;
+      const Shape* shape = shapeIn(gp->setup(), before, s);
+      for (Cell c : before.board.cells())
+        if (shape && canPlace(before.board, *shape, c.row, c.col)) options.push_back({s, c});
+    }
+    if (options.empty() || gp->moveInProgress()) {
+      ASSERT_LT(++idle, 20) << "no piece fits but the game is not over";
+      run("frames 30");
+      state = dump();
+      continue;
+    }
+    idle = 0;
+    const auto [slot, goal] = options[random() % options.size()];
+    const Shape& shape = *shapeIn(gp->setup(), before, slot);
+    const std::string where = "move " + std::to_string(moves + 1);
+    run("key " + std::to_string(slot + 1));
+    ++presses;
+    ASSERT_EQ(gp->heldSlot(), slot) << where << ": the pick takes its piece";
+    std::optional<Cell> at = cursor();
+    ASSERT_TRUE(at.has_value()) << where;
+    ASSERT_TRUE(liesOnBoard(before.board, shape, *at)) << where << ": picked up wholly on the board";
+    // The shortest walk the rules give from there to the goal.
+    std::map<std::pair<int, int>, std::pair<Cell, CursorMove>> came;
+    std::vector<Cell> todo{*at};
+    came[{at->row, at->col}] = {*at, CursorMove::Left};
+    for (size_t i = 0; i < todo.size() && !came.count({goal.row, goal.col}); ++i)
+      for (CursorMove m : {CursorMove::Left, CursorMove::Right, CursorMove::Up, CursorMove::Down}) {
+        const Cell to = cursorStep(before.board, shape, todo[i], m);
+        if (came.emplace(std::make_pair(to.row, to.col), std::make_pair(todo[i], m)).second) todo.push_back(to);
+      }
+    ASSERT_TRUE(came.count({goal.row, goal.col})) << where << ": every place is reached with arrows";
+    std::vector<std::pair<CursorMove, Cell>> path;
+    for (Cell c = goal; !(c == *at);) {
+      const auto& [from, m] = came.at({c.row, c.col});
+      path.insert(path.begin(), {m, c});
+      c = from;
+    }
+    for (const auto& [m, next] : path) {
+      static const std::map<CursorMove, std::string> keys{
+          {CursorMove::Left, "left"}, {CursorMove::Right, "right"}, {CursorMove::Up, "up"}, {CursorMove::Down, "down"}};
+      run("key " + keys.at(m));
+      ++presses;
+      at = cursor();
+      ASSERT_TRUE(at && *at == next) << where << ": the arrow moved the cursor as the rules step it";
+      ASSERT_TRUE(liesOnBoard(before.board, shape, *at)) << where;
+    }
+    ASSERT_EQ(dump().at("cursor_fits"), true) << where;
+    run("key return");
+    ++presses;
+    const StepResult expected = drop(gp->setup(), before, slot, goal.row, goal.col);
+    EXPECT_EQ(gp->state().board, expected.state.board) << where << ": the drop landed";
+    EXPECT_EQ(gp->state().score, expected.state.score) << where;
+    state = dump();
+    EXPECT_TRUE(state["cursor"].is_null()) << where;
+    EXPECT_EQ(state["cursor_fits"], nullptr) << where;
+    ++moves;
+    run("frames 60");
+    state = dump();
+  }
+  EXPECT_GT(moves, 5);
+  EXPECT_GT(presses, 3 * moves - 1);
+  EXPECT_EQ(state["stack"].back(), "GameOver");
+  EXPECT_FALSE(state["focus"].is_null()) << "the keys ended the game: the ring is on the game over screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardsAndModes, KeyGameNoWaste,
+                         ::testing::Values(KeyGameCase{"Classic8", "classic", 8, 31},
+                                           KeyGameCase{"Classic10", "classic", 10, 37},
+                                           KeyGameCase{"Hexa", "hexa", 8, 41}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class KeyInput : public testing_support::GameFixture {};
 
 // Esc first puts the held piece back and keeps the game; the next Esc is the

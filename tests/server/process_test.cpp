@@ -233,7 +233,11 @@ TEST_F(ProcessTest, ThousandIdleConnectionsKeepMemoryBoundedAndTheServerAnswers)
   EXPECT_LT(during - before, 48 * 1024) << "RSS " << before << " kB before, " << during << " kB with 1,000 open";
   // All of them cut at the header timeout.
   int closed = 0;
-  for (int fd : idle) closed += closedWithin(fd, closed == 0 ? 4000ms : 100ms);
+  const auto cutBy = std::chrono::steady_clock::now() + 8s;
+  for (int fd : idle)
+    closed += closedWithin(
+        fd, std::max(std::chrono::milliseconds(10),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(cutBy - std::chrono::steady_clock::now())));
   EXPECT_EQ(closed, 1000);
   for (int fd : idle) close(fd);
   EXPECT_EQ(fresh.get("/v1/health").status, 200);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/peak_limiter.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
@@ -286,6 +288,64 @@ TEST(MixerAudioTest, NoDeviceFallsBackToSilentWithALogLine) {
   audio->playMusic(kMusic);
   EXPECT_EQ(audio->takePlayed(), std::vector<std::string>{"SFX_ButtonClick"});
   EXPECT_TRUE(audio->isMusicPlaying());
+}
+
+// ---- The limiter and the mix it guards.
+
+TEST(PeakLimiterTest, PassesOneSoundAndTurnsABurstDownUnderTheCeiling) {
+  constexpr int kRate = 1000;
+  PeakLimiter limiter(kRate, 2);
+  std::vector<float> quiet(2 * kRate), loud(2 * kRate);
+  for (int f = 0; f < kRate; ++f) {
+    const float v = std::sin(float(f) * 0.3f);
+    quiet[size_t(2 * f)] = quiet[size_t(2 * f + 1)] = 0.5f * v;
+    loud[size_t(2 * f)] = 3.0f * v;  // a dozen sounds on one peak
+    loud[size_t(2 * f + 1)] = -2.0f * v;
+  }
+  const std::vector<float> before = quiet;
+  limiter.process(quiet.data(), kRate);
+  EXPECT_EQ(quiet, before) << "a sound under the ceiling is not touched";
+  limiter.process(loud.data(), kRate);
+  float peak = 0;
+  for (float v : loud) peak = std::max(peak, std::fabs(v));
+  EXPECT_LE(peak, limiter.ceiling() + 1e-6f);
+  EXPECT_GT(peak, 0.8f * limiter.ceiling()) << "turned down, not silenced";
+  // After the burst the gain climbs back within its release.
+  std::vector<float> silence(2 * kRate, 0.0f);
+  limiter.process(silence.data(), kRate);
+  EXPECT_FLOAT_EQ(limiter.gain(), 1.0f);
+}
+
+// SDL's disk driver writes the mix to a file: twenty effects at once,
+// louder ones among them, never reach full scale in it.
+TEST(MixerAudioTest, TwentyEffectsAtOnceNeverReachFullScale) {
+  const fs::path file = fs::temp_directory_path() / ("varnel-mix-" + std::to_string(::getpid()) + ".raw");
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", file.c_str());
+    auto audio = openMixerAudio(shippedAssets());
+    ASSERT_EQ(dynamic_cast<SilentAudio*>(audio.get()), nullptr) << "no disk audio driver";
+    audio->playMusic(kMusic);
+    for (int i = 0; i < 20; ++i) audio->playEffect(kGameClips[size_t(i) % kGameClips.size()]);
+    // The driver writes as a device plays: the longest clips ring out.
+    SDL_Delay(1600);
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> samples;
+  float v = 0;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+  in.close();
+  std::error_code ec;
+  fs::remove(file, ec);
+  ASSERT_GT(samples.size(), 44100u) << "the mix was written";
+  float peak = 0;
+  int atFull = 0;
+  for (float s : samples) {
+    peak = std::max(peak, std::fabs(s));
+    atFull += std::fabs(s) >= 1.0f;
+  }
+  EXPECT_EQ(atFull, 0) << "samples at full scale";
+  EXPECT_GT(peak, 0.3f) << "the burst was heard";
 }
 
 }  // namespace

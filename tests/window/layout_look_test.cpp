@@ -37,9 +37,11 @@ struct Size {
   int w, h;
   bool landscape;
 };
-// The reference, two wide screens, and the tall windows the game used to
-// open on 720p and 1080p screens, where small type wrapped titles.
-const Size kSizes[] = {{720, 1280, false}, {1280, 720, true}, {1920, 1080, true}, {364, 648, false}, {546, 972, false}};
+// The reference, two wide screens, the tall windows the game used to open
+// on 720p and 1080p screens, where small type wrapped titles, and a phone
+// held either way.
+const Size kSizes[] = {{720, 1280, false}, {1280, 720, true}, {1920, 1080, true}, {364, 648, false},
+                       {546, 972, false},  {390, 844, false}, {844, 390, true}};
 
 bool inside(const plat::Node* n, const plat::Node* ancestor) {
   for (; n; n = n->parent())
@@ -150,7 +152,7 @@ class LayoutLook : public testing_support::LookFixture {
     SCOPED_TRACE(what);
     plat::Node* main = engine->scene().find("MainScreen");
     ASSERT_TRUE(main);
-    plat::Node* cog = main->find("Top/SettingsButton");
+    plat::Node* cog = main->find("SettingsButton");
     ASSERT_TRUE(cog && cog->activeInHierarchy());
     const plat::Rect box = screenRect(cog);
     std::function<void(const plat::Node*)> walk = [&](const plat::Node* n) {

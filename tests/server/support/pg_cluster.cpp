@@ -47,13 +47,14 @@ std::string findBin() {
 
 }  // namespace
 
-PgCluster* PgCluster::get(std::string* whyNot) {
+PgCluster* PgCluster::get(std::string* whyNot, bool* installed) {
   if (!tried) {
     tried = true;
     std::unique_ptr<PgCluster> c(new PgCluster());
     if (c->start(&failure)) instance = std::move(c);
   }
   if (!instance && whyNot) *whyNot = failure;
+  if (installed) *installed = !findBin().empty();
   return instance.get();
 }
 

@@ -10,8 +10,8 @@ namespace varnel::server::test {
 class PgCluster {
  public:
   // The one cluster of this process; null with `whyNot` set when PostgreSQL
-  // is not installed or would not start.
-  static PgCluster* get(std::string* whyNot);
+  // is not installed or would not start (`installed` says which).
+  static PgCluster* get(std::string* whyNot, bool* installed = nullptr);
   static void stopAll();
 
   // A new, empty database's connection URL.

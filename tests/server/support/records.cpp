@@ -10,24 +10,24 @@
 
 namespace varnel::server::test {
 
-MadeRecord makeRecord(const GameSpec& spec) {
-  const GameMode mode = modeFromName(spec.mode).value_or(GameMode::classic);
-  const BoardKind board = spec.board == 10  ? BoardKind::square10
-                          : spec.board == 8 ? BoardKind::square8
+MadeRecord makeRecord(const GamePlan& game) {
+  const GameMode mode = modeFromName(game.mode).value_or(GameMode::classic);
+  const BoardKind board = game.board == 10  ? BoardKind::square10
+                          : game.board == 8 ? BoardKind::square8
                                             : BoardKind::hex;
-  std::mt19937_64 pick(spec.seed * 7919 + 17 + std::uint64_t(spec.variant) * 1000003);
-  Game g = newRecordedGame(mode, board, spec.seed, {"test", spec.started, spec.daily});
-  const int limit = spec.maxMoves >= 0 ? spec.maxMoves : 5000;
+  std::mt19937_64 pick(game.seed * 7919 + 17 + std::uint64_t(game.variant) * 1000003);
+  Game played = newRecordedGame(mode, board, game.seed, {"test", game.started, game.daily});
+  const int limit = game.maxMoves >= 0 ? game.maxMoves : 5000;
   for (int i = 0; i < limit; ++i) {
-    const std::optional<Move> m = testing_support::pickMove(g, pick);
+    const std::optional<Move> m = testing_support::pickMove(played, pick);
     if (!m) break;
-    playMove(g, *m);
+    playMove(played, *m);
   }
   MadeRecord out;
-  out.json = encodeRecord(g.record);
-  out.score = g.record.score;
-  out.over = g.record.over;
-  out.moves = int(g.record.moves.size());
+  out.json = encodeRecord(played.record);
+  out.score = played.record.score;
+  out.over = played.record.over;
+  out.moves = int(played.record.moves.size());
   out.leaderboard = leaderboardName(mode, board);
   return out;
 }

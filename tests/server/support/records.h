@@ -8,7 +8,7 @@ namespace varnel::server::test {
 // A game for a test: played from its seed by the rule core's steps, as a
 // player might (support/seeded_play.h), to the end or for maxMoves moves,
 // and written down as its record.
-struct GameSpec {
+struct GamePlan {
   std::string mode = "classic";
   int board = 8;  // 8, 10; 0 for the hexagonal board
   std::uint64_t seed = 1;
@@ -26,7 +26,7 @@ struct MadeRecord {
   std::string leaderboard;
 };
 
-MadeRecord makeRecord(const GameSpec& spec);
+MadeRecord makeRecord(const GamePlan& game);
 // The same game said to have begun at another time: another record of the
 // same moves, which verifies the same way.
 std::string restamped(const std::string& json, const std::string& started);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "pg_cluster.h"
 
@@ -19,7 +20,9 @@ TempDir::~TempDir() {
 
 std::string newStoreUrl(const std::string& kind, const TempDir& dir, std::string* skip) {
   if (kind == "sqlite") return "sqlite:" + (dir.path() / "scores.sqlite").string();
-  PgCluster* pg = PgCluster::get(skip);
+  bool installed = false;
+  PgCluster* pg = PgCluster::get(skip, &installed);
+  if (!pg && installed) throw std::runtime_error("PostgreSQL is installed but its cluster did not start: " + *skip);
   return pg ? pg->newDatabase() : std::string();
 }
 

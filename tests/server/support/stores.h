@@ -23,7 +23,8 @@ class TempDir {
 inline const std::vector<std::string> kStoreKinds{"sqlite", "postgresql"};
 
 // A new empty store of that kind: its URL, or empty with `skip` saying why
-// (PostgreSQL not installed).
+// when PostgreSQL is not installed. An installed PostgreSQL that does not
+// start is a failure (std::runtime_error), not a reason to skip.
 std::string newStoreUrl(const std::string& kind, const TempDir& dir, std::string* skip);
 
 }  // namespace varnel::server::test
