@@ -583,7 +583,7 @@ void GamePlay::ResetGame() {
   SecondChance::isSecondChance = false;
   if (begun_) {
     // The tray deals the new game (BlockTrayManager::ResetGame).
-    start(freshGame(), stored_, false);
+    beginWith(freshGame(), stored_, false);
     setShownScore(0);
   }
 }

@@ -255,7 +255,7 @@ class GamePlay : public plat::Component,
   // changed outside the moves).
   void foldTime();
   // Begins `game`; the tray shows it now or deals it later (a restart).
-  void start(Game game, bool stored, bool showTray);
+  void beginWith(Game game, bool stored, bool showTray);
   // The cell records and pictures follow the new state (cells that changed
   // from `before`, but for the `held` ones, whose pictures wait for `show`),
   // and the game is stored.

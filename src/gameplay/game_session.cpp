@@ -115,9 +115,9 @@ Game GamePlay::freshGame() const {
   return g;
 }
 
-void GamePlay::beginGame(Game game, bool stored) { start(std::move(game), stored, true); }
+void GamePlay::beginGame(Game game, bool stored) { beginWith(std::move(game), stored, true); }
 
-void GamePlay::start(Game game, bool stored, bool showTray) {
+void GamePlay::beginWith(Game game, bool stored, bool showTray) {
   endShowings();
   if (BoomMode* boom = boomMode.get()) boom->ClearAllBoom();
   game_ = std::move(game);
