@@ -4,8 +4,15 @@
 // game played with the bare rule calls.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -196,6 +203,153 @@ void BM_BotGames_Classic8(benchmark::State& state) {
   state.counters["games"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BotGames_Classic8)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same games through the real program and its driver, a process a
+// game, as a script or a soak plays them: `varnel --headless --script -` on a
+// data folder on the disk (the real preference store, synced at every
+// move), the bot's commands over a pipe, one line each way. The game's CPU is
+// the child's own (user and system, the start and the store included, the
+// bot's side not), beside the same games played in this process; rounds
+// alternated.
+struct Child {
+  pid_t pid = -1;
+  FILE* in = nullptr;   // the program's standard input
+  FILE* out = nullptr;  // its standard output
+  std::string ask(const std::string& line) {
+    std::fputs((line + "\n").c_str(), in);
+    std::fflush(in);
+    std::string answer;
+    for (int c; (c = std::fgetc(out)) != EOF && c != '\n';) answer += char(c);
+    return answer;
+  }
+};
+
+extern "C" char** environ;
+
+Child startProgram(const std::vector<std::string>& args) {
+  int toChild[2], fromChild[2];
+  Child ch;
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return ch;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (posix_spawn(&ch.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) ch.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(toChild[0]);
+  close(fromChild[1]);
+  ch.in = fdopen(toChild[1], "w");
+  ch.out = fdopen(fromChild[0], "r");
+  return ch;
+}
+
+// Quits the program; its CPU seconds, negative when it did not end cleanly.
+double endProgram(Child& ch) {
+  ch.ask("quit");
+  std::fclose(ch.in);
+  std::fclose(ch.out);
+  int status = 0;
+  rusage used{};
+  wait4(ch.pid, &status, 0, &used);
+  const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? cpu : -1;
+}
+
+// playBot's policy over the pipe; the moves.
+int playBotThrough(Child& ch, int maxMoves = 600) {
+  int moves = 0, idle = 0;
+  json state = json::parse(ch.ask("dump"));
+  while (!state["over"].get<bool>() && moves < maxMoves && idle < 20) {
+    const auto grid = state["grid"].get<std::vector<std::string>>();
+    int slot = -1, row = -1, col = -1;
+    for (int s = 0; s < 3 && slot < 0; ++s) {
+      const json& p = state["tray"][s];
+      if (p.is_null() || !p["drag"].get<bool>()) continue;
+      for (int r = 0; r < int(grid.size()) && slot < 0; ++r)
+        for (int c = 0; c < int(grid[r].size()) && slot < 0; ++c)
+          if (fitsAt(grid, p["cells"], r, c)) slot = s, row = r, col = c;
+    }
+    if (slot < 0) {
+      ++idle;
+      ch.ask("frames 30");
+    } else {
+      ch.ask("place " + std::to_string(slot) + " " + std::to_string(row) + " " + std::to_string(col));
+      ch.ask("frames 20");
+      ++moves;
+    }
+    state = json::parse(ch.ask("dump"));
+  }
+  return moves;
+}
+
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+void BM_BotGames_Classic8_ThroughTheProgram(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "varnel-bot-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::filesystem::path dir = pattern;
+  const std::string data = (dir / "data").string();
+  // The guided first game is behind this store already.
+  {
+    Child setup = startProgram({VARNEL_BINARY, "--headless", "--script", "-", "--data-dir", data});
+    setup.ask("prefs set Classic_playedBefore 1");
+    setup.ask("prefs save");
+    endProgram(setup);
+  }
+  constexpr int kRounds = 7, kGames = 8;
+  std::vector<double> programMs, inProcessMs;
+  long moves = 0, games = 0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      double cpu = 0;
+      for (int g = 0; g < kGames; ++g) {
+        Child ch = startProgram({VARNEL_BINARY, "--headless", "--script", "-", "--data-dir", data, "--seed",
+                                 std::to_string(seed + std::uint64_t(g)), "--play", "classic", "--board", "8"});
+        moves += playBotThrough(ch);
+        ++games;
+        const double used = endProgram(ch);
+        if (used < 0) {
+          state.SkipWithError("the program did not end cleanly");
+          std::filesystem::remove_all(dir);
+          return;
+        }
+        cpu += used;
+      }
+      programMs.push_back(1000 * cpu / kGames);
+      const double c0 = processCpuSeconds();
+      for (int g = 0; g < kGames; ++g) playBotGame(seed + std::uint64_t(g));
+      inProcessMs.push_back(1000 * (processCpuSeconds() - c0) / kGames);
+      seed += kGames;
+    }
+  }
+  std::filesystem::remove_all(dir);
+  std::sort(programMs.begin(), programMs.end());
+  std::sort(inProcessMs.begin(), inProcessMs.end());
+  auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+  state.counters["game_cpu_ms"] = median(programMs);
+  state.counters["game_cpu_ms_lo"] = programMs.front();
+  state.counters["game_cpu_ms_hi"] = programMs.back();
+  state.counters["games_per_cpu_minute"] = 60000.0 / median(programMs);
+  state.counters["in_process_cpu_ms"] = median(inProcessMs);
+  state.counters["in_process_cpu_ms_lo"] = inProcessMs.front();
+  state.counters["in_process_cpu_ms_hi"] = inProcessMs.back();
+  state.counters["moves_per_game"] = double(moves) / double(std::max(games, 1L));
+}
+BENCHMARK(BM_BotGames_Classic8_ThroughTheProgram)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same kind of game with the bare rule calls: a random piece of the
 // catalogue at the first place it fits, lines cleared, until none fits.

@@ -6,6 +6,10 @@
 #   ${VARNEL_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/varnel-web}
 # A library already built (same Debian version, same recipe) is skipped.
 # Prints nothing but progress; the build logs stay in the cache's logs/.
+#   bash scripts/setup-web.sh [--list]
+# --list prints what it would do and does nothing: the missing Debian
+# packages ("package NAME"), the source line it would add to apt's sources
+# ("source LINE") and the libraries it would build ("library NAME").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
@@ -19,18 +23,44 @@ recipe=1
 
 # fonttools cuts the fonts to the characters the game shows, sox makes the
 # sound effects Ogg Vorbis, gzip and brotli precompress the site's files.
-need_packages emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core \
-  fonttools sox libsox-fmt-base gzip brotli
+web_packages=(emscripten cmake make build-essential tcl dpkg-dev chromium node-ws nodejs fonts-dejavu-core
+  fonttools sox libsox-fmt-base gzip brotli)
+# The libraries, as Debian's source packages; built in this order below.
+web_libraries=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer pugixml cli11 nlohmann-json3 sqlite3)
 
-# apt-get source needs a deb-src entry beside the Debian one.
-if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  debian_sources=/etc/apt/sources.list.d/debian.sources
+# apt-get source needs a deb-src entry beside the Debian one: the entry
+# added, as a file and its text, when there is none.
+debian_sources=/etc/apt/sources.list.d/debian.sources
+has_source_entry() { grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; }
+source_entry() {
   if [ -f "$debian_sources" ]; then
-    sed 's/^Types: deb$/Types: deb-src/' "$debian_sources" | as_root tee /etc/apt/sources.list.d/varnel-deb-src.sources >/dev/null
+    sed 's/^Types: deb$/Types: deb-src/' "$debian_sources"
   else
-    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee /etc/apt/sources.list.d/varnel-deb-src.list >/dev/null
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /'
   fi
-  as_root apt-get update -qq
+}
+source_entry_file() {
+  if [ -f "$debian_sources" ]; then echo /etc/apt/sources.list.d/varnel-deb-src.sources; else echo /etc/apt/sources.list.d/varnel-deb-src.list; fi
+}
+
+if [ "${1:-}" = "--list" ]; then
+  missing_packages "${web_packages[@]}" | sed 's/^/package /'
+  if ! has_source_entry; then
+    source_entry | grep -E '^(Types|URIs|Suites|deb-src)' | head -3 | tr '\n' ' ' | sed 's/ $//; s/^/source /'
+    echo
+  fi
+  for lib in "${web_libraries[@]}"; do
+    [ -n "$(ls "$prefix/.built/$lib" 2>/dev/null)" ] || echo "library $lib"
+  done
+  exit 0
+fi
+
+need_packages "${web_packages[@]}"
+
+if ! has_source_entry; then
+  source_entry | as_root tee "$(source_entry_file)" >/dev/null
+  echo "setup-web: added the Debian source entry $(source_entry_file) (for apt-get source)"
+  as_root apt-get "${apt_wait[@]}" update -qq
 fi
 
 # emcc runs on the machine's node, whose modules live here.

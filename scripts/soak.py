@@ -33,10 +33,12 @@ def line_bonus_ok(extra):
 class Launch:
     """One run of the program: one or more games, then quit."""
 
-    def __init__(self, binary, root, rng, index):
+    def __init__(self, binary, root, rng, index, data):
         self.rng = rng
         self.index = index
-        self.data = os.path.join(root, "data-%d" % (index % 3))  # launches come back to a data folder
+        # A worker's launches come back to its data folder, one after the
+        # other: the game refuses a second copy on a folder that one uses.
+        self.data = data
         os.makedirs(self.data, exist_ok=True)
         self.err = os.path.join(root, "stderr-%d.txt" % index)
         self.problems = []
@@ -285,7 +287,7 @@ def main():
             with lock:
                 index = next_index[0]
                 next_index[0] += 1
-            s = Launch(o.binary, root, random.Random(rng.randrange(1 << 62)), index)
+            s = Launch(o.binary, root, random.Random(rng.randrange(1 << 62)), index, os.path.join(root, "data-%d" % k))
             try:
                 s.play(time.time() + 600)
             except GameExited as e:

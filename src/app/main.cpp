@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/driver.h"
 #include "app/game_commands.h"
 #include "app/key_commands.h"
 #include "app/options.h"
 #include "engine/engine.h"
+#include "engine/error_window.h"
 #include "engine/headless_runner.h"
+#include "engine/instance_lock.h"
 #include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/window_loop.h"
@@ -51,32 +53,50 @@ void watchTerminateSignals() {
   sigaction(SIGINT, &sa, nullptr);
 }
 
-// The window's place between runs, a small file beside the preferences.
+// The window's place between runs, a small file of the state folder.
 std::optional<plat::WindowGeometry> readWindowGeometry(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  auto g = plat::WindowGeometry::parse(text.str());
+  const plat::FileText read = plat::readOwnFile(file);
+  if (read.missing) return std::nullopt;
+  if (!read.text) {
+    plat::Log::warn("Window settings in " + file.string() + " are not read (" + read.problem +
+                    "); the window opens at its default size");
+    return std::nullopt;
+  }
+  auto g = plat::WindowGeometry::parse(*read.text);
   if (!g)
     plat::Log::warn("Window settings in " + file.string() + " are unreadable; the window opens at its default size");
   return g;
 }
 
 void writeWindowGeometry(const std::filesystem::path& file, const plat::WindowGeometry& g) {
+  if (const std::string problem = plat::writeOwnFile(file, g.format()); !problem.empty())
+    plat::Log::warn("Cannot write the window settings to " + file.string() + ": " + problem);
+}
+
+// The window settings lived beside the preferences before: read from there
+// once, then kept in the state folder only.
+std::optional<plat::WindowGeometry> windowGeometryOf(const varnel::Options& o, const std::filesystem::path& file) {
+  const std::filesystem::path old = o.dataDir / "window.conf";
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path part = file.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::trunc);
-    out << g.format();
-    if (!out) {
-      plat::Log::warn("Cannot write the window settings to " + file.string());
-      return;
-    }
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) plat::Log::warn("Cannot write the window settings to " + file.string() + ": " + ec.message());
+  if (old == file || std::filesystem::exists(std::filesystem::symlink_status(file, ec)) ||
+      !std::filesystem::exists(std::filesystem::symlink_status(old, ec)))
+    return readWindowGeometry(file);
+  auto g = readWindowGeometry(old);
+  if (g) writeWindowGeometry(file, *g);
+  if (!plat::isLink(old) && std::filesystem::is_regular_file(old, ec)) std::filesystem::remove(old, ec);
+  plat::Log::info("Window settings moved from " + old.string() + " to " + file.string());
+  return g;
+}
+
+// What keeps the game from starting, where the player looks: always on
+// standard error, and for a window run in a message box, else (no dialog
+// program on the desktop) in a window of its own.
+int cannotStart(const std::string& problem, bool window) {
+  std::cerr << "Varnel cannot start: " << problem << "\n";
+  const plat::Label title = plat::tr("Varnel cannot start");
+  if (window && !plat::showErrorMessage(title, plat::Label::verbatim(problem)))
+    plat::showErrorWindow(title.str(), problem);
+  return 1;
 }
 
 // The engine with the game booted on it. When the assets cannot be played,
@@ -136,10 +156,33 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
+  plat::prepareWebScreen(*web);
   varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else
+  // Without a display there is nothing to show: said before anything is
+  // written (the offscreen driver SDL would fall back to runs unseen).
+  struct Display {
+    bool open = false;
+    ~Display() {
+      if (open) plat::closeDisplay();
+    }
+  } display;
+  if (!o.headless) {
+    if (const std::string problem = plat::openDisplay(); !problem.empty()) return cannotStart(problem, false);
+    display.open = true;
+  }
+  // One game per data folder: a second one would overwrite the first's moves.
+  plat::InstanceLock lock;
+  if (const auto taken = lock.take(o.dataDir); taken.outcome == plat::InstanceLock::Outcome::HeldElsewhere) {
+    return cannotStart("Varnel is already running on " + o.dataDir.string() + " (" + taken.problem +
+                           "). Switch to its window, or close it first.",
+                       !o.headless);
+  } else if (taken.outcome == plat::InstanceLock::Outcome::Unavailable) {
+    plat::Log::warn("No lock on the data folder (" + taken.problem +
+                    "); another copy of the game would not be noticed");
+  }
   std::unique_ptr<plat::Engine> engine;
   std::string problem;
   // What the game wrote without saving becomes durable when the program ends in order.
@@ -157,10 +200,13 @@ int main(int argc, char** argv) {
   if (!o.headless) {
     plat::WindowOptions wo;
     wo.size = o.screen;
-    const std::filesystem::path windowFile = o.dataDir / "window.conf";
-    wo.restore = readWindowGeometry(windowFile);
+    const std::filesystem::path windowFile = o.stateDir / "window.conf";
+    wo.restore = windowGeometryOf(o, windowFile);
     wo.onGeometry = [&](const plat::WindowGeometry& g) { writeWindowGeometry(windowFile, g); };
-    wo.spriteCacheDir = o.spriteCacheDir;
+    if (const std::string unusable = plat::ownFolder(o.spriteCacheDir); unusable.empty())
+      wo.spriteCacheDir = o.spriteCacheDir;
+    else
+      plat::Log::warn("Pictures are not cached between runs: " + unusable);
     if (o.quitAfterFirstFrame)
       wo.afterFirstPresent = [&engine] {
         plat::Log::info(firstFrameLine());
@@ -174,11 +220,7 @@ int main(int argc, char** argv) {
           return engine.get();
         },
         wo);
-    if (!problem.empty()) {
-      if (!plat::showErrorMessage(plat::tr("Varnel cannot start"), plat::Label::verbatim(problem)))
-        std::cerr << "Varnel cannot start: " << problem << "\n";
-      return 1;
-    }
+    if (!problem.empty()) return cannotStart(problem, true);
     return code;
   }
 

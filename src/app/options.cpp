@@ -17,6 +17,15 @@ std::filesystem::path defaultDataDir() {
   return std::filesystem::current_path() / ".varnel";
 }
 
+std::filesystem::path stateDir(const std::optional<std::filesystem::path>& givenDataDir) {
+  if (givenDataDir) return *givenDataDir;
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "varnel";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "state" / "varnel";
+  return std::filesystem::current_path() / ".varnel";
+}
+
 std::filesystem::path spriteCacheDir(const std::optional<std::filesystem::path>& givenDataDir) {
   // A run on a folder of its own (tests, a second profile) leaves the
   // player's cache alone.
@@ -67,7 +76,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
                      "exit 0 when all are valid, 1 when one is not")
           ->expected(1, -1)
           ->type_name("FILE...");
-  app.footer("Automation commands are described in docs/automation.md, records in docs/records.md.");
+  app.footer(
+      "The keys, the files and the environment are described in varnel(6); the automation commands and the game "
+      "records in automation.md and records.md among the game's documents.");
 
   try {
     app.parse(argc, argv);
@@ -145,7 +156,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
     return {std::nullopt, 2};
   }
   o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
-  o.spriteCacheDir = spriteCacheDir(dataDir.empty() ? std::nullopt : std::optional(std::filesystem::path(dataDir)));
+  const auto given = dataDir.empty() ? std::nullopt : std::optional(std::filesystem::path(dataDir));
+  o.stateDir = stateDir(given);
+  o.spriteCacheDir = spriteCacheDir(given);
   if (!script.empty()) o.script = script;
   if (!play.empty()) o.play = play;
   if (board) o.board = board;

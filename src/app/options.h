@@ -9,6 +9,7 @@ namespace varnel {
 
 struct Options {
   std::filesystem::path dataDir;
+  std::filesystem::path stateDir;             // the window's place between runs
   std::filesystem::path spriteCacheDir;       // rasterized pictures of window runs
   std::optional<std::pair<int, int>> screen;  // width, height in pixels
   std::optional<uint64_t> seed;
@@ -36,6 +37,10 @@ ParseOutcome parseOptions(int argc, const char* const* argv);
 // Where the preference store lives by default: $XDG_DATA_HOME/varnel, else
 // ~/.local/share/varnel.
 std::filesystem::path defaultDataDir();
+
+// Where the window's place is kept between runs: the data folder when one
+// was given, else $XDG_STATE_HOME/varnel, else ~/.local/state/varnel.
+std::filesystem::path stateDir(const std::optional<std::filesystem::path>& givenDataDir);
 
 // Where rasterized pictures are kept between runs: "sprite-cache" in the
 // data folder when one was given, else $XDG_CACHE_HOME/varnel/sprites, else

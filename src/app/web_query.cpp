@@ -12,6 +12,7 @@
 #include "board/block.h"
 #include "engine/engine.h"
 #include "gameplay/game_play.h"
+#include "shell/game_controller.h"
 
 namespace varnel {
 
@@ -58,6 +59,15 @@ std::string answer(const std::string& line) {
 void answerWebQueries(plat::Engine& engine) { g_engine = &engine; }
 
 }  // namespace varnel
+
+// The screen on top ("MainScreen", "GamePlay", ...), asked often by the
+// page to show its own buttons over the main screen only: cheaper than a dump.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* varnel_top_screen() {
+  const auto* gc = varnel::GameController::instance();
+  const std::vector<std::string> names = gc ? gc->stackNames() : std::vector<std::string>{};
+  varnel::g_answer = names.empty() ? std::string() : names.back();
+  return varnel::g_answer.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* varnel_query(const char* line) {
   varnel::g_answer = varnel::answer(line ? line : "");

@@ -16,22 +16,7 @@ std::vector<fs::path> Assets::candidates(const Search& search) {
     out.push_back(search.executableDir / "assets");
     out.push_back(search.executableDir / ".." / "share" / "varnel" / "assets");
   }
-  if (!search.sourceAssets.empty() && !search.buildDir.empty() && isInside(search.executableDir, search.buildDir))
-    out.push_back(search.sourceAssets);
   return out;
-}
-
-bool isInside(const fs::path& path, const fs::path& folder) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(path, ec);
-  const fs::path f = fs::weakly_canonical(folder, ec);
-  if (ec || f.empty()) return false;
-  auto pi = p.begin();
-  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
-    if (fi->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *pi != *fi) return false;
-  }
-  return true;
 }
 
 Assets Assets::locate(const Search& search) {
@@ -40,6 +25,10 @@ Assets Assets::locate(const Search& search) {
     std::error_code ec;
     if (fs::is_directory(p, ec)) {
       fs::path canon = fs::weakly_canonical(p, ec);
+      // Asked for another folder: the player hears which one is used instead.
+      if (!search.envValue.empty() && p != fs::path(search.envValue))
+        Log::warn("VARNEL_ASSETS is " + search.envValue + ", which is not a folder; using the assets in " +
+                  (ec ? p : canon).string());
       return Assets(ec ? p : canon);
     }
     if (!tried.empty()) tried += ", ";
@@ -61,11 +50,9 @@ Assets Assets::locate() {
 #endif
   Search s;
   if (const char* env = std::getenv("VARNEL_ASSETS")) s.envValue = env;
+  // A binary in the build tree finds the source tree's assets through the
+  // build tree's own "assets" link, so no path of the build is compiled in.
   s.executableDir = executableDir();
-#if defined(VARNEL_SOURCE_ASSETS) && defined(VARNEL_BUILD_DIR)
-  s.sourceAssets = VARNEL_SOURCE_ASSETS;
-  s.buildDir = VARNEL_BUILD_DIR;
-#endif
   return locate(s);
 }
 

@@ -14,18 +14,16 @@ class Assets {
   struct Search {
     std::string envValue;                 // VARNEL_ASSETS
     std::filesystem::path executableDir;  // folder of the running binary
-    std::filesystem::path sourceAssets;   // assets of the source tree
-    // The build tree: only a binary inside it may use the source tree's
-    // assets, so an installed one never does.
-    std::filesystem::path buildDir;
   };
 
   Assets() = default;
   explicit Assets(std::filesystem::path root) : root_(std::move(root)) {}
 
-  // Uses the environment, the running binary and the build's source tree.
+  // Uses the environment and the running binary's folder (in the build
+  // tree, "assets" there links to the source tree's).
   static Assets locate();
-  // Logs an error naming every place tried when none holds the folder.
+  // Logs an error naming every place tried when none holds the folder, and
+  // a warning when VARNEL_ASSETS is set but another folder is used.
   static Assets locate(const Search& search);
   static std::vector<std::filesystem::path> candidates(const Search& search);
   static std::filesystem::path executableDir();
@@ -41,8 +39,5 @@ class Assets {
   std::filesystem::path root_;
   std::string problem_;
 };
-
-// True when `path` lies inside `folder` (both made absolute first).
-bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace plat

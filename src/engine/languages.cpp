@@ -23,8 +23,6 @@ std::vector<fs::path> Languages::candidates(const Search& search) {
     out.push_back(search.executableDir / "locale");
     out.push_back(search.executableDir / ".." / "share" / "locale");
   }
-  if (!search.buildDir.empty() && isInside(search.executableDir, search.buildDir))
-    out.push_back(search.buildDir / "locale");
   return out;
 }
 
@@ -44,9 +42,6 @@ fs::path Languages::locateFolder() {
   Search s;
   if (const char* env = std::getenv("VARNEL_LOCALEDIR")) s.envValue = env;
   s.executableDir = Assets::executableDir();
-#ifdef VARNEL_BUILD_DIR
-  s.buildDir = VARNEL_BUILD_DIR;
-#endif
   return locateFolder(s);
 #endif
 }

@@ -30,10 +30,11 @@ class Languages {
 
   // Places looked at for the locale folder, in order; empty entries are skipped.
   struct Search {
-    std::string envValue;                 // VARNEL_LOCALEDIR
-    std::filesystem::path executableDir;  // folder of the running binary
-    // The build tree: a binary inside it uses the catalogues built there.
-    std::filesystem::path buildDir;
+    std::string envValue;  // VARNEL_LOCALEDIR
+    // Folder of the running binary. In the build tree the catalogues are
+    // built into "locale" beside the game, and the tests' and benchmarks'
+    // folders link to it, so no path of the build is compiled in.
+    std::filesystem::path executableDir;
   };
   static std::vector<std::filesystem::path> candidates(const Search& search);
   // The first candidate folder that exists; empty when none does.

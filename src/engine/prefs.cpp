@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/own_files.h"
 
 namespace plat {
 
@@ -108,7 +109,8 @@ void PrefStore::open() {
     if (!moveAside(result.reason)) return;
     result = tryOpen();
   }
-  if (result.status == OpenStatus::Unusable && readWithoutWriting(result.reason)) return;
+  const bool linkedFolder = file_.has_parent_path() && isLink(file_.parent_path());
+  if (result.status == OpenStatus::Unusable && !linkedFolder && readWithoutWriting(result.reason)) return;
   if (result.status != OpenStatus::Ok) {
     db_.reset();
     values_.clear();
@@ -149,6 +151,15 @@ bool PrefStore::readWithoutWriting(const std::string& why) {
 
 PrefStore::OpenResult PrefStore::tryOpen() {
   std::error_code ec;
+  // Nothing is written through a link: a linked folder is not used, and a
+  // link in the file's place (or a companion's) is moved aside like a
+  // damaged file, leaving what it points to as it was.
+  if (file_.has_parent_path() && isLink(file_.parent_path()))
+    return {OpenStatus::Unusable, "its folder " + file_.parent_path().string() + " is a link"};
+  if (isLink(file_)) return {OpenStatus::Damaged, "it is a link"};
+  for (const char* suffix : kCompanions)
+    if (isLink(withSuffix(file_, suffix)))
+      return {OpenStatus::Damaged, std::string("its ") + suffix + " file is a link"};
   const fs::file_status status = fs::status(file_, ec);
   const bool existed = fs::exists(status);
   // A directory or anything else in the file's place is moved aside like a
@@ -164,7 +175,8 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   }
 
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
     std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -186,8 +198,14 @@ PrefStore::OpenResult PrefStore::tryOpen() {
   if (sqlite3_db_readonly(raw, "main") == 1) return {OpenStatus::Unusable, "the file is read-only"};
   {
     // WAL: a commit is in the log file when save() returns, safe from the
-    // process ending; save() or sync() then syncs the log to the disk.
+    // process ending; save() or sync() then syncs the log to the disk. The
+    // page's files live in memory and are copied out whole after each save
+    // (web/shell.js): one file, with its journal in memory, is the least to copy.
+#ifdef __EMSCRIPTEN__
+    Statement journal(raw, "PRAGMA journal_mode = MEMORY");
+#else
     Statement journal(raw, "PRAGMA journal_mode = WAL");
+#endif
     if (!journal.ok()) return failure(journal.code());
     rc = journal.step();
     if (rc != SQLITE_ROW) return failure(rc);
@@ -212,12 +230,21 @@ PrefStore::OpenResult PrefStore::readStore(sqlite3* raw, std::map<std::string, V
   };
 
   {
-    Statement check(raw, "PRAGMA integrity_check(1)");
+    // A value the table's check refuses (a real, a blob, written by another
+    // program) is a row the reader below skips, not a damaged file; any
+    // other finding is damage.
+    Statement check(raw, "PRAGMA integrity_check(1000)");
     if (!check.ok()) return failure(check.code());
-    rc = check.step();
-    if (rc != SQLITE_ROW) return failure(rc);
-    std::string verdict = check.text(0);
-    if (verdict != "ok") return {OpenStatus::Damaged, "integrity check failed: " + verdict};
+    int findings = 0;
+    while ((rc = check.step()) == SQLITE_ROW) {
+      const std::string verdict = check.text(0);
+      if (verdict == "ok") break;
+      ++findings;
+      const bool skippedRow =
+          verdict.rfind("CHECK constraint failed in prefs", 0) == 0 || verdict.rfind("NULL value in prefs.", 0) == 0;
+      if (!skippedRow || findings >= 1000) return {OpenStatus::Damaged, "integrity check failed: " + verdict};
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(rc);
   }
 
   hasTable = false;
@@ -284,7 +311,8 @@ bool PrefStore::moveAside(const std::string& reason) {
   }
 
   std::error_code ec;
-  fs::rename(file_, target, ec);
+  // Only a companion may be there (a link in a log's place).
+  if (fs::exists(fs::symlink_status(file_))) fs::rename(file_, target, ec);
   if (ec) {
     Log::error("Preferences: " + file_.string() + " is damaged (" + reason + ") and could not be moved to " +
                target.string() + ": " + ec.message() + "; keeping preferences in memory only");

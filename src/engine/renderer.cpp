@@ -78,8 +78,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surf
       registry_(sprites),
       options_(options),
       background_(options.background),
-      sprites_(
-          std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes, options.spriteCacheDir)),
+      sprites_(std::make_unique<SpriteTextureCache>(renderer, sprites, options.spriteBudgetBytes,
+                                                    options.spriteCacheDir, options.spriteDiskBudgetBytes)),
       textTextures_(options.textBudgetBytes),
       ttf_(fontLibrary()) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -169,8 +169,8 @@ bool Renderer::resizeOffscreen(int width, int height) {
   renderer_ = r;
   surface_ = s;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  sprites_ =
-      std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes, options_.spriteCacheDir);
+  sprites_ = std::make_unique<SpriteTextureCache>(renderer_, registry_, options_.spriteBudgetBytes,
+                                                  options_.spriteCacheDir, options_.spriteDiskBudgetBytes);
   return true;
 }
 

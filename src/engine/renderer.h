@@ -51,6 +51,8 @@ class Renderer {
     size_t textBudgetBytes = 16u << 20;
     // Rasterized pictures are kept here between runs; empty: memory only.
     std::filesystem::path spriteCacheDir;
+    // The folder is held to this many bytes, the least recently used going first.
+    size_t spriteDiskBudgetBytes = SpriteTextureCache::kDiskBudget;
     // Keep what has not changed for a while at the bottom of the picture in
     // a texture and draw only the rest on it (the picture stays the same).
     bool layerCache = true;

@@ -14,7 +14,8 @@ namespace plat {
 // clang-format off
 #define VARNEL_TTF_CALLS(F) \
   F(TTF_Init) F(TTF_Quit) F(TTF_OpenFontRW) F(TTF_CloseFont) F(TTF_SetFontStyle) \
-  F(TTF_SizeUTF8) F(TTF_FontLineSkip) F(TTF_FontAscent) F(TTF_RenderUTF8_Blended)
+  F(TTF_SizeUTF8) F(TTF_FontLineSkip) F(TTF_FontAscent) F(TTF_RenderUTF8_Blended) \
+  F(TTF_RenderUTF8_Blended_Wrapped)
 
 #define VARNEL_MIXER_CALLS(F) \
   F(Mix_Init) F(Mix_Quit) F(Mix_OpenAudio) F(Mix_CloseAudio) F(Mix_AllocateChannels) \

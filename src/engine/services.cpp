@@ -49,7 +49,11 @@ bool LocalServices::openLink(const std::string& url) {
 }
 
 ShareResult LocalServices::share(const ShareIntent& intent) {
-  // The desktop has no share sheet: the text goes on the clipboard.
+  if (system_().showShareSheet(intent.text)) {
+    Log::info("Share sheet: " + intent.text);
+    return ShareResult::Shown;
+  }
+  // No share sheet (the desktop, most desktop browsers): the clipboard.
   Log::info("Copy to clipboard: " + intent.text);
   return system_().setClipboardText(intent.text) ? ShareResult::Copied : ShareResult::Failed;
 }

@@ -60,6 +60,12 @@ class SystemAccess {
   virtual ~SystemAccess() = default;
   virtual bool openUrl(const std::string& url) = 0;
   virtual bool setClipboardText(const std::string& text) = 0;
+  // The system's share sheet with the text; false where there is none (the
+  // desktop), and the text goes on the clipboard instead.
+  virtual bool showShareSheet(const std::string& text) {
+    (void)text;
+    return false;
+  }
 };
 
 // SDL's browser and clipboard; the clipboard needs the video subsystem.

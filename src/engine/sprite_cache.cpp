@@ -1,9 +1,16 @@
 #include "engine/sprite_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,31 +23,46 @@
 #include <SDL_image.h>
 
 #include "engine/log.h"
+#include "engine/own_files.h"
 #include "engine/png_file.h"
 
 namespace plat {
 
 SpriteTextureCache::SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegistry& sprites, size_t budgetBytes,
-                                       std::filesystem::path diskDir)
-    : renderer_(renderer), sprites_(sprites), textures_(budgetBytes), diskDir_(std::move(diskDir)) {}
+                                       std::filesystem::path diskDir, size_t diskBudgetBytes)
+    : renderer_(renderer),
+      sprites_(sprites),
+      textures_(budgetBytes),
+      diskDir_(std::move(diskDir)),
+      diskBudget_(diskBudgetBytes) {}
+
+SpriteTextureCache::~SpriteTextureCache() {
+  // What this run wrote, within the folder's budget for the next.
+  if (diskWritten_ > 0) pruneDisk(diskDir_, diskBudget_);
+}
 
 namespace {
 
-// A raster file: this header, then w * h pixels of four bytes, rows packed.
-// The rasterizer may round the size it was asked for, so both are kept.
+// A raster file: this header, then the w * h pixels of four bytes, rows
+// packed, compressed with zlib. The rasterizer may round the size it was
+// asked for by a pixel, so both are kept.
 struct RasterHeader {
   char magic[8];
-  std::uint32_t askedW, askedH, w, h, format, reserved;
-  std::uint64_t sum;  // of the pixels
+  std::uint32_t askedW, askedH, w, h, format, packed;  // packed: bytes after the header
+  std::uint64_t sum;                                   // of the pixels
 };
-constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '2', 0};
-constexpr std::uint32_t kMaxRasterSide = 4 * SpriteTextureCache::kMaxSide;
+constexpr const char* kRasterExtension = ".pxz";
 
 std::uint64_t fnv1a(const void* data, size_t n, std::uint64_t h = 1469598103934665603ull) {
   auto* p = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
+
+#ifndef __EMSCRIPTEN__  // the page keeps no rasters
+constexpr char kRasterMagic[8] = {'V', 'R', 'N', 'L', 'P', 'X', '3', 0};
+// How far the rasterizer's size may be from the one asked.
+constexpr std::uint32_t kRounding = 2;
 
 // Four lanes of eight bytes: a raster is megabytes and is summed on every
 // read, so the lanes keep the multiplier busy.
@@ -59,45 +81,82 @@ std::uint64_t pixelSum(const unsigned char* p, size_t n) {
   return h;
 }
 
+bool readAll(int fd, void* into, size_t n) {
+  auto* p = static_cast<char*>(into);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= size_t(got);
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 std::filesystem::path SpriteTextureCache::diskFile(const std::filesystem::path& dir, std::string_view svg, int w,
                                                    int h) {
   char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(svg.data(), svg.size())),
-                w, h);
+  std::snprintf(name, sizeof name, "%016llx-%dx%d%s", static_cast<unsigned long long>(fnv1a(svg.data(), svg.size())), w,
+                h, kRasterExtension);
   return dir / name;
 }
 
 SDL_Surface* SpriteTextureCache::readRaster(const std::filesystem::path& file, int w, int h,
                                             std::vector<unsigned char>& pixels, bool& damaged) {
   damaged = false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;  // not made yet
+#ifndef __EMSCRIPTEN__
+  // Not through a link, and never waiting on a pipe.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    damaged = errno != ENOENT;  // not made yet, or something else in its place
+    return nullptr;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // The header is checked against the size asked and the file's length
+  // before anything is allocated: a file cannot make the game take memory.
+  struct stat st {};
   RasterHeader head{};
-  bool ok = in.read(reinterpret_cast<char*>(&head), sizeof head) &&
-            std::memcmp(head.magic, kRasterMagic, sizeof kRasterMagic) == 0 && head.askedW == std::uint32_t(w) &&
-            head.askedH == std::uint32_t(h) && head.w > 0 && head.h > 0 && head.w <= kMaxRasterSide &&
-            head.h <= kMaxRasterSide && SDL_BYTESPERPIXEL(head.format) == 4;
+  const std::uint32_t maxW = std::uint32_t(w) + kRounding, maxH = std::uint32_t(h) + kRounding;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) > sizeof head &&
+            readAll(fd, &head, sizeof head) && std::memcmp(head.magic, kRasterMagic, sizeof kRasterMagic) == 0 &&
+            head.askedW == std::uint32_t(w) && head.askedH == std::uint32_t(h) && head.w > 0 && head.h > 0 &&
+            head.w <= maxW && head.h <= maxH && SDL_BYTESPERPIXEL(head.format) == 4 &&
+            std::uint64_t(st.st_size) == sizeof head + std::uint64_t(head.packed);
   const size_t bytes = ok ? size_t(head.w) * size_t(head.h) * 4 : 0;
+  ok = ok && head.packed <= compressBound(uLong(bytes));
   if (ok) {
+    std::vector<unsigned char> packed(head.packed);
     pixels.resize(bytes);
-    ok = in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(bytes)) &&
-         in.peek() == std::char_traits<char>::eof() && head.sum == pixelSum(pixels.data(), bytes);
+    uLongf unpacked = uLongf(bytes);
+    ok = readAll(fd, packed.data(), packed.size()) &&
+         uncompress(pixels.data(), &unpacked, packed.data(), uLong(packed.size())) == Z_OK && unpacked == bytes &&
+         head.sum == pixelSum(pixels.data(), bytes);
   }
   if (!ok) {
     damaged = true;
+    pixels = {};
     return nullptr;
   }
+  // Used: the least recently used rasters are the ones pruned.
+  ::futimens(fd, nullptr);
   return SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), int(head.w), int(head.h), 32, int(head.w) * 4, head.format);
+#else
+  (void)file, (void)w, (void)h, (void)pixels;
+  return nullptr;  // the page keeps no rasters
+#endif
 }
 
 std::string SpriteTextureCache::writeRaster(const std::filesystem::path& file, int askedW, int askedH,
-                                            SDL_Surface* surface) {
+                                            SDL_Surface* surface, size_t& written) {
+  written = 0;
+#ifndef __EMSCRIPTEN__
   if (surface->format->BytesPerPixel != 4) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return ec.message();
   const int w = surface->w, h = surface->h;
   std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
   SDL_LockSurface(surface);
@@ -113,26 +172,62 @@ std::string SpriteTextureCache::writeRaster(const std::filesystem::path& file, i
   head.h = std::uint32_t(h);
   head.format = surface->format->format;
   head.sum = pixelSum(pixels.data(), pixels.size());
-  // Written aside and renamed, so a reader never sees half a file; the
-  // name is the writer's own, as pictures are rasterized side by side.
+  // Pictures are mostly flat colour and see-through: the fastest level
+  // already packs them to a fraction.
+  std::string bytes(sizeof head + compressBound(uLong(pixels.size())), '\0');
+  uLongf packed = uLongf(bytes.size() - sizeof head);
+  if (compress2(reinterpret_cast<Bytef*>(bytes.data() + sizeof head), &packed, pixels.data(), uLong(pixels.size()),
+                Z_BEST_SPEED) != Z_OK)
+    return "compressing a raster failed";
+  head.packed = std::uint32_t(packed);
+  std::memcpy(bytes.data(), &head, sizeof head);
+  bytes.resize(sizeof head + packed);
+  // The part file's name is the writer's own, as pictures are rasterized side by side.
   static std::atomic<unsigned> parts{0};
-  std::filesystem::path part = file;
-  part += ".part" + std::to_string(::getpid()) + "-" + std::to_string(parts++);
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&head), sizeof head);
-    out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
-    if (!out) {
-      std::filesystem::remove(part, ec);
-      return "writing " + part.string() + " failed";
-    }
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) {
-    std::filesystem::remove(part, ec);
-    return "renaming " + part.string() + " failed";
-  }
+  const std::string suffix = ".part" + std::to_string(::getpid()) + "-" + std::to_string(parts++);
+  if (std::string problem = writeOwnFile(file, bytes, suffix); !problem.empty()) return problem;
+  written = bytes.size();
   return {};
+#else
+  (void)file, (void)askedW, (void)askedH, (void)surface;
+  return "the page keeps no rasters";
+#endif
+}
+
+size_t SpriteTextureCache::pruneDisk(const std::filesystem::path& dir, size_t budgetBytes) {
+  namespace fs = std::filesystem;
+  struct Entry {
+    fs::file_time_type used;
+    std::uintmax_t size;
+    fs::path path;
+  };
+  std::vector<Entry> entries;
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec || !fs::is_regular_file(st)) continue;
+    const fs::path& p = it->path();
+    const fs::file_time_type used = fs::last_write_time(p, ec);
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) continue;
+    // A part file an ended run left behind (a writer renames its own at once).
+    if (p.filename().string().find(".part") != std::string::npos) {
+      if (now - used > std::chrono::minutes(10)) fs::remove(p, ec);
+      continue;
+    }
+    entries.push_back({used, size, p});
+    total += size;
+  }
+  if (total <= budgetBytes) return size_t(total);
+  // Oldest use first; what a run before this version left goes the same way.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  for (const Entry& e : entries) {
+    if (total <= budgetBytes) break;
+    if (fs::remove(e.path, ec)) total -= e.size;
+  }
+  return size_t(total);
 }
 
 int SpriteTextureCache::bucket(float px) {
@@ -200,13 +295,20 @@ SpriteTextureCache::Raster SpriteTextureCache::makeRaster(const std::string& svg
   if (!out.surface)
     out.error = IMG_GetError();
   else if (!cached.empty() && keep)
-    out.diskError = writeRaster(cached, w, h, out.surface);
+    out.diskError = writeRaster(cached, w, h, out.surface, out.written);
   return out;
 }
 
 SDL_Texture* SpriteTextureCache::take(const SpriteInfo& info, int longSide, Raster& raster,
                                       const std::filesystem::path& cached) {
   if (raster.damaged) Log::error("Sprites: the cached raster " + cached.string() + " is damaged; it is made again");
+  // A run that resizes a lot keeps writing: the folder is held to its
+  // budget as it goes, not only at the end.
+  diskWritten_ += raster.written;
+  if (raster.written > 0 && diskWritten_ - prunedAt_ > diskBudget_ / 4) {
+    prunedAt_ = diskWritten_;
+    pruneDisk(diskDir_, diskBudget_);
+  }
   if (!raster.diskError.empty() && !diskFailed_) {
     diskFailed_ = true;  // logged once; the run goes on without the folder
     Log::error("Sprites: cannot keep rasters in " + diskDir_.string() + ": " + raster.diskError);

@@ -18,16 +18,20 @@ namespace plat {
 // size they are drawn at, rounded up to a size step so that resizing or a
 // scale animation does not rasterize every frame; least recently used
 // rasters go once the byte budget is spent. With a disk folder, rasters are
-// kept there too, named by the picture's content and the pixel size, so a
-// later run reads them instead of rasterizing; a damaged file is ignored and
-// written again.
+// kept there too, compressed, named by the picture's content and the pixel
+// size, so a later run reads them instead of rasterizing; a damaged file is
+// ignored and written again, and the folder is held to its own budget.
 class SpriteTextureCache {
  public:
   static constexpr int kMinSide = 16;
   static constexpr int kMaxSide = 2048;
+  static constexpr size_t kDiskBudget = 64u << 20;
 
+  // The disk folder is held to diskBudgetBytes, the least recently used
+  // rasters going first.
   SpriteTextureCache(SDL_Renderer* renderer, const SpriteRegistry& sprites, size_t budgetBytes = 96u << 20,
-                     std::filesystem::path diskDir = {});
+                     std::filesystem::path diskDir = {}, size_t diskBudgetBytes = kDiskBudget);
+  ~SpriteTextureCache();
   SpriteTextureCache(const SpriteTextureCache&) = delete;
   SpriteTextureCache& operator=(const SpriteTextureCache&) = delete;
 
@@ -67,6 +71,10 @@ class SpriteTextureCache {
   int readFromDisk() const { return readFromDisk_; }
   // The disk folder's file for a picture's text at a pixel size.
   static std::filesystem::path diskFile(const std::filesystem::path& dir, std::string_view svg, int w, int h);
+  // Removes the least recently used files of the folder (read or written
+  // last the longest ago) until the rest fit in budgetBytes, and part files
+  // an ended run left; the bytes left.
+  static size_t pruneDisk(const std::filesystem::path& dir, size_t budgetBytes);
 
   size_t bytes() const { return textures_.bytes(); }
   size_t count() const { return textures_.size(); }
@@ -91,6 +99,7 @@ class SpriteTextureCache {
       damaged = o.damaged;
       error.swap(o.error);
       diskError.swap(o.diskError);
+      written = o.written;
       return *this;
     }
     ~Raster() { SDL_FreeSurface(surface); }
@@ -100,6 +109,7 @@ class SpriteTextureCache {
     bool damaged = false;   // the disk's file was there but unusable
     std::string error;      // why the picture did not rasterize
     std::string diskError;  // why it could not be kept on the disk
+    size_t written = 0;     // bytes written to the disk
   };
   struct SvgSize {
     int w = 0, h = 0;
@@ -113,8 +123,9 @@ class SpriteTextureCache {
   SDL_Texture* finish(const SpriteInfo& info, int longSide, SDL_Surface* surface);
   static SDL_Surface* readRaster(const std::filesystem::path& file, int w, int h, std::vector<unsigned char>& pixels,
                                  bool& damaged);
-  // Empty, or why the file could not be written.
-  static std::string writeRaster(const std::filesystem::path& file, int askedW, int askedH, SDL_Surface* surface);
+  // Empty, or why the file could not be written; the bytes written.
+  static std::string writeRaster(const std::filesystem::path& file, int askedW, int askedH, SDL_Surface* surface,
+                                 size_t& written);
   const std::string* svgText(const SpriteInfo& info);
   void failOnce(std::string_view name, const std::string& why);
 
@@ -126,6 +137,8 @@ class SpriteTextureCache {
   std::set<std::string, std::less<>> failed_;
   std::filesystem::path diskDir_;
   bool diskFailed_ = false;  // logged once; the run goes on without the folder
+  size_t diskBudget_;
+  size_t diskWritten_ = 0, prunedAt_ = 0;
   int rasterized_ = 0, readFromDisk_ = 0;
 };
 

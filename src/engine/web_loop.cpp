@@ -32,12 +32,33 @@ EM_JS(void, markFirstFrame, (), { performance.mark('varnel-first-frame'); });
 EM_JS(void, webStoreChanged, (), { Module.varnelWeb.storeChanged(); });
 EM_JS(int, webOpenUrl, (const char* url), { return Module.varnelWeb.openUrl(UTF8ToString(url)) ? 1 : 0; });
 EM_JS(int, webCopyText, (const char* text), { return Module.varnelWeb.copyText(UTF8ToString(text)) ? 1 : 0; });
+EM_JS(int, webShareText, (const char* text), { return Module.varnelWeb.shareText(UTF8ToString(text)) ? 1 : 0; });
+// Where the last mouse press was on the canvas, in the window's units: SDL
+// gives a press the place of the last move, and a press may come with none.
+EM_JS(int, webPressPoint, (int width, int height, float* xy), {
+  var p = Module.varnelWeb.pressPoint(width, height);
+  if (!p) return 0;
+  HEAPF32[xy >> 2] = p[0];
+  HEAPF32[(xy >> 2) + 1] = p[1];
+  return 1;
+});
+// The screen's safe area insets (CSS env(safe-area-inset-*)) in the
+// window's units: top, right, bottom, left.
+EM_JS(void, webSafeInsets, (float* insets), {
+  var v = Module.varnelWeb.safeInsets();
+  for (var i = 0; i < 4; i++) HEAPF32[(insets >> 2) + i] = v[i];
+});
 
-// Links open in a new tab; a share goes to the browser's clipboard.
+EM_JS(int, webInnerWidth, (), { return Math.round(window.innerWidth); });
+EM_JS(int, webInnerHeight, (), { return Math.round(window.innerHeight); });
+
+// Links open in a new tab; a share goes to the browser's share sheet where
+// it has one, else to its clipboard.
 class WebSystemAccess : public SystemAccess {
  public:
   bool openUrl(const std::string& url) override { return webOpenUrl(url.c_str()) != 0; }
   bool setClipboardText(const std::string& text) override { return webCopyText(text.c_str()) != 0; }
+  bool showShareSheet(const std::string& text) override { return webShareText(text.c_str()) != 0; }
 };
 
 struct WebLoop {
@@ -75,8 +96,15 @@ struct WebLoop {
     if (w <= 0 || h <= 0 || (w == width && h == height)) return;
     width = w;
     height = h;
+    followSafeArea(engine, w, h);
     engine.resize(w, h);
     mustDraw = true;
+  }
+
+  Vec2 pressPoint(const SDL_MouseButtonEvent& b) const {
+    float xy[2];
+    if (webPressPoint(width, height, xy)) return Vec2{xy[0], xy[1]};
+    return Vec2{float(b.x), float(b.y)};
   }
 
   Vec2 fingerPoint(const SDL_TouchFingerEvent& f) const { return Vec2{f.x * float(width), f.y * float(height)}; }
@@ -87,7 +115,7 @@ struct WebLoop {
       // The mouse SDL makes of a touch is dropped: the finger itself is the pointer.
       case SDL_MOUSEBUTTONDOWN:
         if (ev.button.which != SDL_TOUCH_MOUSEID && !fingerDown && ev.button.button == SDL_BUTTON_LEFT)
-          input.pushPointerDown(Vec2{float(ev.button.x), float(ev.button.y)});
+          input.pushPointerDown(pressPoint(ev.button));
         break;
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which != SDL_TOUCH_MOUSEID && !fingerDown && ev.button.button == SDL_BUTTON_LEFT)
@@ -234,6 +262,26 @@ const char* onUnload(int, const void*, void*) {
 }
 
 }  // namespace
+
+void prepareWebScreen(Engine& engine) {
+  const int w = webInnerWidth(), h = webInnerHeight();
+  if (w <= 0 || h <= 0) return;
+  engine.resize(w, h);
+  followSafeArea(engine, w, h);
+}
+
+void followSafeArea(Engine& engine, int width, int height) {
+  float in[4] = {0, 0, 0, 0};
+  webSafeInsets(in);
+  const float top = std::max(0.0f, in[0]), right = std::max(0.0f, in[1]), bottom = std::max(0.0f, in[2]),
+              left = std::max(0.0f, in[3]);
+  if (top + right + bottom + left <= 0) {
+    engine.screen().resetSafeArea();
+    return;
+  }
+  engine.screen().setSafeArea(
+      Rect{left, top, std::max(1.0f, float(width) - left - right), std::max(1.0f, float(height) - top - bottom)});
+}
 
 bool runWebLoop(Engine& engine, const std::string& title) {
   // A touch is the finger only: no mouse made of it, no touch made of the mouse.

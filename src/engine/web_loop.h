@@ -14,4 +14,12 @@ class Engine;
 // Returns false when no canvas could be opened.
 bool runWebLoop(Engine& engine, const std::string& title);
 
+// The screen as the page has it before the game starts: the browser
+// window's size and its safe area (the screen's safe-area insets, where the
+// page draws under a notch or a home bar), so the first screens lay out for
+// them; the loop follows both as the window changes.
+void prepareWebScreen(Engine& engine);
+// The safe area of a window of width x height from the page's insets.
+void followSafeArea(Engine& engine, int width, int height);
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -257,6 +258,30 @@ std::pair<int, int> defaultWindowSize(int displayW, int displayH) {
   return {std::max(180, int(w)), std::max(320, int(h))};
 }
 
+std::string openDisplay() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  auto none = [&](const std::string& why) {
+    if ((!x || !*x) && (!wayland || !*wayland))
+      return "there is no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set; " + why +
+             "). Start the game from a desktop session.";
+    return "the display " + std::string(x && *x ? x : wayland) + " cannot be reached (" + why +
+           "). Start the game from a desktop session.";
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return none(SDL_GetError());
+  // Drivers that show nothing count only when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") &&
+      !(asked && std::string(asked).find(driver) != std::string::npos)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return none("only SDL's " + driver + " driver started");
+  }
+  return {};
+}
+
+void closeDisplay() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
 bool showErrorMessage(const Label& title, const Label& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.str().c_str(), text.str().c_str(), nullptr) == 0;
 }
@@ -317,14 +342,31 @@ int runWindow(const EngineBuilder& build, const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  // The place and size while the window is neither maximized nor fullscreen.
+  // The place and size while the window is neither maximized nor fullscreen;
+  // the place is the window's own here and its frame's when reported.
   WindowGeometry geometry;
   SDL_GetWindowPosition(window, &geometry.x, &geometry.y);
   geometry.width = size.first;
   geometry.height = size.second;
   geometry.maximized = restored && restored->maximized;
+  // A window manager puts the frame where the window was asked to be, and
+  // the window inside it: the frame's corner is the place to come back to.
+  // Its borders as last seen while windowed (a fullscreen window has none).
+  int borderTop = 0, borderLeft = 0;
+  auto noteBorders = [&] {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      borderTop = top;
+      borderLeft = left;
+    }
+  };
   auto report = [&] {
-    if (options.onGeometry) options.onGeometry(geometry);
+    noteBorders();
+    WindowGeometry framed = geometry;
+    framed.x -= borderLeft;
+    framed.y -= borderTop;
+    if (options.onGeometry) options.onGeometry(framed);
   };
   auto setFullscreen = [&](bool on) {
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -438,6 +480,7 @@ int runWindow(const EngineBuilder& build, const WindowOptions& options) {
               if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 geometry.x = ev.window.data1;
                 geometry.y = ev.window.data2;
+                noteBorders();
               }
               break;
             case SDL_WINDOWEVENT_MAXIMIZED: geometry.maximized = true; break;

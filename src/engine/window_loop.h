@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "engine/label.h"
 
 #include "engine/label.h"
 
@@ -12,8 +13,9 @@ namespace plat {
 
 class Engine;
 
-// Where the window was: its place and size while neither fullscreen nor
-// maximized, and whether it was either.
+// Where the window was: its place (the top left corner of its frame, as a
+// window manager places it; the window itself when there is no frame) and
+// size while neither fullscreen nor maximized, and whether it was either.
 struct WindowGeometry {
   int x = 0, y = 0, width = 0, height = 0;
   bool maximized = false;
@@ -64,9 +66,18 @@ using EngineBuilder = std::function<Engine*()>;
 // fill options.iconFile: it is read after the builder has returned.
 int runWindow(const EngineBuilder& build, const WindowOptions& options);
 
+// Connects to the display a window run needs (SDL's video); empty when
+// there is one, else a sentence for the player. Debian's SDL would fall
+// back to an offscreen driver and run unseen: that counts as none unless
+// SDL_VIDEODRIVER asks for it. Each success is matched by closeDisplay().
+std::string openDisplay();
+void closeDisplay();
+
 // A message box for what keeps the game from starting; false when none
-// could be shown (no display).
+// could be shown (no display, no dialog program on a desktop that needs one).
 bool showErrorMessage(const Label& title, const Label& text);
+
+// (error_window.h draws it in a window of the game's own.)
 
 // The window size used when none is given or remembered: on a wide
 // display a 16:9 window of at most 80 % of it, on a tall one the largest

@@ -303,8 +303,10 @@ plat::Sequence GamePlay::CountScoreTo(int target) {
       if ((t = txtScore.get())) t->node().setLocalScale({scoreScale, scoreScale, 1});
       co_return;
     }
-    // Big jumps (a resumed game) still take a moment, not minutes.
-    shown += std::max(5, (target - shown) / 40);
+    // Big jumps (a resumed game) still take a moment, not minutes. Counted
+    // wide: a score near the top of the range must not wrap past it.
+    const long long step = std::max<long long>(5, (static_cast<long long>(target) - shown) / 40);
+    shown = static_cast<int>(std::min<long long>(static_cast<long long>(shown) + step, target));
   }
   if ((t = txtScore.get())) {
     t->text = plat::Label::number(std::max(target, shownScore_));

@@ -396,7 +396,7 @@ Showing* GamePlay::shown(const Move& move, const StepResult& r, const BoardModel
         for (Cell c : ev.filled) board->startMotion(c, BlockManager::CellMotion::Settle);
       plat::Node* piece = tray ? tray->pieceInSlot(move.slot) : nullptr;
       playSfx(scene(), "SFX_BlockPlace");
-      startSequence(CountScoreTo(scoreBefore + ev.piecePoints));
+      startSequence(CountScoreTo(addPoints(scoreBefore, ev.piecePoints)));
       for (auto& h : hintColorBlocks)
         if (auto* img = h.get()) img->color = plat::Color::white();
       hintColorBlocks.clear();

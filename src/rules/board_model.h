@@ -49,6 +49,12 @@ class BoardModel {
   // piece whose picture has no id still occupies its cells.
   void fill(int r, int c, int gemId);
   void clearCell(int r, int c) { setGem(r, c, 0); }
+  // Empties the cells of `bits` (a cleared line's, say) at once.
+  void clearCells(const GridBits& bits) {
+    const GridBits gone = bits & filled_;
+    filled_ = andNot(filled_, gone);
+    gone.forEach([this](int bit) { gems_[std::size_t(bit)] = 0; });
+  }
   // Empties every cell.
   void clearAll();
 

@@ -1,5 +1,7 @@
 #include "rules/game_state.h"
 
+#include <array>
+
 #include <algorithm>
 
 #include "rules/probability_pool.h"
@@ -108,6 +110,8 @@ void emptyCell(GameState& st, MoveEvents& ev, Cell c) {
 
 // Finds and clears the full lines; their points and their bombs go at once.
 void clearFullLines(const GameSetup& setup, GameState& st, MoveEvents& ev) {
+  // Most moves complete nothing: asked a grid row at a time first.
+  if (fullLineCells(setup.lines, st.board.filledBits()).none()) return;
   ev.lines = findLines(st.board, setup.lines);
   if (ev.lines.empty()) return;
   clearLines(st.board, ev.lines);
@@ -129,9 +133,56 @@ void settleVerdict(const GameSetup& setup, GameState& st, MoveEvents& ev) {
 
 StepResult refused(const GameState& state) { return {state, MoveEvents{}}; }
 
+// Undo points come and go once a move (each step makes one and the state
+// it replaces lets the last one go), so their blocks are kept for the next
+// on this thread instead of going back to the heap. A few are plenty: a
+// game keeps one at a time.
+class UndoBlocks {
+ public:
+  static constexpr std::size_t kKept = 8;
+  ~UndoBlocks() {
+    for (std::size_t i = 0; i < count_; ++i) ::operator delete(blocks_[i]);
+  }
+  void* take(std::size_t bytes) {
+    if (bytes == size_ && count_ > 0) return blocks_[--count_];
+    return ::operator new(bytes);
+  }
+  void give(void* block, std::size_t bytes) {
+    if (size_ == 0) size_ = bytes;
+    if (bytes == size_ && count_ < kKept) {
+      blocks_[count_++] = block;
+      return;
+    }
+    ::operator delete(block);
+  }
+
+ private:
+  std::array<void*, kKept> blocks_{};
+  std::size_t count_ = 0, size_ = 0;
+};
+
+UndoBlocks& undoBlocks() {
+  thread_local UndoBlocks blocks;
+  return blocks;
+}
+
+template <class T>
+struct UndoAllocator {
+  using value_type = T;
+  UndoAllocator() = default;
+  template <class U>
+  UndoAllocator(const UndoAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(undoBlocks().take(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { undoBlocks().give(p, n * sizeof(T)); }
+  template <class U>
+  friend bool operator==(const UndoAllocator&, const UndoAllocator<U>&) {
+    return true;
+  }
+};
+
 // The state to go back to: this one, without an undo point of its own.
 std::shared_ptr<const GameState> undoPoint(const GameState& state) {
-  auto point = std::make_shared<GameState>(state);
+  auto point = std::allocate_shared<GameState>(UndoAllocator<GameState>{}, state);
   point->undo.reset();
   return point;
 }
@@ -254,9 +305,11 @@ StepResult drop(const GameSetup& setup, const GameState& state, int slot, int ro
   st.undo = undoPoint(state);
 
   ev.gem = gemOf(setup, state.tray[size_t(slot)]);
-  for (Cell c : cellsCovered(*shape, row, col))
+  for (const Offset& o : shape->cells) {
+    const Cell c{row + o.row, col + o.col};
     if (st.board.isEmptyCell(c.row, c.col) && std::find(ev.filled.begin(), ev.filled.end(), c) == ev.filled.end())
       ev.filled.push_back(c);
+  }
   placeShape(st.board, *shape, row, col, ev.gem);
   ev.piecePoints = int(shape->cells.size());
   st.score = addPoints(st.score, ev.piecePoints);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -110,12 +111,53 @@ struct GameState {
   bool sameGame(const GameState& other) const;
 };
 
+// The cells a dropped piece filled, in the piece's order. Kept in place up
+// to kInline cells (more than any catalogue piece has), so a step that
+// clears no line allocates nothing for them.
+class CellList {
+ public:
+  static constexpr std::size_t kInline = 32;
+  CellList() {}  // the inline cells stay unset until pushed
+  CellList(const CellList& o) : size_(o.size_), heap_(o.heap_) {
+    if (heap_.empty()) std::copy(o.begin(), o.end(), inline_);
+  }
+  CellList& operator=(const CellList& o) {
+    if (this != &o) {
+      size_ = o.size_;
+      heap_ = o.heap_;
+      if (heap_.empty()) std::copy(o.begin(), o.end(), inline_);
+    }
+    return *this;
+  }
+  void push_back(Cell c) {
+    if (size_ < kInline && heap_.empty()) {
+      inline_[size_++] = c;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + size_);
+    heap_.push_back(c);
+    ++size_;
+  }
+  const Cell* begin() const { return heap_.empty() ? inline_ : heap_.data(); }
+  const Cell* end() const { return begin() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Cell& operator[](std::size_t i) const { return begin()[i]; }
+
+ private:
+  union {
+    Cell inline_[kInline];
+  };
+  std::size_t size_ = 0;
+  std::vector<Cell> heap_;
+};
+
 // What a step did, in the order the screen shows it.
 struct MoveEvents {
   bool accepted = false;
   // The drop.
   int slot = -1;
-  std::vector<Cell> filled;
+  CellList filled;
   int gem = 0;
   int piecePoints = 0;
   // Full lines, in check order; their cells are already empty in the new state.

@@ -45,6 +45,13 @@ class GridBits {
     }
     return -1;
   }
+  // Highest set bit, or -1 when empty.
+  constexpr int highest() const {
+    for (int i = 3; i >= 0; --i) {
+      if (w_[i]) return i * 64 + 63 - std::countl_zero(w_[i]);
+    }
+    return -1;
+  }
   // The 16 bits of one grid row, column 0 in bit 0.
   constexpr std::uint16_t row(int r) const { return static_cast<std::uint16_t>(w_[r >> 2] >> ((r & 3) * 16)); }
   constexpr void setRow(int r, std::uint16_t bits) {

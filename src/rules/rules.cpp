@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -43,8 +44,6 @@ bool cornerFor(const ShapeFootprint& fp, int row, int col, int& top, int& left) 
   left = col + fp.minCol;
   return top >= 0 && left >= 0 && top + fp.height <= GridBits::kSide && left + fp.width <= GridBits::kStride;
 }
-
-Cell cellOf(int bit) { return {bit / GridBits::kStride, bit % GridBits::kStride}; }
 
 }  // namespace
 
@@ -118,7 +117,9 @@ LineSet LineSet::forBoard(const BoardModel& board, const std::vector<RowColumnDa
                           const std::vector<RowColumnData>& family2) {
   LineSet set;
   auto keep = [&set](Candidate&& cand) {
-    if (!cand.cells.empty()) set.candidates_.push_back(std::move(cand));
+    if (cand.cells.empty()) return;
+    set.masks_.push_back(cand.mask);
+    set.candidates_.push_back(std::move(cand));
   };
   for (int r = 0; r < board.rows(); ++r) {
     Candidate cand{LineKind::Row, {}, {}};
@@ -138,6 +139,10 @@ LineSet LineSet::forBoard(const BoardModel& board, const std::vector<RowColumnDa
         cand.mask.set(GridBits::index(r, c));
       }
       keep(std::move(cand));
+    }
+    if (board.cellCount() == board.rows() * board.cols()) {
+      set.rectRows_ = board.rows();
+      set.rectCols_ = board.cols();
     }
   } else {
     for (const RowColumnData& walk : family1) keep(walkCandidate(board, walk, LineKind::Walk1));
@@ -200,8 +205,21 @@ LineCounts countFullLines(const BoardModel& board, const LineSet& lines) {
 
 GridBits fullLineCells(const LineSet& lines, const GridBits& occupied) {
   GridBits lit;
-  for (const LineSet::Candidate& cand : lines.candidates()) {
-    if (occupied.contains(cand.mask)) lit |= cand.mask;
+  if (const int rows = lines.rectangleRows()) {
+    // A whole rectangle: its full rows, and its full columns as the rows' AND.
+    const std::uint16_t whole = static_cast<std::uint16_t>((1u << lines.rectangleCols()) - 1);
+    std::uint16_t columns = whole;
+    for (int r = 0; r < rows; ++r) {
+      const std::uint16_t row = occupied.row(r) & whole;
+      columns &= row;
+      if (row == whole) lit.setRow(r, whole);
+    }
+    if (columns)
+      for (int r = 0; r < rows; ++r) lit.setRow(r, lit.row(r) | columns);
+    return lit;
+  }
+  for (const GridBits& mask : lines.masks()) {
+    if (occupied.contains(mask)) lit |= mask;
   }
   return lit;
 }
@@ -226,12 +244,84 @@ GridBits fullGridLineCells(const LineSet& lines, const GridBits& occupied) {
 
 namespace {
 
-// Box corners where every cell of the piece lands on an empty cell.
-GridBits fitCorners(const GridBits& empty, const ShapeFootprint& fp) {
-  if (!fp.valid) return {};
-  GridBits corners = fp.cornerGuard & empty.shiftedDown(fp.shifts.front());
-  for (std::size_t i = 1; i < fp.shifts.size() && corners.any(); ++i) corners &= empty.shiftedDown(fp.shifts[i]);
+// The box corners in grid rows 4k to 4k + 3 (one word of the grid) where the
+// piece fits `empty`: each of the piece's cells, as a shift of the empty
+// cells, rules corners out, four rows at a time, and the block stops as soon
+// as none is left. A shift that carries a row's last columns into the next
+// row's first ones only reaches corners the box's width rules out anyway.
+// The empty cells as the grid's words with two empty ones after them (a
+// shift reads past the last row without a test), and the last row with an
+// empty cell: worked out once for the tray's three pieces.
+struct EmptyWords {
+  std::array<std::uint64_t, 6> w{};
+  int lastRow = -1;
+  explicit EmptyWords(const GridBits& bits) {
+    for (std::size_t i = 0; i < 4; ++i) w[i] = bits.words()[i];
+    const int last = bits.highest();
+    lastRow = last < 0 ? -1 : last / GridBits::kStride;
+  }
+};
+
+std::uint64_t cornersInBlock(const EmptyWords& empty, const ShapeFootprint& fp, int block) {
+  const std::uint64_t cols = (std::uint64_t{1} << (GridBits::kStride - fp.width + 1)) - 1;
+  std::uint64_t ok = cols * 0x0001000100010001ull;
+  for (const int shift : fp.shifts) {
+    const std::size_t word = std::size_t(block + shift / 64);
+    const int bits = shift % 64;
+    // The high word's part, shifted in two steps so that bits == 0 takes none of it.
+    ok &= (empty.w[word] >> bits) | ((empty.w[word + 1] << 1) << (63 - bits));
+    if (!ok) break;
+  }
+  return ok;
+}
+
+// Blocks of four rows a corner can take: the piece's box below the last row
+// with an empty cell holds none.
+int cornerBlocks(const EmptyWords& empty, const ShapeFootprint& fp) {
+  const int rows = empty.lastRow + 1 - fp.height + 1;
+  return rows <= 0 ? 0 : (rows + 3) / 4;
+}
+
+GridBits fitCorners(const GridBits& emptyBits, const ShapeFootprint& fp) {
+  GridBits corners;
+  if (!fp.valid) return corners;
+  const EmptyWords empty(emptyBits);
+  for (int block = 0, blocks = cornerBlocks(empty, fp); block < blocks; ++block) {
+    const std::uint64_t ok = cornersInBlock(empty, fp, block);
+    for (int r = 0; r < 4; ++r) corners.setRow(4 * block + r, static_cast<std::uint16_t>(ok >> (16 * r)));
+  }
   return corners;
+}
+
+// The first corner in row-major order (false: none), four rows at a time.
+bool firstCorner(const EmptyWords& empty, const ShapeFootprint& fp, int& top, int& left) {
+  if (!fp.valid) return false;
+  for (int block = 0, blocks = cornerBlocks(empty, fp); block < blocks; ++block)
+    if (const std::uint64_t ok = cornersInBlock(empty, fp, block)) {
+      const int bit = 64 * block + std::countr_zero(ok);
+      top = bit / GridBits::kStride;
+      left = bit % GridBits::kStride;
+      return true;
+    }
+  return false;
+}
+
+// Whether the piece fits anywhere, row by row: a yes/no on a board that is
+// mostly open comes from its first rows, where a row of cells a step costs
+// least.
+bool fitsSomewhere(const GridBits& empty, const ShapeFootprint& fp) {
+  if (!fp.valid) return false;
+  const int last = empty.highest();
+  const int rows = last < 0 ? 0 : last / GridBits::kStride + 1 - fp.height + 1;
+  for (int top = 0; top < rows; ++top) {
+    unsigned ok = (1u << (GridBits::kStride - fp.width + 1)) - 1;
+    for (const int shift : fp.shifts) {
+      ok &= unsigned(empty.row(top + shift / GridBits::kStride)) >> (shift % GridBits::kStride);
+      if (!ok) break;
+    }
+    if (ok) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -244,13 +334,14 @@ GridBits fitAnchors(const BoardModel& board, const Shape& shape) {
 }
 
 bool fitsAnywhere(const BoardModel& board, const Shape& shape) {
-  return fitCorners(board.emptyBits(), *FootprintOf(shape)).any();
+  return fitsSomewhere(board.emptyBits(), *FootprintOf(shape));
 }
 
 std::optional<Cell> firstFit(const BoardModel& board, const Shape& shape) {
-  const int bit = fitAnchors(board, shape).lowest();
-  if (bit < 0) return std::nullopt;
-  return cellOf(bit);
+  const FootprintOf footprint(shape);
+  int top = 0, left = 0;
+  if (!firstCorner(EmptyWords(board.emptyBits()), *footprint, top, left)) return std::nullopt;
+  return Cell{top - footprint->minRow, left - footprint->minCol};
 }
 
 TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray) {
@@ -259,7 +350,7 @@ TrayFit trayFit(const BoardModel& board, const std::array<const Shape*, 3>& tray
   for (std::size_t i = 0; i < tray.size(); ++i) {
     if (!tray[i]) continue;
     ++result.pieces;
-    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i])).any();
+    result.fits[i] = fitsSomewhere(empty, *FootprintOf(*tray[i]));
     result.any = result.any || result.fits[i];
   }
   return result;
@@ -278,7 +369,7 @@ FitTestResult fitTest(const BoardModel& board, const std::array<TrayPiece, 3>& t
       return result;
     }
     result.examined[i] = true;
-    result.fits[i] = fitCorners(empty, *FootprintOf(*tray[i].shape)).any();
+    result.fits[i] = fitsSomewhere(empty, *FootprintOf(*tray[i].shape));
     any = any || result.fits[i];
   }
   result.gameOver = !any;

@@ -63,10 +63,18 @@ class LineSet {
   }
 
   const std::vector<Candidate>& candidates() const { return candidates_; }
+  // The candidates' masks alone, side by side, for the checks after each move.
+  const std::vector<GridBits>& masks() const { return masks_; }
   std::size_t size() const { return candidates_.size(); }
+  // A whole rectangle of cells, its rows and its columns the lines: its
+  // rows and columns (else 0), for checks done a grid row at a time.
+  int rectangleRows() const { return rectRows_; }
+  int rectangleCols() const { return rectCols_; }
 
  private:
   std::vector<Candidate> candidates_;
+  std::vector<GridBits> masks_;
+  int rectRows_ = 0, rectCols_ = 0;
 };
 
 struct LineCounts {

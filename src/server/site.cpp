@@ -1,8 +1,13 @@
 #include "server/site.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace varnel::server {
 
@@ -29,6 +34,49 @@ std::string contentTypeOf(const fs::path& file) {
   if (ext == ".wav") return "audio/wav";
   if (ext == ".ttf") return "font/ttf";
   return "application/octet-stream";
+}
+
+// Whether an Accept-Encoding value takes this coding: named in its list
+// without q=0 (a client that says nothing takes none).
+bool accepts(std::string_view header, std::string_view coding) {
+  while (!header.empty()) {
+    const std::size_t comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    const std::size_t semi = item.find(';');
+    std::string_view name = item.substr(0, semi), params = semi == std::string_view::npos ? "" : item.substr(semi + 1);
+    auto trim = [](std::string_view t) {
+      while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+      while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+      return t;
+    };
+    name = trim(name);
+    if (name.size() != coding.size() || !std::equal(name.begin(), name.end(), coding.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        }))
+      continue;
+    std::string q(trim(params));
+    q.erase(std::remove_if(q.begin(), q.end(), [](unsigned char c) { return std::isspace(c); }), q.end());
+    return !(q.rfind("q=0", 0) == 0 && q.find_first_not_of("0.", 2) == std::string::npos);
+  }
+  return false;
+}
+
+// The precompressed copy of a file the browser takes (NAME.br, else
+// NAME.gz, made beside it by the build) and its coding; none when the copy
+// is older than the file (a build that stopped half way).
+std::optional<std::pair<fs::path, std::string>> encodedCopy(const fs::path& file, std::string_view acceptEncoding) {
+  std::error_code ec;
+  const auto written = fs::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  for (const auto& [coding, ext] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+    if (!accepts(acceptEncoding, coding)) continue;
+    fs::path copy = file;
+    copy += ext;
+    if (!fs::is_regular_file(copy, ec) || fs::last_write_time(copy, ec) < written || ec) continue;
+    return std::pair{copy, std::string(coding)};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,12 +133,28 @@ Response Site::serveFile(const Request& req, const std::string& path) {
   const std::string rootText = root_->string() + "/";
   if (ec || canonical.string().compare(0, rootText.size(), rootText) != 0 || !fs::is_regular_file(canonical, ec))
     return errorResponse(404, "no such file");
-  std::ifstream in(canonical, std::ios::binary);
+  // A copy found through a link from outside the folder is not sent either.
+  auto copy = encodedCopy(canonical, req.header("Accept-Encoding"));
+  if (copy) {
+    const fs::path real = fs::canonical(copy->first, ec);
+    if (ec || real.string().compare(0, rootText.size(), rootText) != 0) copy.reset();
+  }
+  std::ifstream in(copy ? copy->first : canonical, std::ios::binary);
   if (!in) return errorResponse(404, "no such file");
   Response r;
   r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   r.contentType = contentTypeOf(canonical);
   r.headers.emplace_back("Cache-Control", "no-cache");
+  if (copy) r.headers.emplace_back("Content-Encoding", copy->second);
+  // What is sent depends on what the browser takes, for caches on the way.
+  for (const char* ext : {".br", ".gz"}) {
+    fs::path other = canonical;
+    other += ext;
+    if (fs::is_regular_file(other, ec)) {
+      r.headers.emplace_back("Vary", "Accept-Encoding");
+      break;
+    }
+  }
   return r;
 }
 

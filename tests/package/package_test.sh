@@ -3,10 +3,11 @@
 # with CPack, then started from elsewhere with a fresh home.
 #   package_test.sh BUILD_DIR CASE
 # CASE: install (the installed files and a whole game), validate (the menu
-# entry and the AppStream metadata), package (the .debs' files and
-# dependencies), assets (a binary without its assets, or with a picture or a
-# sound it needs missing or broken, says why and stops), server (the
-# installed leaderboard server, its unit and manual page, serving).
+# entry, the AppStream metadata and the manual page), package (the .debs'
+# files and dependencies, lintian on the game's, no path of the build in its
+# binary), assets (a binary without its assets, or with a picture or a sound
+# it needs missing or broken, says why and stops), server (the installed
+# leaderboard server, its unit and manual page, serving).
 set -euo pipefail
 
 build="$1"
@@ -47,6 +48,11 @@ expected=(
   "share/varnel/assets/boards/hex.xml"
   "share/varnel/assets/app/varnel.svg"
   "share/varnel/assets/sounds/BackgroundMusic.ogg"
+  "share/doc/varnel/copyright"
+  "share/doc/varnel/changelog.gz"
+  "share/doc/varnel/CHANGELOG.md.gz"
+  "share/doc/varnel/README.md"
+  "share/doc/varnel/automation.md.gz"
 )
 for size in 16 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 # Each language's catalogue and manual page.
@@ -104,6 +110,10 @@ case "$case_name" in
     printf 'place 0 3 3\nwait 1\nfocus lost\n' | run_game --play classic --verbose --script - >/dev/null 2>"$tmp/verbose.err"
     grep -q '\[debug\]' "$tmp/verbose.err" || fail "--verbose adds no debug lines"
     grep -q '<resources' "$tmp/verbose.err" || fail "--verbose does not show the saved game"
+    # --help sends the player to what is installed: the manual page.
+    help="$(run_game --help)"
+    grep -q 'varnel(6)' <<<"$help" || fail "--help does not name the manual page: $help"
+    grep -q 'docs/automation.md' <<<"$help" && fail "--help names a file of the source tree"
     # The installed game speaks the locale's language with its installed catalogues.
     played="$(printf 'dump\n' | (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" LANG=de_DE.UTF-8 \
       ASAN_OPTIONS=detect_leaks=0 "$root/usr/games/varnel" --headless --script -) 2>>"$err")"
@@ -127,6 +137,23 @@ case "$case_name" in
       fail "the German comment is not the catalogue's"
     zcat "$root/usr/share/man/de/man6/varnel.6.gz" | grep -q '^\.SH BESCHREIBUNG' || fail "the German manual page is not German"
     grep -q "^Icon=$app_id$" "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry names another icon"
+    metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata names no MIT licence"
+    for control in pointing keyboard gamepad; do
+      grep -q "<control>$control</control>" "$metainfo" || fail "the metadata lacks the $control control"
+    done
+    # The manual page: the keyboard and controller keys, the cache and its
+    # environment, where to read more; and it formats without a warning.
+    page="$(zcat "$root/usr/share/man/man6/varnel.6.gz")"
+    for section in KEYS ENVIRONMENT FILES 'SEE ALSO'; do
+      grep -q "^\.S[HS] \"\?$section" <<<"$page" || fail "the manual page has no $section section"
+    done
+    for word in 'game controller' 'left stick' XDG_CACHE_HOME XDG_STATE_HOME VARNEL_ASSETS sprites varnel.lock \
+      automation.md; do
+      grep -q "$word" <<<"$page" || fail "the manual page does not mention $word"
+    done
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man6/varnel.6.gz" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "the manual page has formatting warnings: $warnings"
     ;;
   package)
     (cd "$build" && cpack -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1) || {
@@ -145,6 +172,25 @@ case "$case_name" in
       grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
     done
     [ "$(dpkg-deb -f "$deb" Section)" = "games" ] || fail "not in the games section"
+    # Debian's checks, pedantic ones included: no error and no warning.
+    if command -v lintian >/dev/null; then
+      lintian --allow-root --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+        fail "lintian: $(cat "$tmp/lintian.log")"
+      [ -s "$tmp/lintian.log" ] && sed 's/^/lintian: /' "$tmp/lintian.log"
+    else
+      fail "lintian is missing (scripts/test.sh installs it)"
+    fi
+    # No path of the machine that built it: not the source tree, not the
+    # build tree (the sanitizers' own tables name the sources whole: a
+    # sanitized build is never shipped).
+    dpkg-deb -x "$deb" "$tmp/unpacked"
+    paths=("$source_dir" "$(cd "$build" && pwd)")
+    if grep -q '^VARNEL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then paths=(); fi
+    for where in "${paths[@]}"; do
+      if grep -qaF "$where" "$tmp/unpacked/usr/games/varnel"; then
+        fail "the packaged binary holds the path $where"
+      fi
+    done
     # The server is a package of its own, without the game's libraries.
     if grep -q '^VARNEL_SERVER:BOOL=ON' "$build/CMakeCache.txt"; then
       server_deb="$(ls "$tmp"/pkg/varnel-server_*.deb)"

@@ -105,3 +105,25 @@ TEST(BoardModelTest, FromCellsKeepsOnlyCellsInsideTheGrid) {
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// Emptying a mask at once leaves the board as emptying its cells one by
+// one does, gems included, and positions without a cell or already empty
+// stay as they were.
+TEST(BoardModelTest, ClearCellsAtOnceEqualsOneByOne) {
+  for (BoardModel board : {BoardModel::square(8), BoardModel::hex()}) {
+    int k = 0;
+    for (Cell c : board.cells()) board.setGem(c.row, c.col, ++k % 3 == 0 ? 0 : 1 + k % 6);
+    GridBits mask;
+    for (int bit = 0; bit < GridBits::kBits; bit += 3) mask.set(bit);
+    BoardModel oneByOne = board;
+    mask.forEach([&](int bit) { oneByOne.clearCell(bit / GridBits::kStride, bit % GridBits::kStride); });
+    board.clearCells(mask);
+    EXPECT_EQ(board, oneByOne);
+  }
+}
+
+}  // namespace
+}  // namespace varnel

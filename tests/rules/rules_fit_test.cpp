@@ -213,6 +213,10 @@ TEST(FitAnchorsTest, MasksAgreeWithTheCellByCellTestOnRandomBoards) {
         }
         ASSERT_EQ(fitAnchors(board, shape), expected) << shape.name << " fill " << fillPercent;
         ASSERT_EQ(fitsAnywhere(board, shape), expected.any()) << shape.name;
+        const int first = expected.lowest();
+        const std::optional<Cell> want =
+            first < 0 ? std::nullopt : std::optional<Cell>{{first / GridBits::kStride, first % GridBits::kStride}};
+        ASSERT_EQ(firstFit(board, shape), want) << shape.name << " fill " << fillPercent;
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +165,37 @@ TEST(LineDetectionTest, SquareBoardsIgnoreWalks) {
   const LineSet lines = LineSet::forBoard(board, shippedLayout());
   EXPECT_EQ(lines.size(), 16u);
   EXPECT_EQ(countFullLines(board, lines).total(), 0);
+}
+
+// The full-line cells a grid row at a time (whole rectangles) are those of
+// every candidate line the cells contain, on boards filled at random, with
+// cells outside the board set too.
+TEST(LineDetectionTest, FullLineCellsAgreeWithEveryCandidateOnRandomBoards) {
+  std::mt19937 rng(77);
+  std::vector<Cell> wide;
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 9; ++c) wide.push_back({r, c});
+  std::vector<Cell> holed = wide;
+  holed.erase(holed.begin() + 20);
+  for (const BoardModel& board : {BoardModel::square(8), BoardModel::square(10), BoardModel::fromCells(6, 9, wide),
+                                  BoardModel::fromCells(6, 9, holed), BoardModel::hex()}) {
+    const LineSet lines = LineSet::forBoard(board);
+    for (int round = 0; round < 400; ++round) {
+      GridBits occupied;
+      const int percent = round % 100;
+      for (int bit = 0; bit < GridBits::kBits; ++bit)
+        if (int(rng() % 100) < percent) occupied.set(bit);
+      // Rows and columns made full on purpose, some of them.
+      if (round % 3 == 0)
+        for (int c = 0; c < 16; ++c) occupied.set(GridBits::index(round % board.rows(), c));
+      if (round % 5 == 0)
+        for (int r = 0; r < 16; ++r) occupied.set(GridBits::index(r, round % board.cols()));
+      GridBits expected;
+      for (const auto& cand : lines.candidates())
+        if (occupied.contains(cand.mask)) expected |= cand.mask;
+      ASSERT_EQ(fullLineCells(lines, occupied), expected) << board.rows() << "x" << board.cols() << " round " << round;
+    }
+  }
 }
 
 TEST(LineDetectionTest, PreviewLightsEveryCellOfTheLinesTheHintCompletes) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -371,6 +373,51 @@ TEST_F(ProcessTest, ServesAFolderBesideTheApiUnderApi) {
   EXPECT_EQ(c.get("/api/v1/health").status, 200);
   EXPECT_EQ(c.get("/v1/health").status, 200);
   EXPECT_EQ(c.get("/api/v1/daily").body, c.get("/v1/daily").body);
+}
+
+// The browser build's files are precompressed beside themselves: the copy
+// the browser takes goes, brotli first, with its coding; a copy older than
+// its file (a build stopped half way) or one the browser refuses does not.
+TEST_F(ProcessTest, ServesThePrecompressedCopyTheBrowserTakes) {
+  const auto site = dir_.path() / "site";
+  std::filesystem::create_directories(site);
+  for (const char* name : {"a.js", "stale.js", "plain.js"}) std::ofstream(site / name) << "text of " << name;
+  std::ofstream(site / "a.js.br") << "br of a";
+  std::ofstream(site / "a.js.gz") << "gz of a";
+  std::ofstream(site / "stale.js.gz") << "old gz";
+  std::filesystem::last_write_time(site / "stale.js.gz",
+                                   std::filesystem::last_write_time(site / "stale.js") - std::chrono::hours(1));
+  auto server = serve(sqlite(), {"--static", site.string()});
+  ASSERT_TRUE(server->started());
+  HttpClient c(server->port());
+  struct Case {
+    const char* file;
+    const char* accept;  // nullptr: no Accept-Encoding
+    const char* body;
+    const char* coding;  // "": none
+  };
+  const Case cases[] = {
+      {"/a.js", "gzip, deflate, br", "br of a", "br"},
+      {"/a.js", "gzip", "gz of a", "gzip"},
+      {"/a.js", "br;q=0, GZIP;q=0.5", "gz of a", "gzip"},
+      {"/a.js", "identity", "text of a.js", ""},
+      {"/a.js", nullptr, "text of a.js", ""},
+      {"/stale.js", "gzip, br", "text of stale.js", ""},
+      {"/plain.js", "gzip, br", "text of plain.js", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + " " + (k.accept ? k.accept : "(nothing)"));
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (k.accept) headers.emplace_back("Accept-Encoding", k.accept);
+    Reply r = c.request("GET", k.file, {}, headers);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, k.body);
+    EXPECT_EQ(r.headers["content-type"], "text/javascript; charset=utf-8");
+    EXPECT_EQ(r.headers.count("content-encoding") ? r.headers["content-encoding"] : "", k.coding);
+  }
+  std::vector<std::pair<std::string, std::string>> gzip{{"Accept-Encoding", "gzip"}};
+  EXPECT_EQ(c.request("GET", "/a.js", {}, gzip).headers["vary"], "Accept-Encoding");
+  EXPECT_EQ(c.request("HEAD", "/a.js", {}, gzip).headers["content-length"], "7");
 }
 
 }  // namespace

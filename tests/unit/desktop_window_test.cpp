@@ -84,22 +84,23 @@ TEST(WindowGeometry, TheFirstWindowFitsTheDisplayItOpensOn) {
   }
 }
 
-TEST(AssetSearch, OnlyABinaryInTheBuildTreeUsesTheSourceTreesAssets) {
+// A binary in the build tree finds the source tree's assets through the
+// build tree's "assets" link; an installed one its share folder; and
+// VARNEL_ASSETS comes first, said so when it is not a folder.
+TEST(AssetSearch, TheBuildTreesLinkTheInstallAndVarnelAssets) {
   const fs::path dir = varnel::testing_support::freshTestDir("varnel-assets");
   fs::create_directories(dir / "build" / "dev");
   fs::create_directories(dir / "source" / "assets");
   fs::create_directories(dir / "usr" / "games");
   fs::create_directories(dir / "usr" / "share" / "varnel" / "assets");
+  fs::create_directory_symlink(dir / "source" / "assets", dir / "build" / "dev" / "assets");
   Assets::Search s;
-  s.sourceAssets = dir / "source" / "assets";
-  s.buildDir = dir / "build";
 
   s.executableDir = dir / "build" / "dev";
   EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "source" / "assets"));
-  // Installed: its own share folder, never the source tree.
+  // Installed: its own share folder.
   s.executableDir = dir / "usr" / "games";
   EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "usr" / "share" / "varnel" / "assets"));
-  for (const fs::path& p : Assets::candidates(s)) EXPECT_NE(p, s.sourceAssets);
   // Copied alone: nothing found, and the player is told what to do.
   s.executableDir = dir / "lonely";
   {
@@ -112,6 +113,15 @@ TEST(AssetSearch, OnlyABinaryInTheBuildTreeUsesTheSourceTreesAssets) {
   // VARNEL_ASSETS comes first.
   s.envValue = (dir / "source" / "assets").string();
   EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "source" / "assets"));
+  // A wrong one is not silently replaced: the warning names both folders.
+  s.envValue = (dir / "no-such-assets").string();
+  s.executableDir = dir / "usr" / "games";
+  {
+    LogCapture log;
+    EXPECT_EQ(Assets::locate(s).root(), fs::weakly_canonical(dir / "usr" / "share" / "varnel" / "assets"));
+    EXPECT_TRUE(log.contains("VARNEL_ASSETS is " + s.envValue + ", which is not a folder; using the assets in " +
+                             fs::weakly_canonical(dir / "usr" / "share" / "varnel" / "assets").string()));
+  }
   fs::remove_all(dir);
 }
 

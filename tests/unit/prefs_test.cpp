@@ -92,6 +92,8 @@ std::string inRestrictedChild(const std::function<std::string()>& check) {
 // "" when `what` holds, else its description; for checks in a child.
 std::string need(bool what, const std::string& description) { return what ? "" : description + "; "; }
 
+bool isLinkAt(const fs::path& file) { return fs::is_symlink(fs::symlink_status(file)); }
+
 fs::path withWal(const fs::path& file) {
   fs::path out = file;
   out += "-wal";
@@ -469,6 +471,94 @@ TEST_F(PrefFileTest, OneValueOfAnotherTypeIsADefaultNotADamagedStore) {
     }
     EXPECT_EQ(PrefStore(file).getInt("bestscoreclassic"), 40);
   }
+}
+
+// The same in the store's own table, whose check refuses such values: one
+// written past the check (another program, a hand edit) is not damage to
+// the file, so the stored game and the bests stay.
+TEST_F(PrefFileTest, AValuePastTheTablesCheckIsSkippedAndTheRestKept) {
+  for (const char* value : {"3.5", "X'00ff'"}) {
+    SCOPED_TRACE(value);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    {
+      PrefStore prefs(file);
+      prefs.setInt("bestscorehexa", 12);
+      prefs.setString("GameDataclassic", "<resources />");
+      prefs.setInt("bestscoreclassic", 5);
+      ASSERT_TRUE(prefs.save());
+    }
+    runSql(file, std::string("PRAGMA ignore_check_constraints = ON;"
+                             "UPDATE prefs SET value = ") +
+                     value + " WHERE key = 'bestscoreclassic'");
+    if (HasFatalFailure()) return;
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_EQ(prefs.getInt("bestscorehexa"), 12);
+      EXPECT_EQ(prefs.getString("GameDataclassic"), "<resources />");
+      EXPECT_FALSE(prefs.hasKey("bestscoreclassic"));
+      ASSERT_EQ(errors.lines.size(), 1u);
+      EXPECT_NE(errors.lines[0].find("'bestscoreclassic'"), std::string::npos) << errors.lines[0];
+      EXPECT_TRUE(setAside().empty()) << "the store was thrown away";
+      prefs.setInt("bestscoreclassic", 40);
+      EXPECT_TRUE(prefs.save());
+    }
+    PrefStore again(file);
+    EXPECT_EQ(again.getInt("bestscoreclassic"), 40);
+    EXPECT_EQ(again.getInt("bestscorehexa"), 12);
+  }
+}
+
+// Nothing is written through a link: a linked store (or its log) is moved
+// aside as it is, leaving what it points to untouched, and a linked data
+// folder is not used at all.
+TEST_F(PrefFileTest, LinksOutOfTheDataFolderAreNeverWrittenThrough) {
+  const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside");
+  fs::create_directories(outside);
+  {
+    PrefStore real(outside / "prefs.sqlite");
+    real.setInt("bestscoreclassic", 9);
+    ASSERT_TRUE(real.save());
+  }
+  const std::string before = readAll(outside / "prefs.sqlite");
+  for (const char* linked : {"prefs.sqlite", "prefs.sqlite-wal"}) {
+    SCOPED_TRACE(linked);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    fs::create_symlink(outside / "prefs.sqlite", dir / linked);
+    ErrorLines errors;
+    {
+      PrefStore prefs(file);
+      EXPECT_TRUE(prefs.persistent());
+      EXPECT_FALSE(prefs.hasKey("bestscoreclassic"));
+      prefs.setInt("bestscorehexa", 3);
+      EXPECT_TRUE(prefs.save());
+    }
+    EXPECT_EQ(readAll(outside / "prefs.sqlite"), before);
+    EXPECT_FALSE(isLinkAt(file)) << "a store of its own replaced the link";
+    EXPECT_EQ(PrefStore(file).getInt("bestscorehexa"), 3);
+    int linksAside = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      linksAside += e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 && isLinkAt(e.path());
+    EXPECT_EQ(linksAside, 1) << "the link is kept aside, as found";
+    EXPECT_FALSE(errors.lines.empty());
+  }
+
+  const fs::path linkedFolder = dir / "linked";
+  fs::create_directory_symlink(outside, linkedFolder);
+  ErrorLines errors;
+  {
+    PrefStore prefs(linkedFolder / "prefs.sqlite");
+    EXPECT_FALSE(prefs.persistent());
+    EXPECT_FALSE(prefs.notice().empty());
+    prefs.setInt("bestscoreclassic", 100);
+    EXPECT_FALSE(prefs.save());
+  }
+  EXPECT_EQ(readAll(outside / "prefs.sqlite"), before);
+  EXPECT_FALSE(errors.lines.empty());
+  fs::remove_all(outside);
 }
 
 // The file is the player's even when this run may not read it: it is not

@@ -24,8 +24,11 @@ const MIME = {
 // As a static server in front of the page would: a file's precompressed
 // copy (NAME.br, NAME.gz beside it) when the browser takes that encoding, a
 // validator (ETag) and 304 for a copy the browser already holds. sent()
-// tells the bytes of the bodies sent so far.
-function serve(root) {
+// tells the bytes of the bodies sent so far. With `ordinary`, as a plain
+// static server does, no "no-cache": the file's time (Last-Modified, and
+// 304 to a request that has it) lets the browser keep a file for a while
+// without asking.
+function serve(root, {ordinary = false} = {}) {
   let bytes = 0;
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -54,8 +57,15 @@ function serve(root) {
       const headers = {'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
                        'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
                        'ETag': `"${st.size}-${Math.floor(st.mtimeMs)}${choice ? '-' + choice[0] : ''}"`};
+      if (ordinary) {
+        delete headers['Cache-Control'];
+        headers['Last-Modified'] = st.mtime.toUTCString();
+      }
       if (choice) headers['Content-Encoding'] = choice[0];
-      if (req.headers['if-none-match'] === headers.ETag) {
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      if (req.headers['if-none-match'] === headers.ETag ||
+          (ordinary && !req.headers['if-none-match'] && !Number.isNaN(since) &&
+           Math.floor(st.mtimeMs / 1000) * 1000 <= since)) {
         res.writeHead(304, headers).end();
         return;
       }
@@ -148,7 +158,7 @@ async function launchChromium() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-test-'));
   const args = ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
                 '--disable-background-networking', '--disable-extensions', '--disable-component-update',
-                '--mute-audio', '--autoplay-policy=no-user-gesture-required', '--remote-debugging-address=127.0.0.1',
+                '--mute-audio', '--remote-debugging-address=127.0.0.1',
                 '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'];
   const chrome = childProcess.spawn(process.env.CHROMIUM || 'chromium', args,
                                     {stdio: ['ignore', 'ignore', 'pipe'], detached: true});

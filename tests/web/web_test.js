@@ -1,7 +1,11 @@
-// The browser build played in headless Chromium as a phone: the main screen's
-// share, rate and leaderboard, the guided first game and real moves with
-// touch events, the data kept on IndexedDB over a reload and the game
-// resumed, then the desktop's landscape window and the browser's languages.
+// The browser build played in headless Chromium as a phone: the sound
+// started by the first tap (no autoplay allowance), the screen's safe area,
+// the page's fullscreen and install buttons, the main screen's share (the
+// share sheet, else the clipboard), rate and leaderboard, the guided first
+// game and real moves with touch events, the data kept on IndexedDB over a
+// reload (one 50 ms after a drop too) and the game resumed, the desktop's
+// landscape window and its mouse, the browser's languages, and a new build
+// reaching a returning player through an ordinary static server.
 // With the desktop program given, its main screen and the page's are
 // compared picture to picture (ImageMagick's compare).
 //   node tests/web/web_test.js SITE_FOLDER [SCREENSHOT_FOLDER [DESKTOP_PROGRAM]]
@@ -202,16 +206,36 @@ async function mainScreen(game) {
   const size = await game.evaluate(CANVAS_SIZE);
   check(sameSize(size, PHONE), 'the canvas fills the phone screen at its pixel density', size);
 
-  const audio = await game.evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null');
-  check(audio === 'running', 'the sound plays through the browser\'s audio', audio);
-
+  // No autoplay allowance: the sound waits for a gesture, and a finger's tap
+  // (its lifting, not its touching down) is one.
+  const AUDIO = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null';
+  const before = await game.evaluate(AUDIO);
+  check(before === 'suspended', 'the sound waits for the first gesture', before);
   await game.tap('ShareButton');
+  const audio = await game.waitFor('the sound to start', async () => {
+    const state = await game.evaluate(AUDIO);
+    return state === 'running' && state;
+  }, 5000).catch(() => game.evaluate(AUDIO));
+  check(audio === 'running', 'the first tap starts the sound', audio);
   d = await game.dump();
   const copied = await game.evaluate('Module.varnelWeb.copied');
   check(typeof copied === 'string' && copied.length > 0 && d.notice === 'Copied to clipboard',
         'share copies its text to the clipboard', {copied, notice: d.notice});
   const clip = await game.evaluate('navigator.clipboard.readText().catch((e) => "unreadable: " + e)');
   check(clip === copied, 'the browser clipboard holds the shared text', clip);
+
+  // A browser with a share sheet (a phone's) gets the text there instead.
+  await game.waitFor('the notice to go', async () => !(await game.dump()).notice, 10000);
+  await game.evaluate(`(() => {
+    window.sheet = [];
+    navigator.share = (data) => { window.sheet.push(data.text); return Promise.resolve(); };
+  })()`);
+  await game.tap('ShareButton');
+  d = await game.dump();
+  const sheet = await game.evaluate('window.sheet');
+  check(sheet.length === 1 && sheet[0] === copied && d.notice !== 'Copied to clipboard',
+        'with a share sheet, share opens it with the text', {sheet, notice: d.notice});
+  await game.evaluate('delete navigator.share');
 
   await game.tap('RateButton');
   // The new tab comes to the front; the game's tab is brought back.
@@ -239,6 +263,72 @@ async function mainScreen(game) {
   }, 5000);
   check(d.stack.join() === 'MainScreen', 'the Escape key is the back key', d.stack);
   await sleep(700);
+}
+
+// The rectangle of a page element, or null when it is not shown.
+async function shownRect(game, id) {
+  return game.evaluate(`(() => {
+    const e = document.getElementById(${JSON.stringify(id)});
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 ? {x: r.x + r.width / 2, y: r.y + r.height / 2, w: r.width, h: r.height} : null;
+  })()`);
+}
+
+async function clickAt(game, p) {
+  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased']) {
+    await game.page.send('Input.dispatchMouseEvent', {type, x: p.x, y: p.y, button: 'left', clickCount: 1});
+  }
+}
+
+// The page draws under a notch (viewport-fit=cover): the game's safe area
+// is the screen's, so the main screen's top row moves below it.
+async function safeArea(game) {
+  const free = await game.locate('SettingsButton');
+  const insets = {top: 47, topMax: 47, left: 0, leftMax: 0, bottom: 34, bottomMax: 34, right: 0, rightMax: 0};
+  await game.page.send('Emulation.setSafeAreaInsetsOverride', {insets});
+  await game.page.send('Page.reload');
+  await game.started();
+  await sleep(1000);
+  const under = await game.locate('SettingsButton');
+  check(under.y >= free.y + 30 && under.y <= free.y + 60,
+        'under a 47 px notch the top row moves below it', {free, under});
+  await game.screenshot('phone-notch');
+  await game.page.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+  await game.page.send('Page.reload');
+  await game.started();
+  await sleep(1000);
+}
+
+// The page's own buttons lie over the main screen's free corner: fullscreen
+// always, install once the browser offers it; over a game, none.
+async function pageButtons(game) {
+  const full = await game.waitFor('the fullscreen button', () => shownRect(game, 'fullscreen-button'), 5000);
+  check(full.w >= 44 && full.h >= 44, 'the main screen has a fullscreen button of a finger\'s size', full);
+  await sleep(300);
+  const offered = await game.evaluate('!!pageButtons.installPrompt');
+  check(!!(await shownRect(game, 'install-button')) === offered,
+        `the install button shows ${offered ? 'as the browser offers to install the page' : 'only once the browser offers'}`);
+  await clickAt(game, full);
+  const inFull = await game.waitFor('fullscreen', () => game.evaluate('!!document.fullscreenElement'), 5000)
+    .catch(() => false);
+  check(inFull, 'the fullscreen button makes the page fullscreen');
+  await game.evaluate('document.exitFullscreen().catch(() => {})');
+  await sleep(500);
+
+  // The browser's offer, as it comes (again): an event whose prompt() asks the player.
+  await game.evaluate(`(() => {
+    window.prompted = 0;
+    const offer = new Event('beforeinstallprompt', {cancelable: true});
+    offer.prompt = () => { window.prompted++; return Promise.resolve(); };
+    window.dispatchEvent(offer);
+  })()`);
+  const install = await game.waitFor('the install button', () => shownRect(game, 'install-button'), 5000);
+  await clickAt(game, install);
+  await sleep(400);
+  check(await game.evaluate('window.prompted') === 1 && !(await shownRect(game, 'install-button')),
+        'the install button asks the browser to install the page, once');
+  await game.evaluate('Module.canvas.focus()');
 }
 
 async function guidedGame(game) {
@@ -322,8 +412,35 @@ async function hideAndReload(game, played) {
   const names = (t) => t.map((p) => p && p.name);
   check(JSON.stringify(names(d.tray)) === JSON.stringify(names(played.tray)), 'with the same tray', names(d.tray));
   await game.screenshot('phone-resumed');
+  return d;
 }
 
+// The store is kept with the move: a reload 50 ms after a drop finds the
+// drop, and so does one the moment the game has taken the drop (while a
+// copy to IndexedDB would still be under way).
+async function reloadRightAfterADrop(game) {
+  for (const when of ['50 ms after a drop', 'the moment the game has a drop']) {
+    let d = await game.dump();
+    const move = findMove(d);
+    if (!move) throw new Error(`no move found on ${JSON.stringify(d.grid)}`);
+    await game.place(move.slot, move.row, move.col);
+    if (when.startsWith('50')) {
+      await sleep(50);
+    } else {
+      await game.waitFor('the drop', async () => (await game.dump()).score > d.score, 2000);
+    }
+    await game.page.send('Page.reload');
+    await game.started();
+    await game.tap('PlayButton');
+    const back = await game.waitFor('the game resumed after the quick reload', async () => {
+      const x = await game.dump();
+      return x.stack.includes('GamePlay') && x.tray.some((t) => t) && x;
+    }, 10000);
+    check(back.score >= d.score + move.cells.length, `a reload ${when} keeps the drop`,
+          {was: d.score, now: back.score, cells: move.cells.length});
+    await sleep(1000);  // the resumed game's pieces are in place
+  }
+}
 async function landscape(game) {
   await game.viewport(LANDSCAPE, false);
   const size = await game.waitFor('the canvas to follow the window', async () => {
@@ -352,6 +469,73 @@ async function landscape(game) {
   check((await game.dump()).paused === true, 'a mouse click on pause pauses the game');
   await click('PauseButton');
   check((await game.dump()).paused === false, 'and a second click goes on with it');
+
+  // A press with no move before it (the pointer last seen elsewhere) picks
+  // the piece under it up.
+  await sleep(700);
+  const full = (await game.dump()).tray.findIndex((t) => t && t.drag);
+  const slot = await game.locate(`objcontainer${full + 1}`);
+  await game.page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: 5, y: 5});
+  await sleep(100);
+  await game.page.send('Input.dispatchMouseEvent', {type: 'mousePressed', x: slot.x, y: slot.y, button: 'left', clickCount: 1});
+  await sleep(50);
+  // As a finger lifts a piece: up a little, the lift's tween, a touch more.
+  const drag = async (dy) => game.page.send('Input.dispatchMouseEvent',
+                                            {type: 'mouseMoved', x: slot.x, y: slot.y - dy, button: 'left', buttons: 1});
+  await drag(16);
+  await sleep(600);
+  await drag(17);
+  await sleep(100);
+  const held = await game.query('anchor');
+  check(held !== null, 'a mouse press with no move before it picks the piece up', held);
+  await game.page.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x: slot.x, y: slot.y, button: 'left', clickCount: 1});
+  await sleep(700);
+}
+
+// A new build reaches a player who comes back, through a server that lets
+// the browser keep files (as an ordinary static server does): every file of
+// it is fetched fresh into its own cache, the page says a new version is
+// ready, and its reload button brings it.
+async function newBuildReachesAReturningPlayer(game) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'varnel-web-site-'));
+  cleanups.push(async () => fs.rmSync(copy, {recursive: true, force: true}));
+  fs.cpSync(site, copy, {recursive: true});
+  // Files of ten days ago: the browser may keep them a day without asking.
+  const old = new Date(Date.now() - 10 * 24 * 3600 * 1000);
+  for (const f of fs.readdirSync(copy, {recursive: true})) fs.utimesSync(path.join(copy, f), old, old);
+  const server = await serve(copy, {ordinary: true});
+  cleanups.push(server.close);
+  await game.page.send('Page.navigate', {url: `${server.url}index.html`});
+  await game.started();
+  const first = await game.waitFor('the offline cache of the first build', () => game.evaluate(
+    `caches.keys().then((k) => k.length === 1 && navigator.serviceWorker.controller ? k[0] : null)`), 20000)
+    .catch(async () => game.evaluate('caches.keys().then((k) => k.join())'));
+  check(/^varnel-/.test(first), 'the first build is cached', first);
+
+  // The next build: another script and another cache name, as build-web.sh stamps it.
+  const marker = `// another build ${Date.now()}`;
+  fs.appendFileSync(path.join(copy, 'varnel.js'), `\n${marker}\n`);
+  const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+  fs.writeFileSync(path.join(copy, 'sw.js'), sw.replace(first, `${first}-next`));
+  await game.page.send('Page.reload');
+  await game.started();
+  const bar = await game.waitFor('the new version to be offered', () => shownRect(game, 'update-button'), 30000)
+    .catch(() => null);
+  check(bar !== null, 'the page says a new version is ready');
+  const fresh = await game.evaluate(`caches.open(${JSON.stringify(`${first}-next`)})
+    .then((c) => c.match('varnel.js')).then((r) => r ? r.text() : '')`);
+  check(fresh.includes(marker), 'the new build\'s cache holds its own script, not the one the browser kept',
+        fresh.slice(-80));
+  const still = await game.evaluate('fetch("varnel.js").then((r) => r.text())');
+  check(!still.includes(marker), 'the page plays on with the files of the build it started with');
+
+  await clickAt(game, bar);
+  await game.waitFor('the reload into the new build', () => game.evaluate(
+    `caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(`${first}-next`)})`), 20000);
+  await game.started();
+  const now = await game.evaluate('fetch("varnel.js").then((r) => r.text())');
+  check(now.includes(marker), 'after its reload the page runs the new build');
+  await server.close();
 }
 
 // The browser's languages as navigator.languages gives them, from the next page load on.
@@ -422,9 +606,12 @@ async function main() {
     await page.send('Page.navigate', {url: `${server.url}index.html`});
     try {
       await mainScreen(game);
+      await safeArea(game);
+      await pageButtons(game);
       await guidedGame(game);
       const played = await realMoves(game, 3);
       await hideAndReload(game, played);
+      await reloadRightAfterADrop(game);
       await landscape(game);
       await languages(game, english);
       const sw = await game.evaluate('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))');
@@ -437,6 +624,7 @@ async function main() {
       await page.send('Page.reload');
       const d = await game.started();
       check(d.stack.includes('MainScreen'), 'with the server gone the page starts from its offline cache', d.stack);
+      await newBuildReachesAReturningPlayer(game);
 
       // A browser without IndexedDB: the game runs and keeps nothing.
       await page.send('Page.addScriptToEvaluateOnNewDocument',
@@ -464,7 +652,7 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => cleanUp().then(() => process.exit(1)));
 }
 
-withTimeout(main(), 240000, 'the web test')
+withTimeout(main(), 420000, 'the web test')
   .then(async () => {
     await cleanUp();
     console.log(`web: ${passed} passed, 0 failed`);
