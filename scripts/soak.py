@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Bot games in every mode through the headless driver, with boosters, undo,
 second chances, focus loss, restarts and the guided game. Fails on any
-sanitizer report, an unclean exit or a broken invariant of the dump.
+sanitizer report, an unclean exit, a broken invariant of the dump, or a
+game whose record (the driver's `record`, at its end and when a launch
+closes) does not verify with the score the game showed.
 
   python3 scripts/soak.py GAMES --binary build/asan/varnel [--seed N] [--jobs N]
 """
 
 import argparse
+import json
 import os
 import random
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -40,7 +44,9 @@ class Launch:
         self.problems = []
         self.games = 0
         self.wanted = rng.randint(1, 4)  # games before the program is closed and started again
-        self.counts = {"moves": 0, "boosters": 0, "undos": 0, "second_chances": 0, "focus": 0, "restarts": 0, "guided": 0}
+        self.counts = {"moves": 0, "boosters": 0, "undos": 0, "second_chances": 0, "focus": 0, "restarts": 0, "guided": 0,
+                       "records": 0}
+        self.binary = binary
         mode = rng.choice(MODES)
         args = ["--play", mode]
         if mode != "hexa" and rng.random() < 0.4:
@@ -60,6 +66,33 @@ class Launch:
         answer = self.game.send("tap " + name)
         self.game.send("wait %s" % settle)
         return answer
+
+    def check_record(self, state):
+        """The game's record verifies with the score the game shows; a
+        guided game and one an earlier version stored (a start position)
+        cannot be verified and are left out."""
+        answer = self.game.send("record")
+        try:
+            record = json.loads(answer)
+        except ValueError:
+            self.problems.append("launch %d: `record` answered %r" % (self.index, answer[:200]))
+            return
+        if not record or "start" in record or state.get("help") or state.get("score") is None:
+            return
+        path = self.err + ".record.json"
+        with open(path, "w") as f:
+            f.write(answer + "\n")
+        out = subprocess.run([self.binary, "--verify", path], capture_output=True, text=True, timeout=120)
+        os.remove(path)
+        try:
+            verdict = json.loads(out.stdout.splitlines()[0])
+        except (ValueError, IndexError):
+            self.problems.append("launch %d: --verify answered %r (exit %d)" % (self.index, out.stdout[:200], out.returncode))
+            return
+        self.counts["records"] += 1
+        if not verdict.get("valid") or verdict.get("score") != state["score"]:
+            self.problems.append("launch %d: the %s game's record does not verify with the score shown (%s): %s\n%s"
+                                 % (self.index, state.get("mode"), state["score"], verdict, answer[:3000]))
 
     def guided(self, state):
         help_ = state.get("help")
@@ -169,6 +202,7 @@ class Launch:
                     self.tap("NoThanksButton", 1)
                 continue
             if state["over"]:
+                self.check_record(state)
                 self.games += 1
                 if self.games < self.wanted:
                     self.tap("RetryButton", 1.5)
@@ -186,6 +220,7 @@ class Launch:
                     self.game.send("wait 0.6")
                 continue
             if moves >= MAX_MOVES or self.games >= self.wanted:
+                self.check_record(state)
                 self.games += 1
                 return
             moves += 1

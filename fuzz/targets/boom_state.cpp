@@ -12,11 +12,12 @@ VARNEL_FUZZ_ENTRY {
   const BoomStateRead read = readBoomState(text(data, size));
   const BoomState& state = read.state;
   require(state.countPlaceBlock >= 0 && state.countPlaceBlock <= kPlacementsPerBomb, "placement count out of range");
-  std::set<std::string> cells;
+  std::set<std::pair<int, int>> cells;
   for (const BombRecord& b : state.bombs) {
     require(b.counter >= 1 && b.counter <= kBombCounter, "bomb counter out of range");
-    require(parseCellName(b.name).has_value(), "bomb on no cell");
-    require(cells.insert(b.name).second, "two bombs on one cell");
+    require(b.cell.row >= 0 && b.cell.col >= 0, "bomb on no cell");
+    require(parseStoredCell(storedCellText(b.cell)) == b.cell, "a bomb's cell does not read back");
+    require(cells.insert({b.cell.row, b.cell.col}).second, "two bombs on one cell");
   }
   const std::string written = formatBoomState(state);
   const BoomStateRead back = readBoomState(written);

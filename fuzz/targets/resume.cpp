@@ -1,6 +1,8 @@
-// The whole resume: a stored game (the document, the boom and time texts,
-// the undo snapshot, booster stocks, under the keys of any mode) read back
-// into a game state, which must be a game the rules can reach and play on.
+// The whole resume: a stored game (its record, the document, the boom and
+// time texts, the undo snapshot, booster stocks, under the keys of any mode)
+// decoded by the one function the game calls into a game, which must be a
+// game the rules can reach and play on, and which stored again as the game
+// stores it comes back as itself.
 //
 // Input, one text: a first line "mode NAME" (classic, hexa, boom, time; an
 // unknown name is classic), then sections "--- KEY" each followed by the
@@ -19,42 +21,13 @@
 
 #include "persistence/resume.h"
 #include "rewards/booster_stock.h"
-#include "rules/hex_layout.h"
-#include "rules/probability_pool.h"
-#include "rules/shape.h"
+#include "rules/game_setup.h"
+#include "rules/record.h"
+#include "rules/time_bar.h"
 #include "targets/fuzz_input.h"
 
 namespace varnel::fuzz {
 namespace {
-
-struct Catalogues {
-  std::vector<Shape> square, hex;
-  HexLayout layout;
-};
-
-const Catalogues& catalogues() {
-  static const Catalogues shipped = [] {
-    Catalogues c;
-    std::string error;
-    c.square = loadCatalogue(VARNEL_SOURCE_ASSETS "/pieces/square.xml", &error).value_or(std::vector<Shape>{});
-    c.hex = loadCatalogue(VARNEL_SOURCE_ASSETS "/pieces/hex.xml", &error).value_or(std::vector<Shape>{});
-    c.layout = loadHexLayout(VARNEL_SOURCE_ASSETS "/boards/hex.xml", &error).value_or(HexLayout{});
-    require(!c.square.empty() && !c.hex.empty(), "the shipped catalogues do not load");
-    return c;
-  }();
-  return shipped;
-}
-
-// The setup the game builds for a mode and board size.
-GameSetup setupFor(GameMode mode, bool large) {
-  const Catalogues& c = catalogues();
-  GameSetup s = mode == GameMode::hexa ? GameSetup::hex(c.layout) : GameSetup::square(large ? 10 : 8);
-  s.catalogue = mode == GameMode::hexa ? c.hex : c.square;
-  s.pool = fillPool(s.catalogue, 19);
-  s.boom = mode == GameMode::boom;
-  s.refill = s.boom ? Refill::Always : Refill::AllEmpty;
-  return s;
-}
 
 struct Framed {
   GameMode mode = GameMode::classic;
@@ -154,44 +127,61 @@ VARNEL_FUZZ_ENTRY {
     require(stock.count >= 0, "a negative stock");
   }
   const GameMode mode = framed.mode;
-  const ResumedGame resumed = resumeGame(
-      mode, stored, [mode](bool large) { return setupFor(mode, large); }, size * 0x9e3779b9ULL + 1);
-  if (!resumed.state) return 0;
-  const GameSetup setup = setupFor(mode, resumed.large);
-  const GameState& st = *resumed.state;
+  const ResumedGame resumed = resumeGame(mode, stored, size * 0x9e3779b9ULL + 1);
+  require(!(resumed.game && !resumed.unreadable.empty()), "a game resumed from a stored game said to be unreadable");
+  if (!resumed.game) return 0;
+  const GameSetup& setup = resumed.game->setup;
+  const GameState& st = resumed.game->state;
+  require(setup.mode == mode, "a resumed game of another mode");
   checkState(setup, st);
   require(!st.over, "a resumed game that is already over");
   require(st.pieces() >= 1, "a resumed tray with nothing to play");
+  require(resumed.fromRecord || st.pieces() == 3, "a stored tray read from a document does not hold three pieces");
   require(st.score >= 1, "a resumed game with no score");
   if (st.undo) {
     checkState(setup, *st.undo);
     require(!st.undo->undo, "an undo point with an undo point of its own");
   }
-  // What was repaired reads back the same.
+  // The resumed game's record replays to it.
   {
+    const GameRead again = gameFromRecord(resumed.game->record);
+    require(again.game.has_value(), "the resumed game's record does not replay");
+    require(again.game->state.sameGame(st), "the resumed game's record replays to another game");
+  }
+  // What was repaired reads back the same.
+  if (!resumed.fromRecord) {
     plat::XmlDocument again = resumed.document;
     const StoredCells cells = readStoredCells(again, setup.emptyBoard);
     require(cells.repaired == 0, "the repaired document still needs repair");
     require(cells.board == st.board, "the repaired document holds another board");
   }
 
-  // Stored again as the game stores it, the game comes back as itself.
-  {
+  // Stored again as the game stores it (the record and the document), the
+  // game comes back as itself, from its record; and from the document alone
+  // as an earlier version would read it.
+  for (const bool withRecord : {true, false}) {
     std::map<std::string, std::string> again;
     again[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+    if (withRecord) again[storedRecordKey(mode)] = encodeRecord(resumed.game->record);
     if (setup.boom) again[companionKey(kBoomModeStem, resumed.large)] = formatBoomState(boomStateOf(st));
-    if (mode == GameMode::time) again[companionKey(kTimeModeStem, resumed.large)] = formatNumber(st.timeFill);
+    if (mode == GameMode::time)
+      again[companionKey(kTimeModeStem, resumed.large)] = formatNumber(barFraction(barNow(st)));
     if (st.undo) again[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
     const ResumedGame twice = resumeGame(
-        mode, [&](const std::string& key) { return again.count(key) ? again[key] : std::string(); },
-        [mode](bool large) { return setupFor(mode, large); }, 1);
-    require(twice.state.has_value(), "a stored resumed game does not resume");
+        mode, [&](const std::string& key) { return again.count(key) ? again[key] : std::string(); }, 1);
+    require(twice.game.has_value(), "a stored resumed game does not resume");
     require(twice.errors.empty(), "a stored resumed game reads with errors");
-    const GameState& back = *twice.state;
+    require(twice.fromRecord == withRecord, "a stored record is not the one resumed from");
+    const GameState& back = twice.game->state;
     require(twice.large == resumed.large, "a stored resumed game comes back on another board");
-    require(back.board == st.board && back.tray == st.tray && back.score == st.score, "a stored resumed game changes");
+    require(back.board == st.board && back.score == st.score, "a stored resumed game changes");
+    // Read from the document alone, a slot left empty is dealt anew.
+    for (int s = 0; s < 3; ++s)
+      require(st.tray[size_t(s)].empty() ? !withRecord || back.tray[size_t(s)].empty()
+                                         : back.tray[size_t(s)] == st.tray[size_t(s)],
+              "a stored tray changes");
     require(back.bombs == st.bombs && back.placements == st.placements, "a stored resumed game's bombs change");
-    require(back.timeFill >= st.timeFill - 1e-6f && back.timeFill <= st.timeFill + 1e-6f, "the time fill changes");
+    require(barNow(back) == barNow(st), "the time bar changes");
     require(back.canUndo() == st.canUndo(), "a stored undo point is lost");
     if (st.undo)
       require(back.undo->board == st.undo->board && back.undo->score == st.undo->score &&

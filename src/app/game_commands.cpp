@@ -23,6 +23,8 @@
 #include "rewards/booster_manager.h"
 #include "rewards/house_video.h"
 #include "rewards/second_chance.h"
+#include "rules/record.h"
+#include "rules/time_bar.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
 #include "tutorial/classic_help_gameplay.h"
@@ -124,13 +126,13 @@ Driver::Answer place(Driver& d, const Driver::Args& a, bool release) {
   // The target: the cell's centre, or where it would be for a cell the
   // board lacks (a drop that then misses, as a player's would).
   plat::Vec2 target;
-  plat::Node* cell = board->node().findChild("Block_" + std::to_string(row) + "_" + std::to_string(col));
+  plat::Node* cell = board->cellNode({row, col});
   if (cell) {
     target = cam.worldToScreen(cell->worldCentre());
   } else {
-    plat::Node* origin = board->node().findChild("Block_0_0");
-    plat::Node* right = board->node().findChild("Block_0_1");
-    plat::Node* down = board->node().findChild("Block_1_0");
+    plat::Node* origin = board->cellNode({0, 0});
+    plat::Node* right = board->cellNode({0, 1});
+    plat::Node* down = board->cellNode({1, 0});
     if (!origin || !right || !down)
       return Driver::Answer::error("cannot locate cell " + std::to_string(row) + "," + std::to_string(col));
     plat::Vec2 o = cam.worldToScreen(origin->worldCentre());
@@ -310,9 +312,21 @@ void fillRewardDump(json& j) {
   j["video"] = video;
 }
 
+// The game on screen as a record (docs/records.md), one line; null without
+// a game.
+Driver::Answer recordCommand(Driver&, const Driver::Args& a) {
+  if (a.size() != 1) return Driver::Answer::error("usage: record");
+  GamePlay* gp = GamePlay::instance();
+  if (!gp || !gp->begun()) return Driver::Answer::value("null");
+  Record record = gp->game().record;
+  record.idleMs = int(std::min<long long>(gp->msSinceLastMove(), kBarMaxIdleMs));
+  return Driver::Answer::value(encodeRecord(record));
+}
+
 }  // namespace
 
 void addGameCommands(Driver& driver) {
+  driver.addCommand("record", recordCommand);
   driver.addDumpField(fillRewardDump);
   driver.addDumpField(fillBoosterDump);
   driver.addDumpField(fillHelpDump);

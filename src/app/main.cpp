@@ -23,7 +23,7 @@
 #include "engine/window_loop.h"
 #include "shell/boot.h"
 #include "shell/language_screen.h"
-#include "templates/catalogues.h"
+#include "templates/asset_check.h"
 #include "verify/verify_files.h"
 
 #ifdef __EMSCRIPTEN__

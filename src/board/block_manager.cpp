@@ -13,10 +13,6 @@
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
 #include "modes/boom_mode.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
-#include "persistence/mode_state.h"
-#include "persistence/resume.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
 #include "rules/rules.h"
@@ -26,8 +22,6 @@ namespace varnel {
 
 namespace {
 plat::Ref<BlockManager> g_instance;
-
-std::string cellName(int r, int c) { return "Block_" + std::to_string(r) + "_" + std::to_string(c); }
 }  // namespace
 
 bool darkThemeOn(plat::Scene& scene) {
@@ -58,9 +52,23 @@ void BlockManager::onDestroy() {
   if (g_instance.get() == this) g_instance.reset();
 }
 
-plat::Image* BlockManager::cellImage(int row, int col) const {
-  plat::Node* cell = node().findChild(cellName(row, col));
-  return cell ? cell->getComponent<plat::Image>() : nullptr;
+void BlockManager::setKind(BoardKind kind) {
+  kind_ = kind;
+  const BoardModel shape = boardShape(kind);
+  TotalRows = shape.rows();
+  TotalColumns = shape.cols();
+  InitializeBlocks();
+}
+
+std::optional<Cell> BlockManager::cellOf(const plat::Node* n) const {
+  if (!n || n->parent() != &node()) return std::nullopt;
+  const auto* c = n->getComponent<BoardCell>();
+  return c ? std::optional<Cell>(c->cell) : std::nullopt;
+}
+
+plat::Node* BlockManager::cellNode(Cell c) const {
+  const BlockData* d = findBlock(c.row, c.col);
+  return d && d->block ? &d->block->node() : nullptr;
 }
 
 BlockData* BlockManager::findBlock(int row, int col) {
@@ -80,7 +88,7 @@ BoardModel BlockManager::model() const {
   std::vector<Cell> cells;
   cells.reserve(BlockList.size());
   for (const BlockData& b : BlockList) cells.push_back({b.rowId, b.columnId});
-  BoardModel m = BoardModel::fromCells(TotalRows, TotalColumns, cells, hex_);
+  BoardModel m = BoardModel::fromCells(TotalRows, TotalColumns, cells, isHex());
   for (const BlockData& b : BlockList)
     if (b.isFilled) m.fill(b.rowId, b.columnId, gemIdFromSpriteName(b.sprite));
   return m;
@@ -88,59 +96,19 @@ BoardModel BlockManager::model() const {
 
 void BlockManager::InitializeBlocks() {
   BlockList.clear();
-  auto* data = GameDataManager::instance();
-  const bool resume = data && data->PlayFromLastStatus;
-  restored_ = resume;
-  std::optional<StoredCells> stored;
-  if (resume) {
-    std::vector<Cell> cells;
-    for (int i = 0; i < TotalRows; ++i)
-      for (int j = 0; j < TotalColumns; ++j)
-        if (cellImage(i, j)) cells.push_back({i, j});
-    stored = readStoredCells(data->GameDoc, BoardModel::fromCells(TotalRows, TotalColumns, cells, hex_));
-    for (const std::string& line : stored->errors) plat::Log::error(line);
+  // The objects below the board that are cells of its shape, in row order.
+  const BoardModel shape = boardShape(kind_);
+  std::vector<plat::Image*> byCell(size_t(GridBits::kBits), nullptr);
+  for (plat::Node* child : node().children())
+    if (const auto* c = child->getComponent<BoardCell>(); c && shape.hasCell(c->cell.row, c->cell.col))
+      byCell[size_t(GridBits::index(c->cell.row, c->cell.col))] = child->getComponent<plat::Image>();
+  for (Cell c : shape.cells()) {
+    plat::Image* img = byCell[size_t(GridBits::index(c.row, c.col))];
+    if (!img) continue;
+    img->color = blockColor;
+    img->sprite.clear();
+    BlockList.emplace_back(c.row * TotalColumns + c.col, c.row, c.col, false, img->ref<plat::Image>(), "");
   }
-  for (int i = 0; i < TotalRows; ++i) {
-    for (int j = 0; j < TotalColumns; ++j) {
-      plat::Image* img = cellImage(i, j);
-      if (!img) continue;
-      img->color = blockColor;
-      const int id = i * TotalColumns + j;
-      if (stored) {
-        const int gem = stored->storedAt(i, j);
-        if (gem >= 1) {
-          img->color = plat::Color::white();
-          img->sprite = GemSprites[gem - 1];
-          BlockList.emplace_back(id, i, j, true, img->ref<plat::Image>(), img->sprite);
-        } else if (gem == 0) {
-          img->color = plat::Color{1, 1, 1, 0};
-          img->sprite.clear();
-          BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
-        } else {
-          BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
-        }
-      } else {
-        img->sprite.clear();
-        BlockList.emplace_back(id, i, j, false, img->ref<plat::Image>(), "");
-        if (data) data->createBlockElement(i, j, 0);
-      }
-    }
-  }
-  if (stored) {
-    if (auto* gp = GamePlay::instance()) {
-      auto score = gamedoc::score(data->GameDoc);
-      gp->Score = score.value_or(0);
-      gp->showScore(gp->Score);
-    }
-    data->restoreModeState(*this);
-    // The stored copy stays until the next save replaces it; only what
-    // could not be read is put right in it now.
-    if (stored->repaired > 0) data->storeRepaired();
-  } else if (data) {
-    data->stampGame();
-    data->currentMoveData = data->GameDoc.toText();
-  }
-  if (data) data->PlayFromLastStatus = false;
 }
 
 bool BlockManager::ProcessUndo() {
@@ -243,22 +211,20 @@ void BlockManager::showCellNow(Cell c) {
   if (BlockData* d = findBlock(c.row, c.col)) showPicture(*d);
 }
 
-void BlockManager::ReInitializeBlocks() {
-  ++generation_;
-  stopMotions();
-  BlockList.clear();
-  auto* data = GameDataManager::instance();
-  for (int i = 0; i < TotalRows; ++i) {
-    for (int j = 0; j < TotalColumns; ++j) {
-      plat::Image* img = cellImage(i, j);
-      if (!img) continue;
+void BlockManager::showHeldAsEmpty(Cell c) {
+  if (!held(c)) return;
+  if (BlockData* d = findBlock(c.row, c.col))
+    if (plat::Image* img = d->block.get()) {
       img->sprite.clear();
-      BlockList.emplace_back(i * TotalColumns + j, i, j, false, img->ref<plat::Image>(), "");
+      img->color = plat::Color{1, 1, 1, 0};
     }
-  }
+}
+
+void BlockManager::ReInitializeBlocks() {
+  stopMotions();
+  InitializeBlocks();
   holds_.fill(0);
   ClearColorBlock();
-  (void)data;
 }
 
 void BlockManager::ClearColorBlock() {
@@ -280,9 +246,7 @@ void BlockManager::CheckCanDestroyBlock() {
   const BoardModel board = model();
   GridBits hint;
   if (gp)
-    for (const auto& h : gp->hintColorBlocks)
-      if (const plat::Image* img = h.get())
-        if (auto cell = parseCellName(img->node().name())) hint.set(GridBits::index(cell->row, cell->col));
+    for (Cell c : gp->hintCells()) hint.set(GridBits::index(c.row, c.col));
   // The game's own lines: a line lit here is one the drop clears.
   const GridBits lit = gp ? fullLineCells(gp->setup().lines, board.filledBits() | hint) : GridBits{};
   for (const BlockData& d : BlockList) {
@@ -311,13 +275,10 @@ void BlockManager::OnThemeChangedEvent(bool isDarkTheme) {
 
 plat::Sequence BlockManager::DropBlockTimeMode(BoardModel from) {
   constexpr double kStep = 0.02;
-  const int generation = generation_;
   const int n = TotalRows;
   const std::vector<ColumnFall> falls = columnFalls(from);
   co_await plat::Wait{kStep};
   for (int c = 0; c < TotalColumns && c < int(falls.size()); ++c) {
-    // A board rebuilt meanwhile (restart) belongs to a new game: stop.
-    if (generation_ != generation) co_return;
     const ColumnFall fall = falls[size_t(c)];
     const int gem = fall.count > 0 ? from.gemAt(fall.lowestRow, c) : 0;
     const std::string sprite = gem >= 1 && gem <= 6 ? GemSprites[size_t(gem - 1)] : std::string();
@@ -335,7 +296,6 @@ plat::Sequence BlockManager::DropBlockTimeMode(BoardModel from) {
     for (int h = n - 1; h >= n - fall.count; --h) {
       paint(h, true);
       co_await plat::Wait{kStep};
-      if (generation_ != generation) co_return;
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
+#include "rules/board_kind.h"
 #include "rules/board_model.h"
 
 namespace plat {
@@ -33,12 +35,22 @@ struct BlockData {
   BlockData& operator=(const BlockData&) = default;
 };
 
+// A board cell's object says which cell it is; its name is only a name.
+class BoardCell : public plat::Component {
+ public:
+  Cell cell;
+  // The empty-cell background under it.
+  plat::Ref<plat::Node> slot;
+};
+
 // The board of a game screen: its cell records, built from the cell
-// objects "Block_r_c" below it.
+// objects below it (each with its BoardCell), one for each cell of the
+// board's one definition (boardShape).
 class BlockManager : public plat::Component {
  public:
   static BlockManager* instance();
 
+  // The board's grid: rows and columns of its kind's shape.
   int TotalRows = 10;
   int TotalColumns = 10;
   std::vector<BlockData> BlockList;
@@ -49,6 +61,7 @@ class BlockManager : public plat::Component {
   std::array<plat::Color, 2> ThemeColors = kThemeColors;
   std::array<std::string, 6> GemSprites{"GemBlue", "GemDark", "GemGreen", "GemPink", "GemYellow", "GemRed"};
 
+  // The cell records of the cell objects below the board, every cell empty.
   void InitializeBlocks();
   void ReInitializeBlocks();
   // Takes the last move back: the board, the score, the tray and the bombs
@@ -80,6 +93,9 @@ class BlockManager : public plat::Component {
   // Shows the record now, whatever held it (a piece dropped on a cell whose
   // line is still being swept).
   void showCellNow(Cell c);
+  // A cell a showing still holds shows empty (a line swept before a later
+  // move's showing, which holds it too, reaches it).
+  void showHeldAsEmpty(Cell c);
   // A cell's short motion, shown through its scale (`CellLook`, the scale's
   // writer, multiplies it in): a dropped piece's cells land a little small,
   // swell and settle, the cells an undo gives back pop in. Display only;
@@ -107,12 +123,15 @@ class BlockManager : public plat::Component {
   // First record at (row, col), or nullptr.
   BlockData* findBlock(int row, int col);
   const BlockData* findBlock(int row, int col) const;
+  // The cell an object of this board is, or none; the object of a cell.
+  std::optional<Cell> cellOf(const plat::Node* n) const;
+  plat::Node* cellNode(Cell c) const;
   // The board as bit masks, for the rules.
   BoardModel model() const;
-  bool isHex() const { return hex_; }
-  // The cells were restored from a stored game when the board woke.
-  bool restoredGame() const { return restored_; }
-  void setHex(bool hex) { hex_ = hex; }
+  bool isHex() const { return kind_ == BoardKind::hex; }
+  BoardKind kind() const { return kind_; }
+  // Set by the screen template before the board wakes.
+  void setKind(BoardKind kind);
 
  protected:
   void awake() override;
@@ -132,11 +151,7 @@ class BlockManager : public plat::Component {
   };
   std::vector<Motion> motions_;
   std::array<std::uint8_t, GridBits::kBits> holds_{};
-  // Counts the rebuilds, so a collapse under way stops with its game.
-  int generation_ = 0;
-  plat::Image* cellImage(int row, int col) const;
-  bool hex_ = false;
-  bool restored_ = false;
+  BoardKind kind_ = BoardKind::square10;
 };
 
 // The theme the board takes when it is created: ThemeManager's, or the

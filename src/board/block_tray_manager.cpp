@@ -8,15 +8,12 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/ui_image.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
-#include "persistence/game_doc.h"
 #include "presentation/play_settings.h"
 #include "rules/game_state.h"
-#include "rules/probability_pool.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -44,7 +41,6 @@ void BlockTrayManager::onDestroy() {
 void BlockTrayManager::update() {
   if (started_) return;
   started_ = true;
-  FillProbabilityPool();
   startGame();
 }
 
@@ -63,16 +59,6 @@ plat::Node* BlockTrayManager::pieceIn(plat::Node* slot) {
   return nullptr;
 }
 
-void BlockTrayManager::FillProbabilityPool() {
-  auto* data = GameDataManager::instance();
-  const bool help = data && data->isHelpRunning != 0;
-  const int n = help ? int(blockList.size()) : 19;
-  std::vector<int> more = fillPool(blockList, n);
-  ProbabilityPool.insert(ProbabilityPool.end(), more.begin(), more.end());
-  plat::FreshRandom gen;
-  shuffleGenericList(ProbabilityPool, gen);
-}
-
 plat::Node* BlockTrayManager::pieceInSlot(int slot) const {
   auto all = slots();
   return slot >= 0 && slot < int(all.size()) ? pieceIn(all[size_t(slot)]) : nullptr;
@@ -87,23 +73,15 @@ plat::Node* BlockTrayManager::showPiece(int slotIndex) {
   plat::Engine* engine = scene().engine();
   if (!engine) return nullptr;
   const std::string& name = blockList[size_t(t.kind)].name;
+  while (plat::Node* old = pieceIn(all[size_t(slotIndex)])) scene().destroy(old);
   plat::Node* piece = engine->resources().instantiate(templateFolder + name, scene(), all[size_t(slotIndex)]);
   if (!piece) return nullptr;
-  piece->setName(name + "(Clone)");
+  piece->setName(name);
   piece->setAnchoredPosition(kRestPosition);
   piece->setLocalScale(kRestScale);
   if (auto* block = piece->getComponent<Block>()) block->SetGem(t.colour);
   piece->setActive(true);
   return piece;
-}
-
-plat::Node* BlockTrayManager::deal(int slotIndex, int kind) {
-  GamePlay* gp = GamePlay::instance();
-  if (!gp || slotIndex < 0 || slotIndex > 2 || kind < 0 || kind >= int(blockList.size())) return nullptr;
-  if (!gp->begun()) gp->beginGame(false);
-  gp->arrange([&](GameState& st) { st.tray[size_t(slotIndex)] = {kind, plat::Random::range(0, 6)}; });
-  if (plat::Node* old = pieceInSlot(slotIndex)) scene().destroy(old);
-  return showPiece(slotIndex);
 }
 
 void BlockTrayManager::arrive(plat::Node* piece, int order) {
@@ -221,23 +199,14 @@ void BlockTrayManager::showTray(bool arriving) {
   invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
 }
 
-void BlockTrayManager::writeTrayNames(plat::XmlDocument& doc) const {
-  GamePlay* gp = GamePlay::instance();
-  std::string names[3];
-  if (gp)
-    for (int s = 0; s < 3; ++s)
-      if (const Shape* shape = shapeIn(gp->setup(), gp->state(), s)) names[s] = shape->name + "(Clone)";
-  gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
-}
-
 void BlockTrayManager::startGame() {
   GamePlay* gp = GamePlay::instance();
-  BlockManager* board = BlockManager::instance();
   if (!gp) return;
   // The guided game begins its own when it deals its first pieces.
   if (gp->begun()) return;
-  const bool resumed = board && board->restoredGame();
-  gp->beginGame(resumed);
+  const auto* data = GameDataManager::instance();
+  const bool resumed = data && data->hasResumedGame();
+  gp->beginScreenGame();
   // A new game's pieces are dealt in; a resumed one's tray is there already.
   if (!resumed)
     for (int s = 0, order = 0; s < 3; ++s)
@@ -295,18 +264,10 @@ void BlockTrayManager::swapObject(plat::Node* parentBlock, plat::Node* blockToTa
 }
 
 void BlockTrayManager::ResetGame() {
-  ProbabilityPool.clear();
-  FillProbabilityPool();
-  auto* data = GameDataManager::instance();
-  if (data) data->newDocument();
   if (auto* board = BlockManager::instance()) board->ReInitializeBlocks();
   for (plat::Node* s : slots())
     while (plat::Node* p = pieceIn(s)) scene().destroy(p);
-  if (GamePlay* gp = GamePlay::instance()) {
-    gp->ResetGame();
-    gp->Score = 0;
-    gp->showScore(0);
-  }
+  if (GamePlay* gp = GamePlay::instance()) gp->ResetGame();
   cancelInvoke("OnPlacingBlock");
   invoke("OnPlacingBlock", 0.5, [this] {
     for (int s = 0, order = 0; s < 3; ++s)
@@ -314,7 +275,6 @@ void BlockTrayManager::ResetGame() {
     invoke("CheckForRestObjectPlacing", blockTransitionTime, [this] { CheckForRestObjectPlacing(); });
   });
   if (auto* gc = GameController::instance()) gc->isGameOver = false;
-  if (plat::Engine* engine = scene().engine()) engine->prefs().deleteKey("GameData" + modeName(GamePlay::GamePlayMode));
 }
 
 void BlockTrayManager::ResetBlockSecondChance() {

@@ -7,7 +7,6 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
-#include "engine/xml.h"
 #include "rules/shape.h"
 
 namespace plat {
@@ -19,21 +18,19 @@ namespace varnel {
 class Block;
 struct MoveEvents;
 
-// The tray: three slots "objcontainer..." under blockContainer, dealt from a
-// weighted pool over the screen's piece catalogue.
+// The tray: three slots "objcontainer..." under blockContainer, showing the
+// pieces the game state holds (the rule core deals them).
 class BlockTrayManager : public plat::Component {
  public:
   static BlockTrayManager* instance();
 
   plat::Ref<plat::Node> blockContainer;
-  // The catalogue in deal order; a kind is its index here.
+  // The catalogue of the rule core (builtinCatalogue); a kind is its index here.
   std::vector<Shape> blockList;
   // Resource folder of this catalogue's piece templates ("Pieces/square/").
   std::string templateFolder = "Pieces/square/";
-  std::vector<int> ProbabilityPool;
   float blockTransitionTime = 0.5f;
 
-  void FillProbabilityPool();
   // The first update: the game begins (resumed or new) and the tray shows it.
   void startGame();
   void CheckForRestObjectPlacing();
@@ -47,9 +44,9 @@ class BlockTrayManager : public plat::Component {
   // The piece in a slot, or nullptr.
   static plat::Node* pieceIn(plat::Node* slot);
   plat::Node* pieceInSlot(int slot) const;
-  // Puts a piece of catalogue kind `kind` into the slot, in the state and on
-  // screen (the guided game's pieces, a test's setup).
-  plat::Node* deal(int slot, int kind);
+  // Creates the object of the state's piece in a slot, coloured and active,
+  // in place of what the slot showed.
+  plat::Node* showPiece(int slot);
   // The tray's objects as the game state has them: every slot rebuilt;
   // `arriving`: they are dealt, and slide in.
   void showTray(bool arriving = false);
@@ -72,8 +69,6 @@ class BlockTrayManager : public plat::Component {
   void showCloseUp(const MoveEvents& events);
   // Once the drop has settled: the new pieces come in.
   void showRefill(const MoveEvents& events);
-  // Writes the names of the state's pieces into a document.
-  void writeTrayNames(plat::XmlDocument& doc) const;
 
  protected:
   void awake() override;
@@ -81,8 +76,6 @@ class BlockTrayManager : public plat::Component {
   void onDestroy() override;
 
  private:
-  // Creates the object of the state's piece in a slot, coloured and active.
-  plat::Node* showPiece(int slot);
   // A dealt piece slides in from beside its place, the `order`th of its
   // deal a little later; with "ReduceMotion" it is simply there. It is at
   // rest within blockTransitionTime, before the fit test.

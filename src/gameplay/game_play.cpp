@@ -14,6 +14,7 @@
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "gameplay/pause_panel.h"
+#include "gameplay/showing.h"
 #include "modes/boom_mode.h"
 #include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
@@ -29,6 +30,7 @@
 #include "rewards/second_chance.h"
 #include "rewards/video_ads.h"
 #include "rules/rules.h"
+#include "rules/time_bar.h"
 #include "shell/extention_methods.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -57,7 +59,11 @@ void GamePlay::awake() {
     // A piece held when the application loses focus goes back to its slot.
     plat::Ref<GamePlay> self = ref<GamePlay>();
     focusListener_ = engine->addFocusListener([self](bool hasFocus) {
-      if (GamePlay* gp = self.get(); gp && !hasFocus) gp->letGoOfPiece();
+      GamePlay* gp = self.get();
+      if (!gp) return;
+      // The game's clock stops while the app is in the background.
+      gp->hasFocus_ = hasFocus;
+      if (!hasFocus) gp->letGoOfPiece();
     });
   }
 }
@@ -87,6 +93,8 @@ void GamePlay::start() {
   }
 }
 
+void GamePlay::update() { clock_.advance(scene().deltaTime(), running()); }
+
 void GamePlay::lateUpdate() {
   // After the tweens of the frame: the piece, the hint and the preview are
   // as the frame draws them, and a release next frame lands where they show.
@@ -94,6 +102,7 @@ void GamePlay::lateUpdate() {
   if (holding()) followPointer();
   if (aimByKeys_) showAim();
   showCarried();
+  showBar();
 }
 
 void GamePlay::showCarried() {
@@ -128,91 +137,9 @@ void GamePlay::closeQuitQuestion() {
   if (!ExtentionMethods::OnWindowRemove(top)) scene().destroy(top);
 }
 
-// ---- The move --------------------------------------------------------------
+// ---- The showing of a drop --------------------------------------------------
 
-bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck) {
-  Block* b = blockOf(SelectedObject.get());
-  return b && CheckForEmptyBlocks(BlockToCheck, *b);
-}
-
-bool GamePlay::CheckForEmptyBlocks(plat::Node* BlockToCheck, const Block& piece) {
-  if (!BlockToCheck) return false;
-  auto parts = ExtentionMethods::Split(BlockToCheck->name(), '_');
-  if (parts.size() < 3) return false;
-  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
-  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
-  if (row == -1 || col == -1) return false;
-  if (!begun_) return false;
-  return canPlace(state_.board, piece.shape, row, col);
-}
-
-plat::Sequence GamePlay::PlaceObject(plat::Ref<plat::Node> BlockToCheck) {
-  plat::Node* cell = BlockToCheck.get();
-  plat::Node* piece = SelectedObject.get();
-  if (!cell || !piece) co_return;
-  auto parts = ExtentionMethods::Split(cell->name(), '_');
-  if (parts.size() < 3) co_return;
-  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
-  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
-  if (!dropPiece(slotOf(piece), row, col)) ResetSelectedObject();
-}
-
-bool GamePlay::dropPiece(int slot, int row, int col) {
-  if (!begun_ || slot < 0) return false;
-  StepResult r = drop(setup_, state_, slot, row, col);
-  if (!r.events.accepted) return false;
-  MoveEvents ev = r.events;
-  // The lines' cells show their gems until the sweep reaches them, and the
-  // cells of a bang until the bees fly.
-  std::vector<Cell> held;
-  for (const Line& line : ev.lines) held.insert(held.end(), line.cells.begin(), line.cells.end());
-  for (const auto& e : ev.emptied) held.push_back(e.first);
-  const int before = state_.score;
-  // Each line's spark is on its way from now: the move stored below has it.
-  if (GamePlayMode == GameMode::time && !ev.lines.empty())
-    if (auto* timer = node().getComponentInChildren<TimerMode>(true)) timer->sparksComing(int(ev.lines.size()));
-  commit(r, held);
-  lastDrop_ = {slot, {row, col}, revision_};
-  showScorePopup(ev, state_.score - before);
-  // The piece settles with a bounce of its cells; motion is never waited for.
-  if (BlockManager* board = BlockManager::instance(); board && !PlaySettings::on(scene(), PlaySettings::kReduceMotion))
-    for (Cell c : ev.filled) board->startMotion(c, BlockManager::CellMotion::Settle);
-
-  BlockTrayManager* tray = BlockTrayManager::instance();
-  plat::Node* piece = tray ? tray->pieceInSlot(slot) : nullptr;
-  playSfx(scene(), "SFX_BlockPlace");
-  startSequence(CountScoreTo(addPoints(before, ev.piecePoints)));
-  for (auto& h : hintColorBlocks)
-    if (auto* img = h.get()) img->color = plat::Color::white();
-  hintColorBlocks.clear();
-  if (BoomMode* boom = boomMode.get(); boom && ev.bombsCounted) boom->IncreaseStepShowBoom();
-
-  if (held_.piece.get() == piece) {
-    held_ = {};
-    hintAnchor_.reset();
-    blockSelected = false;
-    IsDragging = false;
-    LastCheckedBlock.reset();
-  }
-  // It glides onto the cells it filled and fades into them.
-  if (piece) {
-    BlockData* landed = BlockManager::instance() ? BlockManager::instance()->findBlock(row, col) : nullptr;
-    if (tray && landed && landed->block.get())
-      tray->settleOnto(piece, landed->block->node().worldCentre());
-    else
-      scene().destroy(piece);
-  }
-  if (SelectedObject.get() == piece) SelectedObject.reset();
-  // The pieces left close up at once, so a slot on screen is the slot in the state.
-  if (tray) tray->showCloseUp(ev);
-  ++pendingMoves_;
-  plat::SequenceHandle check = startSequence(ShowLines(ev, state_.score));
-  plat::SequenceHandle settled = startSequence(SettleMove(check, ev));
-  startSequence(SaveBoardDataAfter(settled, 0.2));
-  return true;
-}
-
-void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
+void GamePlay::showScorePopup(const MoveEvents& ev, int points, Showing* show) {
   BlockManager* live = BlockManager::instance();
   if (points <= 0 || !live || ev.filled.empty()) return;
   plat::Vec3 sum{};
@@ -225,6 +152,7 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
     }
   if (shown == 0) return;
   const plat::Vec3 centre{sum.x / shown, sum.y / shown, sum.z / shown};
+  (void)show;
   MovePopups what;
   what.points = points;
   // The count was moved on by the commit; a move that cleared nothing ended it.
@@ -232,8 +160,8 @@ void GamePlay::showScorePopup(const MoveEvents& ev, int points) {
   what.clearedLines = !ev.lines.empty();
   // The move that first passes the best of the game's start says so.
   const bool guided = GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0;
-  what.newBest = !guided && setup_.bestBefore > 0 && state_.score > setup_.bestBefore &&
-                 state_.score - points <= setup_.bestBefore;
+  what.newBest = !guided && setup().bestBefore > 0 && state().score > setup().bestBefore &&
+                 state().score - points <= setup().bestBefore;
   showMovePopups(scene(), live->node().parent(), live->node(), centre, what,
                  PlaySettings::on(scene(), PlaySettings::kReduceMotion));
 }
@@ -247,46 +175,30 @@ int GamePlay::slotOf(const plat::Node* piece) const {
   return -1;
 }
 
-plat::Sequence GamePlay::SettleMove(plat::SequenceHandle lineCheck, MoveEvents ev) {
-  const int round = gameRound_;
-  co_await lineCheck;
-  // A restart while the lines cleared: the new game deals and tests its own tray.
-  if (gameRound_ != round) co_return;
+namespace {
+plat::Sequence waitFor(double seconds) { co_await plat::Wait{seconds}; }
+}  // namespace
+
+plat::Sequence GamePlay::ShowDrop(Showing* show, MoveEvents ev, int scoreAfter) {
+  // The move is shown for at least this long, so an undo right after it
+  // still cuts a showing short.
+  show->run(waitFor(0.2));
+  show->lines = show->run(ShowLines(show, ev, scoreAfter));
+  co_await show->lines;
   if (!ev.exploded.empty()) co_return;
   if (ev.bombPlaced)
     if (BoomMode* boom = boomMode.get()) boom->showBomb(*ev.bombPlaced);
-  auto* data = GameDataManager::instance();
-  if (!(data && data->isHelpRunning != 0))
+  if (!(GameDataManager::instance() && GameDataManager::instance()->isHelpRunning != 0))
     if (auto* tray = BlockTrayManager::instance()) tray->showRefill(ev);
   plat::Log::debug("CheckForRestObjectPlacing");
   CheckForRestObjectPlacing();
-}
-
-plat::Sequence GamePlay::SaveBoardDataAfter(plat::SequenceHandle lineCheck, double delay) {
-  const int round = gameRound_;
-  co_await plat::Wait{delay};
-  co_await lineCheck;
-  if (gameRound_ != round) co_return;
-  // The move was stored when it was made; this only ends its showing.
-  if (pendingMoves_ > 0) --pendingMoves_;
-}
-
-void GamePlay::SaveBoardData() {
-  // Marks the position as a move of its own: the undo goes back to the
-  // position last marked or played.
-  if (!begun_) return;
-  state_.undo = lastRecorded_;
-  lastRecorded_ = std::make_shared<GameState>(state_);
-  std::const_pointer_cast<GameState>(lastRecorded_)->undo.reset();
-  storeState();
 }
 
 int GamePlay::GetIDFromSprite(const std::string& SpriteName) { return gemIdFromSpriteName(SpriteName); }
 
 // ---- Lines and score ---------------------------------------------------------
 
-plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
-  const int round = gameRound_;
+plat::Sequence GamePlay::ShowLines(Showing* show, MoveEvents ev, int scoreAfter) {
   const bool hexa = GamePlayMode == GameMode::hexa;
   const std::vector<Line>& lines = ev.lines;
   const int n = int(lines.size());
@@ -319,7 +231,8 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
         // In the banner's lane over the board, replacing any other banner.
         if (live) showBanner(copy, live->node(), PlaySettings::on(scene(), PlaySettings::kReduceMotion));
         copy->setActive(true);
-        startSequence(DeleteEffect(copy->ref()));
+        show->own(copy);
+        show->run(DeleteEffect(copy->ref()), true);
       }
     }
   }
@@ -336,24 +249,27 @@ plat::Sequence GamePlay::ShowLines(MoveEvents ev, int scoreAfter) {
         if (EffectManager* fx = EffectManager::instance())
           if (plat::Node* effect = fx->OpenBlockBreak(shown->node().worldCentre()))
             if (auto* look = effect->getComponent<ChangeEffectModeGame>()) look->SetTexture(shown->sprite);
-      if (BoomMode* boom = boomMode.get())
-        if (shown) boom->DestroyBoom(shown->node().name());
+      if (BoomMode* boom = boomMode.get()) boom->DestroyBoom(c);
       if (shown) lastCell = shown->node().worldCentre();
       plat::Log::debug("Destroy Block");
-      live->releaseCell(c);
+      show->release(c);
+      // A later move's showing may hold the cell still (a full bar's fall):
+      // it shows the cell as this move left it, empty.
+      live->showHeldAsEmpty(c);
       ++linesCleared_;
       co_await plat::Wait{0.01};
-      // Reset while clearing: the rest of these lines belong to the game that was left.
-      if (gameRound_ != round) co_return;
     }
     if (n == 1)
       playSfx(scene(), hexa ? "SFX_DestroySingleHexaLine" : "SFX_DestroySingleLine");
     else
       playSfx(scene(), hexa ? "SFX_DestroyMultiHexaLine" : "SFX_DestroyMultiLine");
-    if (GamePlayMode == GameMode::time) sendTrail(lastCell);
+    if (GamePlayMode == GameMode::time) sendTrail(lastCell, show);
   }
-  if (!ev.exploded.empty())
+  if (!ev.exploded.empty()) {
     if (BoomMode* boom = boomMode.get()) boom->showBang(ev);
+    for (const auto& e : ev.emptied) show->release(e.first);
+    ShowScreenGameOver();
+  }
   // Not the state's score: a later move or the full bar's fall may have
   // scored meanwhile, and their points show with their own clears.
   if (n > 0) startSequence(CountScoreTo(scoreAfter));
@@ -370,8 +286,6 @@ void GamePlay::CompletedOnhelp(const std::string& Completed) {
   else
     help->OnColumnComplete();
 }
-
-plat::Sequence GamePlay::UpdateScore(int ScoreToUpdate) { return CountScoreTo(addPoints(shownScore_, ScoreToUpdate)); }
 
 plat::Sequence GamePlay::CountScoreTo(int target) {
   int shown = shownScore_;
@@ -411,10 +325,10 @@ plat::Sequence GamePlay::DeleteEffect(plat::Ref<plat::Node> ObjectToDelete) {
 void GamePlay::CheckForRestObjectPlacing() {
   BlockTrayManager* tray = BlockTrayManager::instance();
   if (!tray || !begun_) return;
-  const TrayVerdict verdict = judgeTray(setup_, state_);
+  const TrayVerdict verdict = judgeTray(setup(), state());
   bool shownAll = true;
   for (int s = 0; s < 3; ++s) {
-    if (state_.tray[size_t(s)].empty()) continue;
+    if (state().tray[size_t(s)].empty()) continue;
     Block* b = blockOf(tray->pieceInSlot(s));
     // Not on screen yet (its refill is still to come), or dealt this frame
     // and without its cells: no verdict now; the tray's own test follows.
@@ -428,7 +342,7 @@ void GamePlay::CheckForRestObjectPlacing() {
       if (auto* i = img.get()) i->color = tint;
     b->CanDrag = fits;
   }
-  if (state_.over && shownAll && state_.pieces() > 0) {
+  if (state().over && shownAll && state().pieces() > 0) {
     plat::Log::info("Game Over ");
     startSequence(LoadGameOver());
   }
@@ -436,40 +350,44 @@ void GamePlay::CheckForRestObjectPlacing() {
 
 plat::Sequence GamePlay::LoadGameOver() {
   // A bomb and the fit test of the same move may both end the game.
-  if (endingRound_ == gameRound_) co_return;
-  endingRound_ = gameRound_;
+  if (ended_) co_return;
+  ended_ = true;
   // Closing the app before the game over screen must not bring the game
   // back, bombs gone, on the next start.
-  if (auto* data = GameDataManager::instance()) data->DropStoredGame();
+  if (auto* data = GameDataManager::instance(); data && stored_) data->DropStoredGame();
   isGamePaused = true;
   if (GamePlayMode == GameMode::boom) {
     if (BoomMode* boom = boomMode.get()) boom->ClearAllBoom();
     if (!SecondChance::isSecondChance && rewardedVideoReady()) {
-      startSequence(ShowSecondChance());
+      Showing* offer = newShowing("ShowSecondChanceOffer");
+      offer->run(ShowSecondChanceOffer(offer));
       co_return;
     }
   }
-  const int round = gameRound_;
+  Showing* end = newShowing("ShowEnd");
+  // The greyed board stays until the next game.
+  end->keepUntilReset = true;
+  end->run(ShowEnd(end));
+}
+
+plat::Sequence GamePlay::ShowEnd(Showing* show) {
   // The fresh tray of an accepted offer can fit nowhere as well: that end
   // waits until the offer has closed, so nothing covers its video.
-  while (SecondChance::open()) {
-    co_await plat::NextFrame{};
-    if (gameRound_ != round) co_return;
-  }
+  while (SecondChance::open()) co_await plat::NextFrame{};
   std::vector<BlockData> cells;
   if (BlockManager* board = BlockManager::instance()) cells = board->BlockList;
   plat::FreshRandom random;
   for (size_t n = cells.size(); n >= 2; --n) std::swap(cells[size_t(random.next(int(n)))], cells[n - 1]);
   for (const BlockData& d : cells) {
-    // A restart from the pause panel during the fade ends this game's end.
-    if (gameRound_ != round) co_return;
     plat::Image* img = d.block.get();
     if (!img || img->color.a == 0) continue;
-    img->node().addComponent<ColorTransition>()->MakeTransition();
+    auto* fade = img->node().addComponent<ColorTransition>();
+    show->own(fade);
+    fade->MakeTransition();
     co_await plat::Wait{0.05};
   }
   GameController* gc = GameController::instance();
-  if (!gc || gc->isGameOver || gameRound_ != round) co_return;
+  if (!gc || gc->isGameOver) co_return;
   gc->isGameOver = true;
   closeQuitQuestion();
   plat::Node* screen = gc->SpawnUIScreen("GameOver", true);
@@ -483,19 +401,17 @@ void GamePlay::ShowScreenGameOver() {
   startSequence(LoadGameOver());
 }
 
-plat::Sequence GamePlay::ShowSecondChance() {
+plat::Sequence GamePlay::ShowSecondChanceOffer(Showing* show) {
+  (void)show;
   isGamePaused = true;
-  const int round = gameRound_;
   co_await plat::Wait{2.0};
-  // Restarted or left in the meantime: no offer for the new game.
-  if (gameRound_ != round) co_return;
   GameController* gc = GameController::instance();
   closeQuitQuestion();
   plat::Node* screen = gc ? gc->SpawnUIScreen("SecondChance", true) : nullptr;
   SecondChance::isSecondChance = true;
   if (!screen) {
     // No offer screen in this build: the game ends as it would without one.
-    endingRound_ = -1;
+    ended_ = false;
     startSequence(LoadGameOver());
   }
 }
@@ -547,30 +463,28 @@ void GamePlay::RewardNotGranted() {
 
 // ---- The hint ------------------------------------------------------------------
 
-void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
+void GamePlay::CheckForHintBlocks(std::optional<Cell> at) {
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->sprite.clear();
   ResetBlockColor();
 
-  if (!BlockToCheck || !begun_) return;
-  auto parts = ExtentionMethods::Split(BlockToCheck->name(), '_');
-  if (parts.size() < 3) return;
-  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
-  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
-  if (row == -1 || col == -1) return;
+  if (!at || !begun_) return;
+  const int row = at->row, col = at->col;
   BlockManager* board = BlockManager::instance();
   Block* piece = blockOf(SelectedObject.get());
   const int slot = slotOf(SelectedObject.get());
-  const Shape* shape = shapeIn(setup_, state_, slot);
-  if (!board || !piece || !shape || !canPlace(state_.board, *shape, row, col)) return;
+  const Shape* shape = shapeIn(setup(), state(), slot);
+  if (!board || !piece || !shape || !canPlace(state().board, *shape, row, col)) return;
   GridBits covered;
   for (Cell c : cellsCovered(*shape, row, col)) {
     const BlockData* d = board->findBlock(c.row, c.col);
     if (!d || !d->block) {
       hintColorBlocks.clear();
+      hintCells_.clear();
       return;
     }
     hintColorBlocks.push_back(d->block);
+    hintCells_.push_back(c);
     covered.set(GridBits::index(c.row, c.col));
   }
   if (hintColorBlocks.empty()) return;
@@ -582,8 +496,8 @@ void GamePlay::CheckForHintBlocks(plat::Node* BlockToCheck) {
       img->sprite = gem;
     }
   // The rows and columns of cells the drop would complete show the piece's gem.
-  const GridBits lit = fullGridLineCells(setup_.lines, state_.board.filledBits() | covered);
-  for (Cell c : state_.board.cells())
+  const GridBits lit = fullGridLineCells(setup().lines, state().board.filledBits() | covered);
+  for (Cell c : state().board.cells())
     if (lit.test(GridBits::index(c.row, c.col)))
       if (BlockData* d = board->findBlock(c.row, c.col))
         if (plat::Image* img = d->block.get()) img->sprite = gem;
@@ -593,6 +507,7 @@ void GamePlay::ResetBlockColor() {
   for (auto& h : hintColorBlocks)
     if (auto* img = h.get()) img->color = plat::Color{1, 1, 1, 0};
   hintColorBlocks.clear();
+  hintCells_.clear();
   BlockManager* board = BlockManager::instance();
   if (!board) return;
   // Every empty cell goes see-through, as a cell the hint has passed does.
@@ -640,7 +555,7 @@ void GamePlay::OnRestartButtonPressed() {
   if (auto* data = GameDataManager::instance()) {
     data->ResetGameData();
     // The new game's opening, so its first move can be taken back.
-    data->writeState(state_, setup_);
+    data->writeState(game_);
   }
 }
 
@@ -658,51 +573,26 @@ void GamePlay::OnHomeButtonPressed() {
 }
 
 void GamePlay::ResetGame() {
-  // The end of the game before, if it is still fading, is over: its grey leaves the board.
-  ++gameRound_;
-  pendingMoves_ = 0;
-  if (BlockManager* board = BlockManager::instance()) {
-    for (BlockData& d : board->BlockList)
-      if (plat::Image* img = d.block.get())
-        while (auto* fade = img->node().getComponent<ColorTransition>()) scene().destroyComponent(fade);
-    board->releaseAll();
-  }
+  // Whatever still showed the game left goes with it: its sweeps, sparks,
+  // falls and its end's fade.
+  endShowings();
+  if (BlockManager* board = BlockManager::instance()) board->releaseAll();
   if (BoomMode* boom = boomMode.get()) {
     boom->ClearAllBoom();
     boom->Reset();
   }
-  if (auto* timer = node().getComponentInChildren<TimerMode>(true)) {
-    timer->Reset();
-    timer->forgetSparks();
-  }
-  // Trails of the game that was left bring nothing to the new one.
-  std::vector<plat::Node*> todo{&node()};
-  while (!todo.empty()) {
-    plat::Node* n = todo.back();
-    todo.pop_back();
-    if (n->getComponent<TrailTimeMode>() && n != &node()) {
-      scene().destroy(n);
-      continue;
-    }
-    for (plat::Node* c : n->children()) todo.push_back(c);
-  }
   if (BoosterManager* boosters = BoosterManager::instance()) boosters->Reset();
   SecondChance::isSecondChance = false;
-  linesThisGame = streak = longestStreak = 0;
-  beatBest = false;
   if (begun_) {
-    setup_ = buildSetup();
-    state_ = newGame(setup_, freshSeed());
-    lastRecorded_ = std::make_shared<GameState>(state_);
-    Score = 0;
+    // The tray deals the new game (BlockTrayManager::ResetGame).
+    beginWith(freshGame(), stored_, false);
     setShownScore(0);
-    if (BlockManager* board = BlockManager::instance()) board->showBoard();
   }
 }
 
 // ---- Time mode -------------------------------------------------------------
 
-void GamePlay::sendTrail(plat::Vec3 from) {
+void GamePlay::sendTrail(plat::Vec3 from, Showing* show) {
   plat::Engine* engine = scene().engine();
   plat::Node* target = targetInTimeMode.get();
   if (!engine || !target || !Trail || !engine->resources().has("Effects/Trail")) return;
@@ -713,58 +603,34 @@ void GamePlay::sendTrail(plat::Vec3 from) {
   copy->setActive(true);
   TrailTimeMode* trail = copy->getComponent<TrailTimeMode>();
   if (!trail) trail = copy->addComponent<TrailTimeMode>();
-  trail->round = gameRound_;
   trail->Active(target);
+  show->ownSpark(copy);
 }
 
-void GamePlay::UpdateFillTimeMode() {
-  auto* timer = node().getComponentInChildren<TimerMode>(true);
-  if (!timer) return;
-  timer->SetTime(1);
-  state_.timeFill = timer->GetFillAmount();
-  if (timer->GetFillAmount() < 1 || !begun_) {
-    // The spark is the game's too: a game left now keeps it.
-    if (begun_ && !state_.over) storeState();
-    return;
+plat::Sequence GamePlay::ShowCollapse(Showing* show, plat::Ref<Showing> after, MoveEvents ev, int scoreAfter) {
+  // The sparks of the move that filled the bar land first.
+  if (Showing* before = after.get()) {
+    const plat::SequenceHandle lines = before->lines;
+    co_await lines;
+    for (int i = 0; i < 180 && after.get() && after.get()->sparksFlying(); ++i) co_await plat::NextFrame{};
   }
-  dropTheBoard(*timer);
-}
-
-void GamePlay::dropTheBoard(TimerMode& timer) {
-  StepResult r = collapse(setup_, state_);
-  if (!r.events.accepted) return;
+  show->barFullUntilFall = false;
   plat::Log::info("The full bar drops the board");
-  MoveEvents ev = r.events;
-  timer.Reset();
-  r.state.timeFill = 0;
-  // Every cell shows the fall, then its line's sweep, before it shows the state.
-  std::vector<Cell> held;
-  for (Cell c : state_.board.cells()) held.push_back(c);
-  commit(r, held);
   BlockManager* board = BlockManager::instance();
-  if (board && ev.collapsedFrom) board->startSequence(board->DropBlockTimeMode(*ev.collapsedFrom));
+  if (board && ev.collapsedFrom) show->run(board->DropBlockTimeMode(*ev.collapsedFrom));
   if (auto* shake = node().getComponent<CameraShake>()) shake->ShakeHandler();
-  // The fall and its clear are one move: no undo until it has been shown.
-  ++pendingMoves_;
-  startSequence(DestroyBlockDrop(ev, state_.score));
-}
-
-plat::Sequence GamePlay::DestroyBlockDrop(MoveEvents ev, int scoreAfter) {
-  const int round = gameRound_;
   co_await plat::Wait{1.3};
-  if (gameRound_ != round) co_return;
   // The full bar's clear: each line goes as the line boosters clear, from
   // its first cell; a full column goes down its column. The bar is the
   // player's reward: it spends no booster.
   std::vector<plat::SequenceHandle> sweeps;
   for (const Line& line : ev.lines)
-    sweeps.push_back(startSequence(SweepLine(line.cells, line.kind != LineKind::Column)));
+    sweeps.push_back(show->run(SweepLine(show, line.cells, line.kind != LineKind::Column)));
   for (const plat::SequenceHandle& h : sweeps) co_await h;
-  if (gameRound_ != round) co_return;
-  if (BlockManager* board = BlockManager::instance()) board->releaseAll();
+  show->releaseAll();
   if (!ev.lines.empty()) startSequence(CountScoreTo(scoreAfter));
   CheckForRestObjectPlacing();
-  startSequence(SaveBoardDataAfter({}, 0.2));
+  co_await plat::Wait{0.2};
 }
 
 }  // namespace varnel

@@ -22,11 +22,6 @@ namespace varnel {
 
 namespace {
 
-plat::Node* cellNode(Cell c) {
-  BlockManager* board = BlockManager::instance();
-  return board ? board->node().findChild("Block_" + std::to_string(c.row) + "_" + std::to_string(c.col)) : nullptr;
-}
-
 bool armedCellBooster(const BoosterManager* boosters) {
   const int t = boosters ? boosters->BoosterType() : BoosterManager::kNone;
   return t == BoosterManager::kBomb || t == BoosterManager::kClearRow || t == BoosterManager::kClearColumn;
@@ -42,8 +37,8 @@ std::optional<Cell> GamePlay::keyCursor() const {
 
 std::optional<bool> GamePlay::cursorFits() const {
   if (!holding() || !held_.byKeys || !begun_) return std::nullopt;
-  const Shape* shape = shapeIn(setup_, state_, held_.slot);
-  return shape && canPlace(state_.board, *shape, cursor_.row, cursor_.col);
+  const Shape* shape = shapeIn(setup(), state(), held_.slot);
+  return shape && canPlace(state().board, *shape, cursor_.row, cursor_.col);
 }
 
 bool GamePlay::putBackKeyHold() {
@@ -93,10 +88,10 @@ void GamePlay::pickUpByKeys(int slot) {
   if (!b || !b->CanDrag) return;
   if (holding() && held_.slot == slot) return;
   if (holding()) letGoOfPiece();
-  const BoardModel& board = state_.board;
+  const BoardModel& board = state().board;
   if (!board.hasCell(cursor_.row, cursor_.col)) cursor_ = {board.rows() / 2, board.cols() / 2};
   // Where the whole piece lies on the board, nearest to where the cursor was.
-  if (const Shape* shape = shapeIn(setup_, state_, slot)) cursor_ = cursorOnBoard(board, *shape, cursor_);
+  if (const Shape* shape = shapeIn(setup(), state(), slot)) cursor_ = cursorOnBoard(board, *shape, cursor_);
   pickUp(slot, piece, piece->worldPosition());
   held_.byKeys = true;
   held_.dragged = true;
@@ -104,11 +99,11 @@ void GamePlay::pickUpByKeys(int slot) {
 }
 
 void GamePlay::moveCursor(CursorMove move) {
-  if (!state_.board.hasCell(cursor_.row, cursor_.col)) cursor_ = {state_.board.rows() / 2, state_.board.cols() / 2};
+  if (!state().board.hasCell(cursor_.row, cursor_.col)) cursor_ = {state().board.rows() / 2, state().board.cols() / 2};
   // A held piece moves only where all of it stays on the board; an aimed
   // booster cell by cell.
-  const Shape* shape = holding() && held_.byKeys ? shapeIn(setup_, state_, held_.slot) : nullptr;
-  cursor_ = shape ? cursorStep(state_.board, *shape, cursor_, move) : cursorStep(state_.board, cursor_, move);
+  const Shape* shape = holding() && held_.byKeys ? shapeIn(setup(), state(), held_.slot) : nullptr;
+  cursor_ = shape ? cursorStep(state().board, *shape, cursor_, move) : cursorStep(state().board, cursor_, move);
 }
 
 void GamePlay::takeKeys() {
@@ -169,12 +164,12 @@ void GamePlay::takeKeys() {
         if (aiming) {
           aimByKeys_ = false;
           if (BlockManager* board = BlockManager::instance()) board->clearPreview();
-          fireArmedBooster(cellNode(cursor_));
+          fireArmedBooster(cursor_);
           break;
         }
         if (!holding() || !held_.byKeys) break;
         // A piece that does not fit there stays held: the player aims again.
-        if (!canPlace(state_.board, *shapeIn(setup_, state_, held_.slot), cursor_.row, cursor_.col)) {
+        if (!canPlace(state().board, *shapeIn(setup(), state(), held_.slot), cursor_.row, cursor_.col)) {
           playSfx(scene(), "SFX_MissPlace");
           break;
         }
@@ -200,8 +195,8 @@ void GamePlay::takeKeys() {
                                                                               : boosters->btnVideo;
         if (plat::Button* button = ref.get()) button->click();
         aimByKeys_ = armedCellBooster(boosters);
-        if (aimByKeys_ && !state_.board.hasCell(cursor_.row, cursor_.col))
-          cursor_ = {state_.board.rows() / 2, state_.board.cols() / 2};
+        if (aimByKeys_ && !state().board.hasCell(cursor_.row, cursor_.col))
+          cursor_ = {state().board.rows() / 2, state().board.cols() / 2};
         // A click can open the offer: nothing more this frame.
         return;
       }

@@ -18,7 +18,6 @@
 #include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "rewards/booster_manager.h"
-#include "shell/extention_methods.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
 #include "tutorial/classic_help_gameplay.h"
@@ -31,14 +30,10 @@ bool nameHas(const plat::Node* n, const char* text) { return n && n->name().find
 
 Block* blockOf(plat::Node* piece) { return piece ? piece->getComponent<Block>() : nullptr; }
 
-std::optional<Cell> cellOfName(const plat::Node* cell) {
-  if (!cell || !nameHas(cell, "Block_")) return std::nullopt;
-  auto parts = ExtentionMethods::Split(cell->name(), '_');
-  if (parts.size() < 3) return std::nullopt;
-  const int row = ExtentionMethods::TryParseInt(parts[1], -1);
-  const int col = ExtentionMethods::TryParseInt(parts[2], -1);
-  if (row < 0 || col < 0) return std::nullopt;
-  return Cell{row, col};
+// The board cell an object is, or none.
+std::optional<Cell> cellOf(const plat::Node* n) {
+  BlockManager* board = BlockManager::instance();
+  return board ? board->cellOf(n) : std::nullopt;
 }
 
 // A finger's width below the held piece's lowest cell, in board cells.
@@ -46,16 +41,14 @@ constexpr float kFingerClearance = 0.75f;
 
 }  // namespace
 
-plat::Node* GamePlay::targetCell(plat::Node* piece) const {
+std::optional<Cell> GamePlay::targetCell(plat::Node* piece) const {
   Block* b = blockOf(piece);
   plat::Engine* engine = scene().engine();
-  if (!b || !engine) return nullptr;
+  if (!b || !engine) return std::nullopt;
   plat::Node* anchor = b->ObjectDetails.ColliderObject.get();
-  if (!anchor) return nullptr;
+  if (!anchor) return std::nullopt;
   plat::Collider2D* hit = engine->physics().overlapPoint(scene(), anchor->worldCentre().xy());
-  if (!hit) return nullptr;
-  plat::Node* n = &hit->node();
-  return nameHas(n, "Block_") ? n : nullptr;
+  return hit ? cellOf(&hit->node()) : std::nullopt;
 }
 
 void GamePlay::onPointerDown(plat::PointerEvent& e) {
@@ -87,7 +80,7 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
   if (!nameHas(pressed, "objcontainer")) {
     // An armed booster goes off on the touched cell.
     if (!BoosterManager::instance()) return;
-    fireArmedBooster(pressed);
+    if (std::optional<Cell> cell = cellOf(pressed)) fireArmedBooster(*cell);
     return;
   }
   plat::Node* piece = BlockTrayManager::pieceIn(pressed);
@@ -98,18 +91,18 @@ void GamePlay::onPointerDown(plat::PointerEvent& e) {
   pickUp(slot, piece, e.worldPosition);
 }
 
-void GamePlay::fireArmedBooster(plat::Node* cell) {
+void GamePlay::fireArmedBooster(Cell cell) {
   BoosterManager* boosters = BoosterManager::instance();
-  if (!boosters || !nameHas(cell, "Block_")) return;
+  if (!boosters) return;
   const int armed = boosters->BoosterType();
   if (armed != BoosterManager::kBomb && armed != BoosterManager::kClearRow && armed != BoosterManager::kClearColumn)
     return;
   boosters->OnResetBooster();
   // An empty stock (the video offer was open) buys nothing.
   if (boosters->stock(armed) <= 0) return;
-  if (armed == BoosterManager::kBomb) startSequence(bombDamage(cell->ref()));
-  if (armed == BoosterManager::kClearRow) startSequence(ClearRow(cell->ref()));
-  if (armed == BoosterManager::kClearColumn) startSequence(ClearColumn(cell->ref()));
+  if (armed == BoosterManager::kBomb) useCellBooster(CellBooster::Bomb, cell.row, cell.col);
+  if (armed == BoosterManager::kClearRow) useCellBooster(CellBooster::Row, cell.row, cell.col);
+  if (armed == BoosterManager::kClearColumn) useCellBooster(CellBooster::Column, cell.row, cell.col);
 }
 
 void GamePlay::pickUp(int slot, plat::Node* piece, plat::Vec3 pointer) {
@@ -243,14 +236,13 @@ float GamePlay::liftFor(const plat::Node& piece) const {
 std::optional<Cell> GamePlay::landingAnchor() const {
   plat::Node* piece = held_.piece.get();
   Block* b = blockOf(piece);
-  const Shape* shape = shapeIn(setup_, state_, held_.slot);
+  const Shape* shape = shapeIn(setup(), state(), held_.slot);
   BlockManager* board = BlockManager::instance();
   if (!b || !shape || !board || !begun_) return std::nullopt;
   plat::Node* anchor = b->ObjectDetails.ColliderObject.get();
   if (!anchor) return std::nullopt;
   const plat::Vec3 p = anchor->worldCentre();
-  if (auto under = cellOfName(targetCell(piece)); under && canPlace(state_.board, *shape, under->row, under->col))
-    return under;
+  if (auto under = targetCell(piece); under && canPlace(state().board, *shape, under->row, under->col)) return under;
   // Forgiving: the nearest fitting anchor whose cell (a disc one cell pitch
   // across) lies less than half a cell from where the anchor is drawn. A drop
   // aimed at the centre of a cell that does not fit stays a miss. The cells'
@@ -287,7 +279,7 @@ std::optional<Cell> GamePlay::landingAnchor() const {
     if (distance >= 0.999f * pitch) continue;
     const BlockData& d = *s.data;
     if (auto* hit = d.block->node().getComponent<plat::Collider2D>(); !hit || !hit->enabled()) continue;
-    if (!canPlace(state_.board, *shape, d.rowId, d.columnId)) continue;
+    if (!canPlace(state().board, *shape, d.rowId, d.columnId)) continue;
     if (!best || distance < bestDistance) {
       best = Cell{d.rowId, d.columnId};
       bestDistance = distance;
@@ -313,18 +305,15 @@ void GamePlay::followPointer() {
     // The anchor sits on the cursor cell; the hint shows there when it fits.
     Block* b = blockOf(piece);
     plat::Node* anchor = b ? b->ObjectDetails.ColliderObject.get() : nullptr;
-    plat::Node* cell = BlockManager::instance()
-                           ? BlockManager::instance()->node().findChild("Block_" + std::to_string(cursor_.row) + "_" +
-                                                                        std::to_string(cursor_.col))
-                           : nullptr;
+    plat::Node* cell = BlockManager::instance() ? BlockManager::instance()->cellNode(cursor_) : nullptr;
     if (anchor && cell) {
       const plat::Vec3 offset = anchor->worldCentre() - piece->worldPosition();
       const plat::Vec3 goal = cell->worldCentre();
       // After the frame's tweens, so the pick-up's growth runs on.
       piece->setWorldPosition({goal.x - offset.x, goal.y - offset.y, piece->worldPosition().z});
     }
-    const Shape* shape = shapeIn(setup_, state_, held_.slot);
-    if (shape && begun_ && canPlace(state_.board, *shape, cursor_.row, cursor_.col)) at = cursor_;
+    const Shape* shape = shapeIn(setup(), state(), held_.slot);
+    if (shape && begun_ && canPlace(state().board, *shape, cursor_.row, cursor_.col)) at = cursor_;
     // Over the board the piece is its outline, red at once where it does not fit.
     if (b) b->setGhost(at ? Block::Ghost::Fits : Block::Ghost::Misses);
   } else {
@@ -336,12 +325,10 @@ void GamePlay::followPointer() {
     hintAnchor_ = at;
     hintRevision_ = revision_;
     BlockManager* board = BlockManager::instance();
-    plat::Node* cell = at && board
-                           ? board->node().findChild("Block_" + std::to_string(at->row) + "_" + std::to_string(at->col))
-                           : nullptr;
+    plat::Node* cell = at && board ? board->cellNode(*at) : nullptr;
     LastCheckedBlock = cell ? cell->ref() : plat::Ref<plat::Node>{};
     if (cell)
-      CheckForHintBlocks(cell);
+      CheckForHintBlocks(at);
     else
       ResetBlockColor();
   }

@@ -12,8 +12,6 @@
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
-#include "persistence/game_data_manager.h"
-#include "persistence/resume.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
 #include "presentation/popup.h"
@@ -51,7 +49,7 @@ void BoomDetail::lateUpdate() {
   BlockManager* board = BlockManager::instance();
   plat::Node* parent = node().parent();
   if (!board || !parent) return;
-  plat::Node* cell = board->node().findChild(node().name());
+  plat::Node* cell = board->cellNode(this->cell);
   if (!cell) return;
   const plat::Vec2 own = node().rectSize();
   const plat::Vec2 parentScale = parent->worldScale();
@@ -96,29 +94,17 @@ plat::Node* BoomMode::GetPlaceBoom() const { return placeBoom.get(); }
 
 int BoomMode::CountPlaceBlock() const {
   GamePlay* gp = GamePlay::instance();
-  return gp && gp->begun() ? gp->state().placements : restoredPlacements_;
+  return gp && gp->begun() ? gp->state().placements : 0;
 }
 
-void BoomMode::CountPlaceBlock(int value) {
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun())
-    gp->arrange([value](GameState& st) { st.placements = std::max(0, value); });
-  else
-    restoredPlacements_ = value;
-}
-
-void BoomMode::DestroyBoom(const std::string& nameBlock) {
+void BoomMode::DestroyBoom(Cell cell) {
   std::erase_if(booms, [&](const plat::Ref<BoomDetail>& b) {
     BoomDetail* d = b.get();
-    if (!d) return false;
-    if (d->node().name() != nameBlock) return false;
+    if (!d || !(d->cell == cell)) return false;
     scene().destroy(&d->node());
     return true;
   });
 }
-
-namespace {
-std::string bombName(Cell c) { return "Block_" + std::to_string(c.row) + "_" + std::to_string(c.col); }
-}  // namespace
 
 void BoomMode::IncreaseStepShowBoom() {
   GamePlay* gp = GamePlay::instance();
@@ -126,9 +112,8 @@ void BoomMode::IncreaseStepShowBoom() {
   dropDead(booms);
   for (auto& b : booms) {
     BoomDetail* d = b.get();
-    auto cell = d ? parseCellName(d->node().name()) : std::nullopt;
-    if (!cell) continue;
-    if (const Bomb* bomb = gp->state().bombAt({cell->row, cell->col})) {
+    if (!d) continue;
+    if (const Bomb* bomb = gp->state().bombAt(d->cell)) {
       d->maxBoomCount = bomb->counter;
       d->showCount();
     } else {
@@ -140,7 +125,7 @@ void BoomMode::IncreaseStepShowBoom() {
 
 void BoomMode::showBomb(const Bomb& bomb) {
   BlockManager* board = BlockManager::instance();
-  plat::Node* cell = board ? board->node().findChild(bombName(bomb.cell)) : nullptr;
+  plat::Node* cell = board ? board->cellNode(bomb.cell) : nullptr;
   plat::Node* object = makeBomb();
   if (!object) return;
   auto* detail = object->getComponent<BoomDetail>();
@@ -149,7 +134,7 @@ void BoomMode::showBomb(const Bomb& bomb) {
     return;
   }
   if (cell) object->setWorldPosition(cell->worldCentre());
-  object->setName(bombName(bomb.cell));
+  detail->cell = bomb.cell;
   detail->maxBoomCount = bomb.counter;
   detail->showCount();
   booms.push_back(detail->ref<BoomDetail>());
@@ -160,15 +145,6 @@ void BoomMode::showBombs() {
   GamePlay* gp = GamePlay::instance();
   if (!gp) return;
   for (const Bomb& b : gp->state().bombs) showBomb(b);
-}
-
-std::vector<Bomb> BoomMode::restoredBombs(const BoardModel& board) const {
-  std::vector<BombRecord> records;
-  for (const auto& b : booms)
-    if (BoomDetail* d = b.get()) records.push_back({0, 0, d->maxBoomCount, d->node().name()});
-  RestoredBombs read = varnel::restoredBombs(records, board);
-  for (const std::string& line : read.errors) plat::Log::error(line);
-  return std::move(read.bombs);
 }
 
 plat::Node* BoomMode::makeBomb() {
@@ -191,12 +167,9 @@ void BoomMode::showBang(const MoveEvents& ev) {
     }
   booms.clear();
   if (board)
-    for (const auto& e : ev.emptied) {
-      if (plat::Node* cellNode = board->node().findChild(bombName(e.first)))
+    for (const auto& e : ev.emptied)
+      if (plat::Node* cellNode = board->cellNode(e.first))
         if (EffectManager* fx = EffectManager::instance()) fx->OpenBlockBreak(cellNode->worldCentre());
-      board->releaseCell(e.first);
-    }
-  if (GamePlay* gp = GamePlay::instance()) gp->ShowScreenGameOver();
 }
 
 void BoomMode::playBeeText() {
@@ -220,13 +193,6 @@ void BoomMode::playBeeText() {
   });
 }
 
-BoomDetail* BoomMode::CreateBee(plat::Vec3 position) {
-  plat::Node* bomb = makeBomb();
-  if (!bomb) return nullptr;
-  bomb->setWorldPosition(position);
-  return bomb->getComponent<BoomDetail>();
-}
-
 void BoomMode::ClearAllBoom() {
   for (auto& b : booms)
     if (BoomDetail* d = b.get()) scene().destroy(&d->node());
@@ -234,7 +200,6 @@ void BoomMode::ClearAllBoom() {
 }
 
 void BoomMode::Reset() {
-  restoredPlacements_ = 0;
   ClearAllBoom();
   endBang();
 }
@@ -249,59 +214,6 @@ void BoomMode::endBang() {
 
 void BoomMode::ResetBoomMode() {
   if (GamePlay* gp = GamePlay::instance()) gp->takeSecondChance();
-}
-
-BoomState BoomMode::boomState() const {
-  BoomState s;
-  s.countPlaceBlock = CountPlaceBlock();
-  GamePlay* gp = GamePlay::instance();
-  if (gp && gp->begun()) {
-    for (const Bomb& b : gp->state().bombs) {
-      plat::Vec3 at{};
-      for (const auto& r : booms)
-        if (BoomDetail* d = r.get(); d && d->node().name() == bombName(b.cell)) at = d->node().worldPosition();
-      s.bombs.push_back({at.x, at.y, b.counter, bombName(b.cell)});
-    }
-    return s;
-  }
-  for (const auto& b : booms)
-    if (BoomDetail* d = b.get()) {
-      const plat::Vec3 at = d->node().worldPosition();
-      s.bombs.push_back({at.x, at.y, d->maxBoomCount, d->node().name()});
-    }
-  return s;
-}
-
-void BoomMode::restoreBoomState(const BoomState& state) {
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun()) {
-    // Bombs set on a game under way are the game's: the state takes them.
-    gp->arrange([&](GameState& st) {
-      st.placements = std::max(0, state.countPlaceBlock);
-      for (const BombRecord& r : state.bombs)
-        if (auto cell = parseCellName(r.name); cell && st.board.hasCell(cell->row, cell->col))
-          st.bombs.push_back({{cell->row, cell->col}, r.counter});
-    });
-    showBombs();
-    return;
-  }
-  restoredPlacements_ = state.countPlaceBlock;
-  for (const BombRecord& r : state.bombs) {
-    BoomDetail* d = CreateBee({r.x, r.y, 0});
-    if (!d) {
-      plat::Log::error("No bomb template " + beeTemplate + "; the stored bomb on " + r.name + " is lost");
-      continue;
-    }
-    d->maxBoomCount = r.counter;
-    d->node().setName(r.name);
-    d->showCount();
-    booms.push_back(d->ref<BoomDetail>());
-  }
-}
-
-void BoomMode::replaceBoomState(const BoomState& state) {
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->begun()) gp->arrange([](GameState& st) { st.bombs.clear(); });
-  ClearAllBoom();
-  restoreBoomState(state);
 }
 
 }  // namespace varnel

@@ -5,7 +5,6 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
-#include "persistence/mode_state.h"
 #include "rules/game_state.h"
 
 namespace plat {
@@ -15,10 +14,10 @@ class Text;
 
 namespace varnel {
 
-// One bomb on the board. The object carries the name of the cell it sits on
-// ("Block_r_c"); that name is its only link to the cell.
+// The picture of one bomb on the board: it sits on its cell.
 class BoomDetail : public plat::Component {
  public:
+  Cell cell{-1, -1};
   int maxBoomCount = 9;
   plat::Ref<plat::Text> txt_boom;
 
@@ -44,8 +43,8 @@ class BeeFlyOutScreen : public plat::Component {
 // Boom mode's pictures: after every fifth dropped piece a bomb lands on a
 // cell filled since; each further drop counts every bomb down, a cleared
 // line takes its bombs with it, and a counter that runs out ends the game.
-// The rules are the game state's; this shows their bombs.
-class BoomMode : public plat::Component, public BoomStateHolder {
+// The rules are the game state's; this only shows their bombs.
+class BoomMode : public plat::Component {
  public:
   static constexpr int MaxCountPlaceBlock = 5;
 
@@ -59,12 +58,11 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   std::string beeTemplate = "Objects/Bee";
 
   plat::Node* GetPlaceBoom() const;
-  // Pieces dropped since the last bomb.
+  // Pieces dropped since the last bomb, as the game state counts them.
   int CountPlaceBlock() const;
-  void CountPlaceBlock(int value);
 
-  // Destroys every bomb object named `nameBlock`.
-  void DestroyBoom(const std::string& nameBlock);
+  // The bomb picture on that cell goes (its line was swept).
+  void DestroyBoom(Cell cell);
   // A piece was dropped: every bomb shows its new count.
   void IncreaseStepShowBoom();
   // A bomb landed.
@@ -74,19 +72,10 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   void showBang(const MoveEvents& events);
   // The bomb objects become those of the game state (an undo, a second chance).
   void showBombs();
-  BoomDetail* CreateBee(plat::Vec3 position);
   void ClearAllBoom();
   void Reset();
   // The second chance was taken.
   void ResetBoomMode();
-
-  // What a resumed game's restore brought back, for its state.
-  int restoredPlacements() const { return restoredPlacements_; }
-  std::vector<Bomb> restoredBombs(const BoardModel& board) const;
-
-  BoomState boomState() const override;
-  void restoreBoomState(const BoomState& state) override;
-  void replaceBoomState(const BoomState& state) override;
 
  protected:
   void onDestroy() override;
@@ -96,7 +85,6 @@ class BoomMode : public plat::Component, public BoomStateHolder {
   void endBang();
   plat::Node* makeBomb();
   void playBeeText();
-  int restoredPlacements_ = 0;
 };
 
 }  // namespace varnel

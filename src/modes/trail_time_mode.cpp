@@ -8,7 +8,6 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "engine/ui_image.h"
-#include "gameplay/game_play.h"
 #include "presentation/play_settings.h"
 
 namespace varnel {
@@ -38,7 +37,6 @@ void TrailTimeMode::update() {
   if (std::hypot(p.x - t.x, p.y - t.y) >= kArrivedWithin) return;
   arrived_ = true;
   scene().destroy(&node());
-  if (GamePlay* gp = GamePlay::instance(); gp && gp->gameRound() == round) gp->UpdateFillTimeMode();
 }
 
 }  // namespace varnel

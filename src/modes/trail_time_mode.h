@@ -8,17 +8,14 @@ class Node;
 
 namespace varnel {
 
-// A spark that flies from a cleared line to the time bar and, on arrival,
-// gives the bar its gain, unless its move was taken back or its game left
-// while it flew.
+// A spark that flies from a cleared line to the time bar: a picture of the
+// gain the move already made, which ends where it lands.
 class TrailTimeMode : public plat::Component {
  public:
   static constexpr double kFlightSeconds = 0.7;
   static constexpr float kArrivedWithin = 0.1f;
 
   plat::Ref<plat::Node> target;
-  // The game round of the move that sent it.
-  int round = -1;
 
   // Starts the flight to `to`, tail pointing back at where it came from.
   void Active(plat::Node* to);

@@ -8,12 +8,15 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "gameplay/game_play.h"
 #include "persistence/constants.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
 #include "persistence/resume.h"
+#include "rules/record.h"
+#include "rules/time_bar.h"
 #include "rules/xml_input.h"
 #include "shell/game_controller.h"
 #include "shell/main_screen.h"
@@ -25,13 +28,6 @@ plat::Ref<GameDataManager> g_instance;
 
 const char* const kSaveScreens[] = {
     "GamePlay", "GamePlayTime", "GamePlayBoom", "GamePlay_hex", "Settings-Screen-GamePlay", "Quit-Confirm-Play"};
-
-// The board size of the game in progress: the live board, else the main
-// screen's switch.
-bool largeBoard() {
-  if (BlockManager* b = BlockManager::instance(); b && !b->isHex()) return b->TotalRows == 10;
-  return MainScreen::isboardFill;
-}
 
 std::string screenFor(GameMode mode) {
   switch (mode) {
@@ -70,33 +66,27 @@ void GameDataManager::onDestroy() {
 
 void GameDataManager::newDocument() { GameDoc = gamedoc::fresh(); }
 
-void GameDataManager::createBlockElement(int row, int col, int id) { gamedoc::writeCell(GameDoc, row, col, id); }
-
-void GameDataManager::createBombElement(int row, int col, int number) { gamedoc::writeBomb(GameDoc, row, col, number); }
-
-void GameDataManager::removeBombNode(int row, int col) { gamedoc::removeBomb(GameDoc, row, col); }
-
 std::string GameDataManager::gameDataKey(GameMode mode) { return storedGameKey(mode); }
 
 bool GameDataManager::saveAllowedOn(std::string_view topScreen) {
   return std::any_of(std::begin(kSaveScreens), std::end(kSaveScreens), [&](const char* n) { return topScreen == n; });
 }
 
-bool GameDataManager::hasStoredGame(GameMode mode) const {
+ResumedGame GameDataManager::readStored(GameMode mode, std::uint64_t seed, const RecordHeader& header) const {
   plat::Engine* engine = scene().engine();
-  if (!engine) return false;
-  const std::string text = engine->prefs().getString(gameDataKey(mode), "");
-  if (text.empty()) return false;
-  auto parsed = plat::XmlDocument::parse(text);
-  return parsed.ok && isGameDocument(parsed.document) && resumable(parsed.document);
+  if (!engine) return {};
+  const plat::PrefStore& prefs = engine->prefs();
+  return resumeGame(
+      mode, [&prefs](const std::string& key) -> std::optional<StoredValue> { return prefs.value(key); }, seed, header);
 }
 
+bool GameDataManager::hasStoredGame(GameMode mode) const { return readStored(mode, 1).game.has_value(); }
+
 std::optional<bool> GameDataManager::storedBoardOf(GameMode mode) const {
-  plat::Engine* engine = scene().engine();
-  if (!engine || mode == GameMode::hexa) return std::nullopt;
-  auto parsed = plat::XmlDocument::parse(engine->prefs().getString(gameDataKey(mode), ""));
-  if (!parsed.ok || !isGameDocument(parsed.document) || !resumable(parsed.document)) return std::nullopt;
-  return storedBoardIsLarge(parsed.document).value_or(false);
+  if (mode == GameMode::hexa) return std::nullopt;
+  const ResumedGame r = readStored(mode, 1);
+  if (!r.game) return std::nullopt;
+  return r.large;
 }
 
 // ---- Saving ------------------------------------------------------------------
@@ -106,20 +96,13 @@ bool GameDataManager::SaveData() { return store(true); }
 bool GameDataManager::SaveAfterMove(bool flush) { return store(false, flush); }
 
 plat::XmlDocument GameDataManager::documentOf(const GameState& state, const GameSetup& setup) {
-  return storedDocument(state, setup, GamePlay::GamePlayMode);
+  return storedDocument(state, setup, setup.mode);
 }
 
-void GameDataManager::writeState(const GameState& state, const GameSetup& setup) {
-  GameDoc = documentOf(state, setup);
+void GameDataManager::writeState(const Game& game) {
+  GameDoc = documentOf(game.state, game.setup);
   currentMoveData = GameDoc.toText();
-  lastMoveData = state.undo ? documentOf(*state.undo, setup).toText() : std::string();
-}
-
-std::optional<GameState> GameDataManager::stateFromSnapshot(const std::string& text, const GameSetup& setup,
-                                                            const GameState& current) const {
-  SnapshotRead read = varnel::stateFromSnapshot(text, setup, current, int(GamePlay::GamePlayMode));
-  for (const std::string& line : read.errors) plat::Log::error(line);
-  return std::move(read.state);
+  lastMoveData = game.state.undo ? documentOf(*game.state.undo, game.setup).toText() : std::string();
 }
 
 bool GameDataManager::store(bool logDocument, bool flush) {
@@ -141,28 +124,27 @@ bool GameDataManager::store(bool logDocument, bool flush) {
   plat::XmlElement root = GameDoc.root();
   if (!root) return false;
 
-  const GameMode mode = GamePlay::GamePlayMode;
-  const bool large = largeBoard();
+  const GameMode mode = gp->setup().mode;
+  const bool large = gp->setup().board == BoardKind::square10;
   gamedoc::fixed(GameDoc, "totalScore").setAttribute("score", std::to_string(gp->BestScore));
-  // The score and the tray as they are now, which the last record may not
-  // have (a resume, a second chance's fresh tray).
-  gamedoc::fixed(GameDoc, "currentScore").setAttribute("score", std::to_string(gp->Score));
-  // The document has no other record of the board size it was played on.
-  stampGame();
   gamedoc::fixed(GameDoc, "timerValue").setAttribute("time", std::to_string(gp->TimerValue));
+  const GameState& st = gp->state();
+  // The game time since the last move goes with the record, and the bar as
+  // it is now with the document.
+  const long long idle = gp->msSinceLastMove();
   plat::PrefStore& prefs = engine->prefs();
-  if (mode == GameMode::boom) {
-    if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true))
-      prefs.setString(companionKey(Constants::boomModeKey, large), formatBoomState(boom->boomState()));
-  } else if (mode == GameMode::time) {
-    if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true))
-      prefs.setString(companionKey(Constants::timeModeKey, large), formatNumber(timer->timeFill()));
-  }
+  if (gp->setup().boom)
+    prefs.setString(companionKey(Constants::boomModeKey, large), formatBoomState(boomStateOf(st)));
+  else if (gp->setup().timed)
+    prefs.setString(companionKey(Constants::timeModeKey, large), formatNumber(barFraction(barNow(st, idle))));
 
   const std::string text = GameDoc.toText();
   // The move's document is the one stored, scores and timer included.
   currentMoveData = text;
   if (logDocument) plat::Log::debug(text);
+  Record record = gp->game().record;
+  record.idleMs = int(std::min<long long>(idle, kBarMaxIdleMs));
+  prefs.setString(storedRecordKey(mode), encodeRecord(record));
   prefs.setString(gameDataKey(mode), text);
   prefs.setString(kLastMoveKey, lastMoveData);
   if (flush) prefs.save();
@@ -176,6 +158,7 @@ void GameDataManager::ResetGameData() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
   engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
+  engine->prefs().deleteKey(storedRecordKey(GamePlay::GamePlayMode));
   engine->prefs().deleteKey(kLastMoveKey);
   // A finished or abandoned game must not come back after a crash.
   engine->prefs().save();
@@ -185,55 +168,81 @@ void GameDataManager::DropStoredGame() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;
   engine->prefs().deleteKey(gameDataKey(GamePlay::GamePlayMode));
+  engine->prefs().deleteKey(storedRecordKey(GamePlay::GamePlayMode));
   engine->prefs().save();
 }
 
 // ---- Resuming ----------------------------------------------------------------
 
+std::string GameDataManager::keepAside(GameMode mode) {
+  plat::PrefStore& prefs = scene().engine()->prefs();
+  std::string where;
+  for (const std::string& key : {gameDataKey(mode), storedRecordKey(mode)}) {
+    std::optional<plat::PrefStore::Value> value = prefs.value(key);
+    if (!value) continue;
+    // A key of its own: an earlier one kept aside stays as it is.
+    std::string aside = "Unreadable" + key;
+    for (int n = 2; prefs.hasKey(aside) && n < 100; ++n) aside = "Unreadable" + key + "_" + std::to_string(n);
+    // Kept as text: a number stored where a game belongs is kept as its digits.
+    if (const std::string* text = std::get_if<std::string>(&*value))
+      prefs.setString(aside, *text);
+    else
+      prefs.setString(aside, std::to_string(std::get<std::int32_t>(*value)));
+    prefs.deleteKey(key);
+    if (!where.empty()) where += " and ";
+    where += aside;
+  }
+  prefs.save();
+  return where;
+}
+
+std::optional<ResumedGame> GameDataManager::takeResumedGame() {
+  std::optional<ResumedGame> r = std::move(resumed_);
+  resumed_.reset();
+  return r;
+}
+
 bool GameDataManager::CheckForLastStatus() {
-  ActivingLastSession = false;
+  resumed_.reset();
   plat::Engine* engine = scene().engine();
   if (!engine) return false;
   plat::PrefStore& prefs = engine->prefs();
-  const std::string key = gameDataKey(GamePlay::GamePlayMode);
-  const std::string text = prefs.getString(key, "");
-  if (text.empty()) return false;
-
-  auto parsed = plat::XmlDocument::parse(text);
-  if (!parsed.ok || !isGameDocument(parsed.document)) {
-    plat::Log::error("Stored game " + key + " cannot be read (" +
-                     (parsed.ok ? std::string("no resources root") : parsed.error) + "); a fresh game starts");
+  const GameMode mode = GamePlay::GamePlayMode;
+  const std::string key = gameDataKey(mode);
+  const auto hi = static_cast<std::uint64_t>(plat::Random::range(0, 1 << 30));
+  ResumedGame read = readStored(mode, (hi << 30) ^ std::uint64_t(plat::Random::range(0, 1 << 30)) ^ 0x2545f491ULL,
+                                GamePlay::recordHeader());
+  for (const std::string& line : read.errors) plat::Log::error(line);
+  if (!read.unreadable.empty()) {
+    const std::string where = keepAside(mode);
+    plat::Log::error("Stored game " + key + " cannot be read (" + read.unreadable + "); kept aside as " + where +
+                     ", a fresh game starts");
+    GameDoc = gamedoc::fresh();
+    lastMoveData.clear();
+    currentMoveData.clear();
+    return false;
+  }
+  if (read.discarded) {
     ResetGameData();
     return false;
   }
-  GameDoc = std::move(parsed.document);
-  GameDoc.setDeclaration(plat::XmlDeclaration{"1.0", "UTF-16", "no"});
-
-  for (const std::string& line : storedScoreErrors(GameDoc, key)) plat::Log::error(line);
-  if (!resumable(GameDoc)) {
-    ResetGameData();
-    return false;
+  if (!read.game) return false;
+  // What could not be read is put right in the stored texts now, so it is
+  // not read again; the rest stays until the next save replaces it.
+  if (!read.rewrites.empty()) {
+    for (const auto& [k, text] : read.rewrites) prefs.setString(k, text);
+    prefs.save();
   }
 
   // What the stored game may change, put back if it cannot be opened.
-  const GameMode chosenMode = GamePlay::GamePlayMode;
   const bool chosenBoard = MainScreen::isboardFill;
-  PlayFromLastStatus = true;
-  // Each mode's game is stored under its own key: a document naming
-  // another mode is read as the key's, never opened in the other's game.
-  const ModeClaim claim = claimForMode(GameDoc, int(GamePlay::GamePlayMode), key, modeName(GamePlay::GamePlayMode));
-  for (const std::string& line : claim.errors) plat::Log::error(line);
-  if (claim.rewritten) {
-    prefs.setString(key, GameDoc.toText());
-    prefs.save();
-  }
-  const GameMode mode = GamePlay::GamePlayMode;
   // Resume on the board the game was played on, whatever the switch says now.
-  if (mode != GameMode::hexa)
-    if (auto large = storedBoardIsLarge(GameDoc); large && *large != MainScreen::isboardFill) {
-      plat::Log::info(std::string("The stored game was played on the ") + (*large ? "10x10" : "8x8") + " board");
-      MainScreen::isboardFill = *large;
-    }
+  if (mode != GameMode::hexa && read.large != MainScreen::isboardFill) {
+    plat::Log::info(std::string("The stored game was played on the ") + (read.large ? "10x10" : "8x8") + " board");
+    MainScreen::isboardFill = read.large;
+  }
+  GameDoc = read.document.root() ? std::move(read.document) : gamedoc::fresh();
+  resumed_ = std::move(read);
 
   GameController* gc = GameController::instance();
   const std::string screenName = screenFor(mode);
@@ -241,109 +250,16 @@ bool GameDataManager::CheckForLastStatus() {
   if (!screen) {
     // Keep the stored game for a build that has the screen.
     plat::Log::error("No screen " + screenName + " to resume the stored game on");
-    PlayFromLastStatus = false;
+    resumed_.reset();
     GameDoc = gamedoc::fresh();
-    GamePlay::GamePlayMode = chosenMode;
     MainScreen::isboardFill = chosenBoard;
     return false;
   }
   if (mode == GameMode::hexa) screen->setName("GamePlay");
   screen->setActive(true);
-
   lastMoveData = prefs.getString(kLastMoveKey, "");
-  if (!lastMoveData.empty() && !plat::XmlDocument::parse(lastMoveData).ok) {
-    plat::Log::error("Stored lastMoveData cannot be read; there is no move to undo");
-    lastMoveData.clear();
-    prefs.deleteKey(kLastMoveKey);
-    prefs.save();
-  }
   currentMoveData = GameDoc.toText();
-  ActivingLastSession = true;
   return true;
-}
-
-void GameDataManager::restoreModeState(const BlockManager& board) {
-  plat::Engine* engine = scene().engine();
-  GamePlay* gp = GamePlay::instance();
-  if (!engine || !gp) return;
-  plat::PrefStore& prefs = engine->prefs();
-  const bool large = !board.isHex() && board.TotalRows == 10;
-
-  if (GamePlay::GamePlayMode == GameMode::boom) {
-    const std::string key = companionKey(Constants::boomModeKey, large);
-    StoredBoom read = readStoredBoom(prefs.getString(key, ""), key, board.model());
-    for (const std::string& line : read.errors) plat::Log::error(line);
-    if (read.rewrite) {
-      prefs.setString(key, *read.rewrite);
-      prefs.save();
-    }
-    if (auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true)) boom->restoreBoomState(read.state);
-    return;
-  }
-  if (auto* timer = gp->node().getComponentInChildren<TimeFillHolder>(true)) {
-    const std::string key = companionKey(Constants::timeModeKey, large);
-    const StoredTimeFill read = readStoredTimeFill(prefs.getString(key, ""), key);
-    for (const std::string& line : read.errors) plat::Log::error(line);
-    if (read.fill) timer->restoreTimeFill(*read.fill);
-    if (read.clear) {
-      prefs.setString(key, "");
-      prefs.save();
-    }
-  }
-}
-
-void GameDataManager::stampGame() {
-  plat::XmlElement modeElement = gamedoc::fixed(GameDoc, "currentMode");
-  if (!modeElement) return;
-  const GameMode mode = GamePlay::GamePlayMode;
-  modeElement.setAttribute("modeId", std::to_string(int(mode)));
-  if (mode == GameMode::hexa)
-    modeElement.removeAttribute("board");
-  else
-    modeElement.setAttribute("board", largeBoard() ? "10" : "8");
-  // The bombs belong to the move as much as the cells do: an undo puts them
-  // back with the cells they sit on.
-  BoomStateHolder* boom = nullptr;
-  if (mode == GameMode::boom)
-    if (GamePlay* gp = GamePlay::instance()) boom = gp->node().getComponentInChildren<BoomStateHolder>(true);
-  if (boom)
-    modeElement.setAttribute("boom", formatBoomState(boom->boomState()));
-  else
-    modeElement.removeAttribute("boom");
-}
-
-void GameDataManager::restoreSnapshotModeState(const plat::XmlDocument& snapshot, const BlockManager& board) {
-  GamePlay* gp = GamePlay::instance();
-  if (GamePlay::GamePlayMode != GameMode::boom || !gp) return;
-  auto* boom = gp->node().getComponentInChildren<BoomStateHolder>(true);
-  if (!boom) return;
-  plat::XmlElement modeElement = gamedoc::fixed(snapshot, "currentMode");
-  BoomState state;
-  if (modeElement.hasAttribute("boom")) {
-    BoomStateRead read = readBoomState(modeElement.attribute("boom"));
-    for (const std::string& p : read.problems) plat::Log::error("Undo snapshot bombs: " + p + "; left out");
-    state = std::move(read.state);
-  } else {
-    state = boom->boomState();
-  }
-  std::erase_if(state.bombs, [&](const BombRecord& b) {
-    auto cell = parseCellName(b.name);
-    const BlockData* d = cell ? board.findBlock(cell->row, cell->col) : nullptr;
-    return !d || !d->isFilled;
-  });
-  boom->replaceBoomState(state);
-}
-
-bool GameDataManager::snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const {
-  return varnel::snapshotFits(snapshot, board.model(), int(GamePlay::GamePlayMode));
-}
-
-void GameDataManager::storeRepaired() {
-  currentMoveData = GameDoc.toText();
-  plat::Engine* engine = scene().engine();
-  if (!engine) return;
-  engine->prefs().setString(gameDataKey(GamePlay::GamePlayMode), currentMoveData);
-  engine->prefs().save();
 }
 
 }  // namespace varnel

@@ -5,39 +5,41 @@
 
 #include "engine/component.h"
 #include "engine/xml.h"
+#include "persistence/resume.h"
+#include "rules/game.h"
 #include "rules/game_mode.h"
-#include "rules/game_state.h"
 
 namespace varnel {
 
-class BlockManager;
-
-// Owns the saved game document and the two move snapshots for the whole run,
-// and keeps the game in progress in the preference store: on focus loss, on
-// leaving a game through its home button and after every recorded move.
+// Keeps the game in progress in the preference store for the whole run: its
+// record ("GameRecordclassic", ...) and the document earlier versions read
+// ("GameDataclassic", ... with the undo snapshot and the boom and time
+// companions), both written from the game in one flush after every move, on
+// focus loss and on leaving a game through its home button. A resume
+// decodes them with resumeGame.
 class GameDataManager : public plat::Component {
  public:
   static GameDataManager* instance();
 
+  // The document of the game in progress and of its undo point, as stored.
   plat::XmlDocument GameDoc;
   int isHelpRunning = 0;
-  bool PlayFromLastStatus = false;
-  bool ActivingLastSession = false;
   std::string lastMoveData;
   std::string currentMoveData;
 
-  // Sets the gem id of the cell, adding its element when the cell has none.
-  void createBlockElement(int row, int col, int id);
-  void createBombElement(int row, int col, int number);
-  void removeBombNode(int row, int col);
   // Starts the document afresh, as for a new game.
   void newDocument();
   std::string documentText() const { return GameDoc.toText(); }
 
-  // Resumes the stored game of the current mode: opens its gameplay screen
-  // and tells the board and tray to restore. False when there is none (or it
-  // cannot be used); the caller then starts a fresh game.
+  // Resumes the stored game of the current mode: decodes it and opens its
+  // gameplay screen, which begins from it (takeResumedGame). False when
+  // there is none to go on with; the caller then starts a fresh game. A
+  // stored game that cannot be read is kept aside under a key of its own
+  // ("Unreadable" + its key) with a log line, never replaced unseen.
   bool CheckForLastStatus();
+  // The game CheckForLastStatus decoded, once.
+  bool hasResumedGame() const { return resumed_.has_value(); }
+  std::optional<ResumedGame> takeResumedGame();
   // Forgets the stored game of the current mode and both move snapshots.
   void ResetGameData();
   // Forgets only the stored copy of the current mode's game; the game on
@@ -52,14 +54,10 @@ class GameDataManager : public plat::Component {
   // else the move changed).
   bool SaveAfterMove(bool flush = true);
 
-  // The document of a game state, in the format every build reads, and the
-  // state's undo point beside it: GameDoc, currentMoveData, lastMoveData.
-  void writeState(const GameState& state, const GameSetup& setup);
+  // The document of the game, in the format every build reads, and its
+  // undo point's beside it: GameDoc, currentMoveData, lastMoveData.
+  void writeState(const Game& game);
   static plat::XmlDocument documentOf(const GameState& state, const GameSetup& setup);
-  // The game a snapshot text holds, read on this setup's board; nothing when
-  // it does not parse or belongs to another mode or board.
-  std::optional<GameState> stateFromSnapshot(const std::string& text, const GameSetup& setup,
-                                             const GameState& current) const;
 
   // Top screens over which the game in progress may be stored.
   static bool saveAllowedOn(std::string_view topScreen);
@@ -71,30 +69,16 @@ class GameDataManager : public plat::Component {
   // there is no such game.
   std::optional<bool> storedBoardOf(GameMode mode) const;
 
-  // Called by the board while it restores: the score is set; this brings
-  // back the mode's state stored beside the document (bombs, time bar).
-  void restoreModeState(const BlockManager& board);
-  // Puts the repaired document back in place of a stored text that had
-  // unreadable parts, so they are not read again.
-  void storeRepaired();
-
-  // Writes the mode and board size of the game in progress into the
-  // document, so a snapshot taken from it tells which game it belongs to.
-  void stampGame();
-  // A snapshot of a game of the current mode on this board: the "lastMoveData"
-  // key is shared by every mode, so a stored one may be another game's.
-  bool snapshotFits(const plat::XmlDocument& snapshot, const BlockManager& board) const;
-  // Called by the board's undo once its cells are restored: the bombs of the
-  // boom mode as the snapshot recorded them. A snapshot without them keeps
-  // the bombs whose cells are still filled.
-  void restoreSnapshotModeState(const plat::XmlDocument& snapshot, const BlockManager& board);
-
  protected:
   void awake() override;
   void onDestroy() override;
 
  private:
   bool store(bool logDocument, bool flush = true);
+  ResumedGame readStored(GameMode mode, std::uint64_t seed, const RecordHeader& header = {}) const;
+  // Moves an unreadable stored game aside; says where.
+  std::string keepAside(GameMode mode);
+  std::optional<ResumedGame> resumed_;
   int focusListener_ = 0;
 };
 

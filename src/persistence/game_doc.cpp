@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "engine/log.h"
 #include "rules/xml_input.h"
 
 namespace varnel::gamedoc {
@@ -144,7 +143,7 @@ void setTrayColour(XmlDocument& doc, int slot, int colour) {
     e.setAttribute("colour", std::to_string(colour));
 }
 
-std::optional<int> trayColour(const XmlDocument& doc, int slot) {
+std::optional<int> trayColour(const XmlDocument& doc, int slot, std::string* problem) {
   const char* keys[] = {"suggestedObject1", "suggestedObject2", "suggestedObject3"};
   if (slot < 0 || slot > 2) return std::nullopt;
   XmlElement e = fixed(doc, keys[slot]);
@@ -152,7 +151,7 @@ std::optional<int> trayColour(const XmlDocument& doc, int slot) {
   const std::string text = e.attribute("colour");
   auto v = parseIntText(text);
   if (!v || *v < 0 || *v > 5) {
-    plat::Log::error("Stored tray colour '" + text + "' is not 0..5; the piece gets a new one");
+    if (problem) *problem = "Stored tray colour '" + text + "' is not 0..5; the piece gets a new one";
     return std::nullopt;
   }
   return v;

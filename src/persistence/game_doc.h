@@ -39,8 +39,8 @@ std::optional<int> score(const plat::XmlDocument& doc);
 // which builds without it ignore. -1 clears it (an empty slot).
 void setTrayColour(plat::XmlDocument& doc, int slot, int colour);
 // Nothing when the slot has no colour stored; a colour that is not 0..5 is
-// logged and read as none.
-std::optional<int> trayColour(const plat::XmlDocument& doc, int slot);
+// read as none, and `problem` (when given) says so.
+std::optional<int> trayColour(const plat::XmlDocument& doc, int slot, std::string* problem = nullptr);
 // The mode's best when the game began, a "bestBefore" attribute beside the
 // score, which builds without it ignore. Nothing when there is none or it
 // is not a whole number from 0 on; `damaged` tells the two apart.

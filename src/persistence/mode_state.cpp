@@ -60,17 +60,24 @@ std::string formatBoomState(const BoomState& state) {
   std::string out = std::to_string(state.countPlaceBlock) + "*" + std::to_string(state.bombs.size());
   for (const BombRecord& b : state.bombs) {
     out.append("*").append(formatNumber(b.x)).append("*").append(formatNumber(b.y));
-    out.append("*").append(std::to_string(b.counter)).append("*").append(b.name);
+    out.append("*").append(std::to_string(b.counter)).append("*").append(storedCellText(b.cell));
   }
   return out;
 }
 
-std::optional<CellName> parseCellName(std::string_view name) {
-  auto parts = split(name, '_');
-  if (parts.size() != 3 || parts[0] != "Block") return std::nullopt;
-  auto r = parseWhole(parts[1]), c = parseWhole(parts[2]);
+std::string storedCellText(Cell cell) { return std::to_string(cell.row) + "," + std::to_string(cell.col); }
+
+std::optional<Cell> parseStoredCell(std::string_view text) {
+  std::vector<std::string_view> parts = split(text, ',');
+  if (parts.size() != 2) {
+    // Earlier versions wrote the name of the cell's picture.
+    parts = split(text, '_');
+    if (parts.size() != 3 || parts[0] != "Block") return std::nullopt;
+    parts.erase(parts.begin());
+  }
+  auto r = parseWhole(parts[0]), c = parseWhole(parts[1]);
   if (!r || !c || *r < 0 || *c < 0) return std::nullopt;
-  return CellName{*r, *c};
+  return Cell{*r, *c};
 }
 
 BoomStateRead readBoomState(std::string_view text) {
@@ -102,7 +109,7 @@ BoomStateRead readBoomState(std::string_view text) {
     const size_t at = 2 + 4 * size_t(k);
     auto x = parseNumber(fields[at]), y = parseNumber(fields[at + 1]);
     auto counter = parseWhole(fields[at + 2]);
-    auto cell = parseCellName(fields[at + 3]);
+    auto cell = parseStoredCell(fields[at + 3]);
     if (!x || !y || !counter || !cell) {
       out.problems.push_back("bomb " + std::to_string(k) + " (" + quote(fields[at]) + ", " + quote(fields[at + 1]) +
                              ", " + quote(fields[at + 2]) + ", " + quote(fields[at + 3]) + ") cannot be read");
@@ -114,12 +121,12 @@ BoomStateRead readBoomState(std::string_view text) {
       continue;
     }
     const bool doubled = std::any_of(out.state.bombs.begin(), out.state.bombs.end(),
-                                     [&](const BombRecord& b) { return b.name == fields[at + 3]; });
+                                     [&](const BombRecord& b) { return b.cell == *cell; });
     if (doubled) {
       out.problems.push_back("bomb " + std::to_string(k) + " is a second one on " + std::string(fields[at + 3]));
       continue;
     }
-    out.state.bombs.push_back({*x, *y, *counter, std::string(fields[at + 3])});
+    out.state.bombs.push_back({*x, *y, *counter, *cell});
   }
   return out;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/board_model.h"
+
 namespace varnel {
 
 // The state of the boom and time modes travels beside the saved game
@@ -23,9 +25,9 @@ constexpr int kPlacementsPerBomb = 5;
 constexpr int kBombCounter = 9;
 
 struct BombRecord {
-  float x = 0, y = 0;  // world position; z is 0
+  float x = 0, y = 0;  // kept for the format; written 0, never read
   int counter = 0;     // moves left before it explodes
-  std::string name;    // the cell it sits on, "Block_r_c"
+  Cell cell;           // the cell it sits on
   friend bool operator==(const BombRecord&, const BombRecord&) = default;
 };
 
@@ -35,8 +37,12 @@ struct BoomState {
   friend bool operator==(const BoomState&, const BoomState&) = default;
 };
 
-// "count*N*x*y*counter*name*...": '*' between fields, none at either end.
+// "count*N*x*y*counter*cell*...": '*' between fields, none at either end;
+// a cell is written "row,col" ("2,5"; earlier versions wrote "Block_2_5",
+// which is still read).
 std::string formatBoomState(const BoomState& state);
+std::string storedCellText(Cell cell);
+std::optional<Cell> parseStoredCell(std::string_view text);
 
 // What could be read, and a line per part that could not. A text whose
 // field count does not match its bomb count loses every bomb, since the
@@ -51,12 +57,6 @@ struct BoomStateRead {
 };
 BoomStateRead readBoomState(std::string_view text);
 
-// The cell a bomb names: (row, col) of "Block_r_c", or nothing.
-struct CellName {
-  int row = 0, col = 0;
-};
-std::optional<CellName> parseCellName(std::string_view name);
-
 // The time bar's fill, 0 to 1; nothing for other text.
 std::optional<float> readTimeFill(std::string_view text);
 
@@ -65,27 +65,5 @@ inline constexpr const char* kBoomModeStem = "DataBoomMode";
 inline constexpr const char* kTimeModeStem = "DataTimeMode";
 // "DataBoomMode_8", "DataTimeMode_10": stem, '_' and the board size.
 std::string companionKey(const char* stem, bool largeBoard);
-
-// Implemented by the boom mode's controller, so that a saved game keeps its
-// bombs. Found on the gameplay screen when the game is saved or restored.
-class BoomStateHolder {
- public:
-  virtual ~BoomStateHolder() = default;
-  virtual BoomState boomState() const = 0;
-  // While the board is restored, after its cells: create the bombs in order.
-  virtual void restoreBoomState(const BoomState& state) = 0;
-  // An undo: the bombs on the board become exactly those of `state`.
-  virtual void replaceBoomState(const BoomState& state) = 0;
-};
-
-// Implemented by the time mode's controller for the bar's fill.
-class TimeFillHolder {
- public:
-  virtual ~TimeFillHolder() = default;
-  // Read at every save, also after each move: no effects here.
-  virtual float timeFill() const = 0;
-  // Sets the bar and restarts its idle wait, as adding zero lines does.
-  virtual void restoreTimeFill(float fill) = 0;
-};
 
 }  // namespace varnel

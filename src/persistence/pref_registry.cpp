@@ -47,6 +47,12 @@ std::vector<PrefKey> build() {
   r.push_back(stringKey("firstOpenedDate", "", "date manager, first start", true));
   r.push_back(stringKey("lastOpenedDate", std::nullopt, "date manager at every start", true));
   for (GameMode m : kModes) r.push_back(stringKey("GameData" + modeName(m), "", "saved game", true, true));
+  for (GameMode m : kModes) r.push_back(stringKey(storedRecordKey(m), "", "saved game's record", true, true));
+  // A stored game that could not be read, kept aside as it was (a second
+  // one under the same key gets "_2", ...).
+  for (GameMode m : kModes)
+    for (const std::string& key : {storedGameKey(m), storedRecordKey(m)})
+      r.push_back(stringKey("Unreadable" + key, std::nullopt, "resume of an unreadable stored game", true));
   r.push_back(stringKey(kLastMoveKey, "", "saved game", true, true));
   for (const char* stem : {Constants::boomModeKey, Constants::timeModeKey})
     for (const char* size : {"_8", "_10"}) r.push_back(stringKey(std::string(stem) + size, "", "saved game", true));
@@ -80,6 +86,11 @@ const std::vector<PrefKey>& prefRegistry() {
 const PrefKey* findPrefKey(std::string_view key) {
   for (const PrefKey& k : prefRegistry())
     if (k.key == key) return &k;
+  // "UnreadableGameDataclassic_2": the second one kept aside.
+  if (key.starts_with("Unreadable"))
+    if (const size_t at = key.rfind('_'); at != std::string_view::npos && at + 1 < key.size() &&
+                                          key.find_first_not_of("0123456789", at + 1) == std::string_view::npos)
+      return findPrefKey(key.substr(0, at));
   return nullptr;
 }
 

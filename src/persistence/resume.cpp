@@ -3,19 +3,14 @@
 #include <algorithm>
 
 #include "persistence/game_doc.h"
+#include "rules/game_setup.h"
+#include "rules/record.h"
+#include "rules/time_bar.h"
 #include "rules/xml_input.h"
 
 namespace varnel {
 
 namespace {
-
-std::string cellName(int r, int c) {
-  std::string name{"Block_"};
-  name += std::to_string(r);
-  name += '_';
-  name += std::to_string(c);
-  return name;
-}
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
   to.insert(to.end(), from.begin(), from.end());
@@ -109,7 +104,7 @@ StoredCells readStoredCells(plat::XmlDocument& doc, const BoardModel& emptyBoard
       int gem = parsed.value_or(0);
       if (!parsed || gem < 0 || gem > 6) {
         std::string line{"Stored cell "};
-        line += cellName(i, j);
+        line += storedCellText({i, j});
         line += " has gem id '";
         line += idText;
         line += "'; taken as empty";
@@ -150,10 +145,9 @@ StoredBoom readStoredBoom(std::string_view text, const std::string& key, const B
   StoredBoom out;
   BoomStateRead read = readBoomState(text);
   std::erase_if(read.state.bombs, [&](const BombRecord& b) {
-    auto cell = parseCellName(b.name);
-    if (cell && board.hasCell(cell->row, cell->col)) return false;
+    if (board.hasCell(b.cell.row, b.cell.col)) return false;
     std::string p{"bomb on "};
-    p += b.name;
+    p += storedCellText(b.cell);
     p += " is not on this board";
     read.problems.push_back(std::move(p));
     return true;
@@ -176,13 +170,12 @@ StoredBoom readStoredBoom(std::string_view text, const std::string& key, const B
 RestoredBombs restoredBombs(const std::vector<BombRecord>& records, const BoardModel& board) {
   RestoredBombs out;
   for (const BombRecord& r : records) {
-    auto cell = parseCellName(r.name);
-    if (!cell || !board.hasCell(cell->row, cell->col)) continue;
-    const Cell at{cell->row, cell->col};
+    const Cell at = r.cell;
+    if (!board.hasCell(at.row, at.col)) continue;
     if (!board.isFilled(at.row, at.col) || r.counter < 1 ||
         std::any_of(out.bombs.begin(), out.bombs.end(), [&](const Bomb& b) { return b.cell == at; })) {
       std::string line{"Stored bomb on "};
-      line += r.name;
+      line += storedCellText(at);
       line += " is not on a filled cell of its own; left out";
       out.errors.push_back(std::move(line));
       continue;
@@ -208,14 +201,17 @@ StoredTimeFill readStoredTimeFill(std::string_view text, const std::string& key)
   return out;
 }
 
-std::array<TraySlot, 3> storedTray(const plat::XmlDocument& doc, const GameSetup& setup, GameRng& rng) {
+std::array<TraySlot, 3> storedTray(const plat::XmlDocument& doc, const GameSetup& setup, GameRng& rng,
+                                   std::vector<std::string>* errors) {
   std::array<TraySlot, 3> tray{};
   for (int s = 0; s < 3; ++s) {
     const int kind = findShapeByName(setup.catalogue, gamedoc::trayName(doc, s));
     if (kind < 0) continue;
     // Colours stored beside the names come back; older saves get new ones.
     const int drawn = rng.below(6);
-    tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s).value_or(drawn)};
+    std::string problem;
+    tray[size_t(s)] = {kind, gamedoc::trayColour(doc, s, &problem).value_or(drawn)};
+    if (errors && !problem.empty()) errors->push_back(std::move(problem));
   }
   return tray;
 }
@@ -265,8 +261,7 @@ SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, 
       }
       st.placements = std::max(0, read.state.countPlaceBlock);
       for (const BombRecord& b : read.state.bombs)
-        if (auto cell = parseCellName(b.name); cell && st.board.isFilled(cell->row, cell->col) && b.counter >= 1)
-          st.bombs.push_back({{cell->row, cell->col}, b.counter});
+        if (st.board.isFilled(b.cell.row, b.cell.col) && b.counter >= 1) st.bombs.push_back({b.cell, b.counter});
     } else {
       // Older snapshots keep the bombs whose cells are still filled.
       for (const Bomb& b : current.bombs)
@@ -284,10 +279,16 @@ std::string storedGameKey(GameMode mode) {
   return key;
 }
 
+std::string storedRecordKey(GameMode mode) {
+  std::string key{"GameRecord"};
+  key += modeName(mode);
+  return key;
+}
+
 BoomState boomStateOf(const GameState& state) {
   BoomState boom;
   boom.countPlaceBlock = state.placements;
-  for (const Bomb& b : state.bombs) boom.bombs.push_back({0, 0, b.counter, cellName(b.cell.row, b.cell.col)});
+  for (const Bomb& b : state.bombs) boom.bombs.push_back({0, 0, b.counter, b.cell});
   return boom;
 }
 
@@ -297,12 +298,10 @@ plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup,
   for (Cell c : state.board.cells()) gamedoc::appendCell(doc, c.row, c.col, state.board.gemAt(c.row, c.col));
   gamedoc::fixed(doc, "currentScore").setAttribute("score", std::to_string(state.score));
   gamedoc::setBestBefore(doc, setup.bestBefore);
+  // The catalogue's names: earlier versions read them as well as their own.
   std::string names[3];
   for (int s = 0; s < 3; ++s)
-    if (const Shape* shape = shapeIn(setup, state, s)) {
-      names[s] = shape->name;
-      names[s] += "(Clone)";
-    }
+    if (const Shape* shape = shapeIn(setup, state, s)) names[s] = shape->name;
   gamedoc::setTrayNames(doc, names[0], names[1], names[2]);
   // A resumed tray keeps its colours.
   for (int s = 0; s < 3; ++s) gamedoc::setTrayColour(doc, s, names[s].empty() ? -1 : state.tray[size_t(s)].colour);
@@ -318,27 +317,110 @@ plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup,
   return doc;
 }
 
-ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
-                       std::uint64_t seed) {
-  ResumedGame out;
+std::string documentProblem(const plat::XmlDocument& doc, GameMode mode) {
+  if (!isGameDocument(doc)) return "it is not a stored game";
+  const std::string scoreText = gamedoc::fixed(doc, "currentScore").attribute("score");
+  const auto score = gamedoc::score(doc);
+  if (!score) return "its score '" + scoreText + "' is not a number";
+  if (scoreText.starts_with('-') && scoreText.find_first_not_of("-0") != std::string::npos)
+    return "its score '" + scoreText + "' is negative";
+  plat::XmlElement modeElement = gamedoc::fixed(doc, "currentMode");
+  if (modeElement.hasAttribute("board")) {
+    const std::string board = modeElement.attribute("board");
+    if (mode == GameMode::hexa || (board != "8" && board != "10"))
+      return "its board '" + board + "' is not one of " + modeName(mode) + "'s";
+  }
+  return {};
+}
+
+namespace {
+
+// What a stored value is as text: "" for none; `number` when it is not a text at all.
+std::string textOf(const StoredTexts& stored, const std::string& key, bool& number) {
+  number = false;
+  const std::optional<StoredValue> v = stored(key);
+  if (!v) return {};
+  if (const std::string* text = std::get_if<std::string>(&*v)) return *text;
+  number = true;
+  return {};
+}
+
+// The stored record replayed, or why it cannot be gone on with.
+struct RecordRead {
+  std::optional<Game> game;
+  std::string error;
+};
+
+RecordRead readStoredRecord(GameMode mode, const std::string& text, bool number) {
+  RecordRead out;
+  if (number) {
+    out.error = "it is a number, not a record";
+    return out;
+  }
+  RecordParse parsed = parseRecord(text);
+  if (!parsed.record) {
+    out.error = parsed.error;
+    return out;
+  }
+  if (parsed.record->mode != mode) {
+    out.error = "it is a " + modeName(parsed.record->mode) + " game";
+    return out;
+  }
+  GameRead read = gameFromRecord(*parsed.record);
+  if (!read.game) {
+    out.error = read.error;
+    return out;
+  }
+  out.game = std::move(read.game);
+  return out;
+}
+
+// The position of an earlier version's stored game, read as it stored it.
+struct DocumentRead {
+  std::optional<GameState> state;
+  GameSetup setup;
+  bool large = false;
+  std::string unreadable;
+  bool discarded = false;
+  std::optional<int> bestBefore;
+  bool bestBeforeDamaged = false;
+  plat::XmlDocument document;
+  std::vector<std::pair<std::string, std::string>> rewrites;
+  std::vector<std::string> errors;
+};
+
+DocumentRead readStoredDocument(GameMode mode, const std::string& text, bool number, const StoredTexts& stored,
+                                std::uint64_t seed) {
+  DocumentRead out;
   const std::string key = storedGameKey(mode);
-  const std::string text = stored(key);
+  if (number) {
+    out.unreadable = "it is a number, not a stored game";
+    return out;
+  }
   if (text.empty()) return out;
   auto parsed = plat::XmlDocument::parse(text);
-  if (!parsed.ok || !isGameDocument(parsed.document)) {
-    std::string line{"Stored game "};
-    line += key;
-    line += " cannot be read; a fresh game starts";
-    out.errors.push_back(std::move(line));
+  if (!parsed.ok) {
+    out.unreadable = "not XML: " + parsed.error;
     return out;
   }
   out.document = std::move(parsed.document);
   plat::XmlDocument& doc = out.document;
+  if (std::string problem = documentProblem(doc, mode); !problem.empty()) {
+    out.unreadable = std::move(problem);
+    return out;
+  }
   append(out.errors, storedScoreErrors(doc, key));
-  if (!resumable(doc)) return out;
-  append(out.errors, claimForMode(doc, int(mode), key, modeName(mode)).errors);
+  if (!resumable(doc)) {
+    out.discarded = true;
+    return out;
+  }
+  const ModeClaim claim = claimForMode(doc, int(mode), key, modeName(mode));
+  append(out.errors, claim.errors);
   out.large = mode != GameMode::hexa && storedBoardIsLarge(doc).value_or(false);
-  const GameSetup setup = setupFor(out.large);
+  out.setup = setupFor(mode, mode == GameMode::hexa ? BoardKind::hex
+                             : out.large            ? BoardKind::square10
+                                                    : BoardKind::square8);
+  const GameSetup& setup = out.setup;
 
   StoredCells cells = readStoredCells(doc, setup.emptyBoard);
   append(out.errors, cells.errors);
@@ -349,24 +431,31 @@ ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::func
   std::vector<BombRecord> bombRecords;
   if (setup.boom) {
     const std::string boomKey = companionKey(kBoomModeStem, out.large);
-    StoredBoom boom = readStoredBoom(stored(boomKey), boomKey, setup.emptyBoard);
+    bool boomNumber = false;
+    StoredBoom boom = readStoredBoom(textOf(stored, boomKey, boomNumber), boomKey, setup.emptyBoard);
     append(out.errors, boom.errors);
+    if (boom.rewrite) out.rewrites.push_back({boomKey, *boom.rewrite});
     st.placements = std::max(0, boom.state.countPlaceBlock);
     bombRecords = std::move(boom.state.bombs);
   } else if (mode == GameMode::time) {
     const std::string timeKey = companionKey(kTimeModeStem, out.large);
-    StoredTimeFill fill = readStoredTimeFill(stored(timeKey), timeKey);
+    bool timeNumber = false;
+    StoredTimeFill fill = readStoredTimeFill(textOf(stored, timeKey, timeNumber), timeKey);
     append(out.errors, fill.errors);
-    st.timeFill = fill.fill.value_or(0);
+    if (fill.clear) out.rewrites.push_back({timeKey, ""});
+    st.timeFill = barFraction(barUnits(fill.fill.value_or(0)));
   }
-  st.tray = storedTray(doc, setup, st.rng);
+  st.tray = storedTray(doc, setup, st.rng, &out.errors);
   if (setup.boom) {
     RestoredBombs bombs = restoredBombs(bombRecords, st.board);
     append(out.errors, bombs.errors);
     st.bombs = std::move(bombs.bombs);
   }
-  dealTray(setup, st);
-  const std::string lastMove = stored(kLastMoveKey);
+  // A slot whose name is empty or names no piece gets a new one: the tray
+  // holds three, whatever the stored names were.
+  fillTray(setup, st);
+  bool lastNumber = false;
+  const std::string lastMove = textOf(stored, kLastMoveKey, lastNumber);
   if (!lastMove.empty() && !plat::XmlDocument::parse(lastMove).ok) {
     out.errors.push_back("Stored lastMoveData cannot be read; there is no move to undo");
   } else if (!lastMove.empty()) {
@@ -377,7 +466,75 @@ ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::func
       st.undo = std::make_shared<GameState>(std::move(*before.state));
     }
   }
+  out.bestBefore = gamedoc::bestBefore(doc, &out.bestBeforeDamaged);
+  if (claim.rewritten || cells.repaired > 0) out.rewrites.push_back({key, doc.toText()});
   out.state = std::move(st);
+  return out;
+}
+
+}  // namespace
+
+ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, std::uint64_t seed, const RecordHeader& header) {
+  ResumedGame out;
+  const std::string recordKey = storedRecordKey(mode);
+  bool docNumber = false, recordNumber = false;
+  const std::string docText = textOf(stored, storedGameKey(mode), docNumber);
+  const std::string recordText = textOf(stored, recordKey, recordNumber);
+  const bool haveRecord = recordNumber || !recordText.empty();
+  DocumentRead doc = readStoredDocument(mode, docText, docNumber, stored, seed);
+  out.bestBefore = doc.bestBefore;
+  out.bestBeforeDamaged = doc.bestBeforeDamaged;
+
+  if (haveRecord) {
+    RecordRead record = readStoredRecord(mode, recordText, recordNumber);
+    // The document is written with the record in one flush; an earlier
+    // version going on with the game writes the document alone.
+    if (record.game && doc.state &&
+        (record.game->state.board != doc.state->board || record.game->state.score != doc.state->score)) {
+      record.game.reset();
+      record.error = "its game does not reach the stored position (it was played on without a record)";
+    }
+    if (record.game) {
+      out.document = std::move(doc.document);
+      // What of the texts beside it could not be read is still put right.
+      out.errors = std::move(doc.errors);
+      out.rewrites = std::move(doc.rewrites);
+      const GameState& st = record.game->state;
+      // A game with no point yet, or one that ended, is nothing to go on with.
+      if (st.over || st.score < 1) {
+        out.discarded = true;
+        return out;
+      }
+      out.fromRecord = true;
+      out.large = record.game->setup.board == BoardKind::square10;
+      out.game = std::move(record.game);
+      return out;
+    }
+    if (doc.state || doc.discarded) {
+      std::string line{"Stored record "};
+      line += recordKey;
+      line += " cannot be used (";
+      line += record.error;
+      line += doc.state ? "); going on from the stored document" : ")";
+      out.errors.push_back(std::move(line));
+    } else {
+      // Neither can be read: one reason for the line that keeps them aside.
+      std::string why{"its record cannot be used ("};
+      why += record.error;
+      why += ")";
+      why += docText.empty() && !docNumber ? ", and there is no stored document beside it"
+                                           : ", nor its document: " + doc.unreadable;
+      doc.unreadable = std::move(why);
+    }
+  }
+  append(out.errors, doc.errors);
+  out.large = doc.large;
+  out.unreadable = std::move(doc.unreadable);
+  out.discarded = doc.discarded;
+  out.document = std::move(doc.document);
+  out.rewrites = std::move(doc.rewrites);
+  if (!doc.state) return out;
+  out.game = recordedFrom(doc.setup, *doc.state, doc.state->rng.state(), header);
   return out;
 }
 

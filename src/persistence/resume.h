@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/xml.h"
 #include "persistence/mode_state.h"
+#include "rules/game.h"
 #include "rules/game_mode.h"
 #include "rules/game_state.h"
 
@@ -18,9 +20,11 @@ namespace varnel {
 // call them alone. Each returns what it read and the error lines it found;
 // the caller logs them and writes back what it says was repaired.
 
-// The stored game of a mode, "GameDataclassic", ...; the move snapshot of
-// whichever game was played last.
+// The stored game of a mode, "GameDataclassic", ...; its record beside it,
+// "GameRecordclassic", ... (docs/records.md); the move snapshot of whichever
+// game was played last.
 std::string storedGameKey(GameMode mode);
+std::string storedRecordKey(GameMode mode);
 inline constexpr const char* kLastMoveKey = "lastMoveData";
 
 // A document with the "resources" root.
@@ -85,8 +89,11 @@ struct StoredTimeFill {
 StoredTimeFill readStoredTimeFill(std::string_view text, const std::string& key);
 
 // The tray the document names: a slot whose name is in the catalogue holds
-// that piece with its stored colour, or one drawn from `rng` for older saves.
-std::array<TraySlot, 3> storedTray(const plat::XmlDocument& doc, const GameSetup& setup, GameRng& rng);
+// that piece with its stored colour, or one drawn from `rng` for older saves;
+// the others are empty (fillTray deals them). Names are catalogue kinds;
+// earlier versions added "(Clone)", which is still read.
+std::array<TraySlot, 3> storedTray(const plat::XmlDocument& doc, const GameSetup& setup, GameRng& rng,
+                                   std::vector<std::string>* errors = nullptr);
 
 // A move snapshot ("lastMoveData") that belongs to the game of mode
 // `modeId` on this setup's board: the mode and the board size it names
@@ -107,19 +114,43 @@ SnapshotRead stateFromSnapshot(const std::string& text, const GameSetup& setup, 
 plat::XmlDocument storedDocument(const GameState& state, const GameSetup& setup, GameMode mode);
 BoomState boomStateOf(const GameState& state);
 
-// The whole resume, in the order the game does it: the stored game of
-// `mode` (each mode has its own key) with its mode's companion text for the
-// board it was played on and the undo snapshot, read onto the setup that
-// board asks for. `stored` gives the text stored under a key ("" for none).
-using StoredTexts = std::function<std::string(const std::string& key)>;
+// Why a stored document cannot be gone on with at all, or empty when it can
+// be read: not a game document, a score that is no whole number or is
+// negative, a board size that is not one of the mode's.
+std::string documentProblem(const plat::XmlDocument& doc, GameMode mode);
+
+// The whole resume: the stored game of `mode` (each mode has its own keys)
+// decoded into a game. Its record is replayed when it reads, belongs to the
+// mode and reaches the position the stored document holds (a game played on
+// by an earlier version, which writes only the document, does not); else the
+// document is read as earlier versions stored it, with its mode's companion
+// text for the board it was played on and the undo snapshot, and the game
+// goes on from that position (its record's start). `stored` gives what is
+// stored under a key (nothing, or "", for none). The game calls this, the
+// resume fuzz target and the tests do.
+using StoredValue = std::variant<std::int32_t, std::string>;
+using StoredTexts = std::function<std::optional<StoredValue>(const std::string& key)>;
 struct ResumedGame {
-  // Nothing when the stored game cannot be gone on with (a fresh game starts).
-  std::optional<GameState> state;
-  bool large = false;          // the board it was played on (square modes)
-  plat::XmlDocument document;  // as repaired
-  std::vector<std::string> errors;
+  // Nothing when there is no game to go on with: none stored, one without a
+  // point or a cell yet, one that had ended, or one that cannot be read.
+  std::optional<Game> game;
+  bool large = false;       // the board it was played on (square modes)
+  bool fromRecord = false;  // replayed from its record
+  // The mode's best when the game began, as the document keeps it.
+  std::optional<int> bestBefore;
+  bool bestBeforeDamaged = false;
+  // A stored game that neither its record nor its document can give: why,
+  // for the line that says it is kept aside; empty otherwise.
+  std::string unreadable;
+  // A stored game there is nothing to go on with (no point yet, no cells):
+  // forgotten, as earlier versions did.
+  bool discarded = false;
+  plat::XmlDocument document;  // the document as read, repaired
+  // Stored texts to write back as repaired, so what could not be read is
+  // not read again: (key, text).
+  std::vector<std::pair<std::string, std::string>> rewrites;
+  std::vector<std::string> errors;  // one line each
 };
-ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, const std::function<GameSetup(bool large)>& setupFor,
-                       std::uint64_t seed);
+ResumedGame resumeGame(GameMode mode, const StoredTexts& stored, std::uint64_t seed, const RecordHeader& header = {});
 
 }  // namespace varnel

@@ -41,10 +41,11 @@ void GameOver::setScore(int score, int best) {
     plat::Engine* engine = scene().engine();
     GamePlay* gp = GamePlay::instance();
     if (engine && gp) {
-      const bool large =
-          BlockManager::instance() && !BlockManager::instance()->isHex() && BlockManager::instance()->TotalRows == 10;
+      const bool large = gp->setup().board == BoardKind::square10;
       recordGame(engine->prefs(), GamePlay::GamePlayMode, large, score, gp->linesThisGame, gp->longestStreak);
     }
+    // The game is finished: who keeps finished games hears it, with its record.
+    if (gp) gp->announceFinished();
   }
   if (auto* t = txtScore.get()) t->text = plat::Label::number(score);
   if (auto* t = txtBestScore.get()) t->text = plat::Label::number(best);

@@ -40,6 +40,11 @@ Game recordedFrom(const GameSetup& setup, const GameState& position, std::uint64
   return g;
 }
 
+void recordFromHere(Game& g) {
+  const RecordHeader header{g.record.app, g.record.started, g.record.daily};
+  g.record = recordedFrom(g.setup, g.state, g.state.rng.state(), header).record;
+}
+
 StepResult playMove(Game& g, const Move& move) {
   StepResult r = play(g.setup, g.state, move);
   if (!r.events.accepted) return r;

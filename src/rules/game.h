@@ -21,15 +21,20 @@ struct Game {
 
 // What a record says of a game besides its moves.
 struct RecordHeader {
-  std::string app;                   // the game's version
-  std::string started;               // UTC, 2025-03-01T12:00:00Z
-  std::optional<std::string> daily;  // YYYY-MM-DD
+  std::string app;                               // the game's version
+  std::string started = "1970-01-01T00:00:00Z";  // UTC, 2025-03-01T12:00:00Z; the epoch when unknown
+  std::optional<std::string> daily;              // YYYY-MM-DD
 };
 
 Game newRecordedGame(GameMode mode, BoardKind board, std::uint64_t seed, const RecordHeader& header);
 // A game that goes on from a position no record leads to (a game stored by
 // an earlier version): the position becomes the record's start.
 Game recordedFrom(const GameSetup& setup, const GameState& position, std::uint64_t seed, const RecordHeader& header);
+
+// The position was changed outside the moves (the guided game's patterns, a
+// test's setup): the record goes on from it, its moves starting there, as
+// a game stored by an earlier version does.
+void recordFromHere(Game& game);
 
 // Plays the move; an accepted one is appended to the record, whose score
 // and end follow the state.

@@ -282,6 +282,18 @@ TrayDeal dealTray(const GameSetup& setup, GameState& st) {
   return deal;
 }
 
+TrayDeal fillTray(const GameSetup& setup, GameState& st) {
+  TrayDeal deal;
+  for (int s = 0; s < 3; ++s)
+    if (st.tray[size_t(s)].empty()) {
+      deal.from[size_t(s)] = -1;
+      if (!setup.dealing) continue;
+      st.tray[size_t(s)] = dealOne(setup, st.rng);
+      deal.dealt[size_t(s)] = true;
+    }
+  return deal;
+}
+
 StepResult drop(const GameSetup& setup, const GameState& state, int slot, int row, int col) {
   const Shape* shape = shapeIn(setup, state, slot);
   if (state.over || !shape || !canPlace(state.board, *shape, row, col)) return refused(state);

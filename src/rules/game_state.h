@@ -202,6 +202,9 @@ struct TrayDeal {
   std::array<int, 3> from{0, 1, 2};  // the slot each piece was in (-1: new or none)
 };
 TrayDeal dealTray(const GameSetup& setup, GameState& state);
+// Every empty slot gets a new piece where it stands: a stored tray whose
+// names could not all be read (empty or unknown) holds three pieces again.
+TrayDeal fillTray(const GameSetup& setup, GameState& state);
 
 // The steps. A refused move returns the state unchanged and
 // events.accepted false.

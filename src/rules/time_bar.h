@@ -4,14 +4,16 @@
 namespace varnel {
 
 // The time mode's bar as the rules keep it: in thousandths of a full bar,
-// so a replay gives the same bar on every machine. A cleared line adds a
-// tenth at once; half a second of game time after the last gain the bar
-// drains, half a bar a second; a full bar stays full until its collapse,
-// which the game plays as a move of its own.
+// so a replay gives the same bar on every machine. A cleared line adds 0.15
+// at once (seven lines fill an idle bar); three seconds of game time after
+// the last gain, the time of a move, the bar drains 0.005 a second, so a
+// steady player fills it in a minute or two and a pause to think costs
+// little. A full bar stays full until its collapse, which the game plays as
+// a move of its own.
 inline constexpr int kBarFull = 1000;
-inline constexpr int kBarPerLine = 100;
-inline constexpr int kBarIdleMs = 500;
-inline constexpr int kBarMsPerUnit = 2;
+inline constexpr int kBarPerLine = 150;
+inline constexpr int kBarIdleMs = 3000;
+inline constexpr int kBarMsPerUnit = 200;
 // The bar's clock stops counting there (about 11 days).
 inline constexpr int kBarMaxIdleMs = 1'000'000'000;
 

@@ -24,10 +24,10 @@
 #include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
 #include "rewards/booster_manager.h"
+#include "rules/game_setup.h"
 #include "shell/input_manager.h"
 #include "shell/main_screen.h"
 #include "shell/screen_safe_helper.h"
-#include "templates/catalogues.h"
 #include "templates/geometry.h"
 #include "templates/screen_templates.h"
 #include "templates/switch_buttons.h"
@@ -47,6 +47,7 @@ GamePlay* gp(plat::Node* root) { return root->getComponent<GamePlay>(); }
 // One cell: a slot background showing the empty look, the cell itself and
 // its preview overlay as first child.
 void addCell(plat::Scene& s, plat::Node* board, int r, int c, plat::Vec2 pos, plat::Vec2 size, bool hex) {
+  // The names are for people and the driver's taps; the cell's BoardCell says which cell it is.
   const std::string rc = std::to_string(r) + "_" + std::to_string(c);
   const std::string cellSprite = hex ? "cell_hex" : "cell";
   const plat::Vec2 inner{size.x - (hex ? 3.0f : 4.0f), size.y - (hex ? 3.0f : 4.0f)};
@@ -55,6 +56,9 @@ void addCell(plat::Scene& s, plat::Node* board, int r, int c, plat::Vec2 pos, pl
   plat::Node* cell = ui::box(s, board, "Block_" + rc, inner, pos);
   auto* img = ui::image(cell, "");
   img->emptySprite = cellSprite;
+  auto* which = cell->addComponent<BoardCell>();
+  which->cell = {r, c};
+  which->slot = slot->ref();
   if (hex) {
     auto* poly = cell->addComponent<plat::PolygonCollider2D>();
     const float hw = size.x / 2, hh = size.y / 2;
@@ -67,17 +71,17 @@ void addCell(plat::Scene& s, plat::Node* board, int r, int c, plat::Vec2 pos, pl
   ui::image(overlay, hex ? "overlay_hex" : "overlay", plat::Color::clear());
 }
 
-plat::Node* squareBoard(plat::Scene& s, plat::Node* parent, const std::string& name, int n, float cellSize) {
+// The cells are those of the board's one definition (boardShape).
+plat::Node* squareBoard(plat::Scene& s, plat::Node* parent, const std::string& name, BoardKind kind, float cellSize) {
+  const BoardModel shape = boardShape(kind);
+  const int n = shape.rows();
   const float side = n * cellSize;
   plat::Node* board = ui::box(s, parent, name, {side + 28, side + 28}, {0, kBoardY});
   ui::image(board, "board_panel");
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c)
-      addCell(s, board, r, c, {(c - (n - 1) / 2.0f) * cellSize, ((n - 1) / 2.0f - r) * cellSize}, {cellSize, cellSize},
-              false);
-  auto* bm = board->addComponent<BlockManager>();
-  bm->TotalRows = n;
-  bm->TotalColumns = n;
+  for (Cell c : shape.cells())
+    addCell(s, board, c.row, c.col, {(c.col - (n - 1) / 2.0f) * cellSize, ((n - 1) / 2.0f - c.row) * cellSize},
+            {cellSize, cellSize}, false);
+  board->addComponent<BlockManager>()->setKind(kind);
   return board;
 }
 
@@ -85,13 +89,11 @@ plat::Node* hexBoard(plat::Scene& s, plat::Node* parent) {
   plat::Node* board = ui::box(s, parent, "BlockBoard",
                               {9 * geom::kHexW + 40, 8 * 0.75f * geom::kHexH + geom::kHexH + 40}, {0, kBoardY});
   ui::image(board, "board_panel_hex");
-  for (int r = 0; r < 9; ++r)
-    for (int c = std::max(0, r - 4); c <= std::min(8, r + 4); ++c)
-      addCell(s, board, r, c, geom::hexCell(float(r), float(c)), {geom::kHexW, geom::kHexH}, true);
+  const BoardModel shape = boardShape(BoardKind::hex);
+  for (Cell c : shape.cells())
+    addCell(s, board, c.row, c.col, geom::hexCell(float(c.row), float(c.col)), {geom::kHexW, geom::kHexH}, true);
   auto* bm = board->addComponent<BlockManager>();
-  bm->TotalRows = 9;
-  bm->TotalColumns = 9;
-  bm->setHex(true);
+  bm->setKind(BoardKind::hex);
   bm->GemSprites = {"GemBlueHex", "GemDarkHex", "GemGreenHex", "GemPinkHex", "GemYellowHex", "GemRedHex"};
   return board;
 }
@@ -373,8 +375,8 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   plat::Node* topBarNode = content->findChild("TopBar");
   plat::Ref<plat::Node> topRef = topBarNode ? topBarNode->ref() : plat::Ref<plat::Node>();
   auto makeBoard = [&s, content, topRef](bool large) {
-    plat::Node* b = large ? squareBoard(s, content, "BlockBoard", 10, geom::kCell10)
-                          : squareBoard(s, content, "BlockBoard8", 8, geom::kCell8);
+    plat::Node* b = large ? squareBoard(s, content, "BlockBoard", BoardKind::square10, geom::kCell10)
+                          : squareBoard(s, content, "BlockBoard8", BoardKind::square8, geom::kCell8);
     b->setActive(false);
     // Where it always stood: right after the top bar.
     if (plat::Node* top = topRef.get()) b->setSiblingIndex(top->siblingIndex() + 1);
@@ -396,7 +398,7 @@ plat::Node* squareScreen(plat::Scene& s, plat::Node* parent, const std::string& 
   tray(s, content, root);
   boosterBar(s, content, root);
   auto* t = root->getComponent<BlockTrayManager>();
-  t->blockList = catalogues().square;
+  t->blockList = builtinCatalogue(BoardKind::square8);
   t->templateFolder = "Pieces/square/";
   keyLegend(s, content);
   content->addComponent<CellLook>();
@@ -442,17 +444,9 @@ void timeBar(plat::Scene& s, plat::Node* content, plat::Node* root) {
   plat::Node* trail = ui::box(s, content, "Trail", {40, 40});
   trail->setActive(false);
 
+  // The bar shows the rules' bar (rules/time_bar.h): 0.15 a cleared line,
+  // draining 0.005 a second once 3 s have passed since the last gain.
   auto* timer = bar->addComponent<TimerMode>();
-  // A steady player clears a line every 6 to 10 s (a bot playing a move
-  // every 2.5 s does). Seven lines fill an idle bar; it waits 3 s after a
-  // gain, the time of a move, and then drains 0.005 a second, so a line
-  // every 8 s nets 0.125: the bar is full after about a minute of steady
-  // clearing, two for a slower player, and a pause to think costs little.
-  // The old 0.1 gain, drained after 0.5 s at 0.5 a second, was gone before
-  // the next line came.
-  timer->fillDestroyBlock = 0.15f;
-  timer->waitTimeDownFill = 3.0f;
-  timer->fillDownRatio = 0.0001f;  // per 0.02 s physics step
   timer->timeFillImage = fill->ref<plat::Image>();
   timer->effect = glow->ref();
   timer->eff_boom = boom->ref();
@@ -480,12 +474,10 @@ plat::Node* buildHex(plat::Scene& s, plat::Node* parent) {
   plat::Node* content = ui::stretch(s, root, "GamePlay-Content");
   topBar(s, content, root);
   hexBoard(s, content);
-  gp(root)->column1List = catalogues().hexLayout.column1List;
-  gp(root)->column2List = catalogues().hexLayout.column2List;
   tray(s, content, root);
   boosterBar(s, content, root);
   auto* t = root->getComponent<BlockTrayManager>();
-  t->blockList = catalogues().hex;
+  t->blockList = builtinCatalogue(BoardKind::hex);
   t->templateFolder = "Pieces/hex/";
   keyLegend(s, content);
   content->addComponent<CellLook>();
@@ -551,7 +543,8 @@ plat::Node* withHelp(plat::Scene& s, plat::Node* root, bool hex) {
   for (plat::Node* board : content->children())
     if (board->getComponent<BlockManager>())
       for (plat::Node* cell : board->children())
-        if (cell->name().rfind("Slot_", 0) == 0) cell->setActive(false);
+        if (auto* which = cell->getComponent<BoardCell>())
+          if (plat::Node* slot = which->slot.get()) slot->setActive(false);
   plat::Node* tray = content->findChild("NextBlocks");
   // Over the board, under the tray and the held piece.
   plat::Node* frame = ui::box(s, content, "img-rect", {224, 92}, {0, kBoardY});

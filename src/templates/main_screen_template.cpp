@@ -8,10 +8,10 @@
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
 #include "presentation/theme_manager.h"
+#include "rules/game_setup.h"
 #include "shell/main_screen.h"
 #include "shell/screen_safe_helper.h"
 #include "shell/space_ipx.h"
-#include "templates/catalogues.h"
 #include "templates/piece_templates.h"
 #include "templates/replay_screens.h"
 #include "templates/screen_templates.h"
@@ -173,9 +173,9 @@ plat::Node* buildMain(plat::Scene& s, plat::Node* parent) {
 void registerMainScreen(plat::Resources& resources) { resources.registerTemplate("UIScreens/MainScreen", buildMain); }
 
 void registerAllTemplates(plat::Engine& engine) {
-  const Catalogues& c = loadCatalogues(engine.assets());
-  registerPieceTemplates(engine.resources(), c.square, "Pieces/square/", false);
-  registerPieceTemplates(engine.resources(), c.hex, "Pieces/hex/", true);
+  // The pieces are the rule core's: the catalogues compiled into the game.
+  registerPieceTemplates(engine.resources(), builtinCatalogue(BoardKind::square8), "Pieces/square/", false);
+  registerPieceTemplates(engine.resources(), builtinCatalogue(BoardKind::hex), "Pieces/hex/", true);
   registerGameplayScreens(engine.resources());
   registerDialogScreens(engine.resources());
   registerSettingsScreens(engine.resources());

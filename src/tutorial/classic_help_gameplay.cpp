@@ -26,15 +26,14 @@ plat::Ref<ClassicHelp_Gameplay> g_instance;
 constexpr int kSquareStride = 10;
 constexpr int kHexStride = 9;
 
-std::string cellSuffix(int r, int c) { return std::to_string(r) + "_" + std::to_string(c); }
-
 // Switches a cell's hit area and shows its empty-cell background only where
 // the step uses the cell, so the rest of the board stays out of the way.
 void setCellInPlay(BlockManager& board, const BlockData& d, bool on) {
-  const std::string rc = cellSuffix(d.rowId, d.columnId);
-  if (plat::Node* cell = board.node().findChild("Block_" + rc))
-    if (auto* hit = cell->getComponent<plat::Collider2D>()) hit->setEnabled(on);
-  if (plat::Node* slot = board.node().findChild("Slot_" + rc)) slot->setActive(on);
+  plat::Node* cell = board.cellNode({d.rowId, d.columnId});
+  if (!cell) return;
+  if (auto* hit = cell->getComponent<plat::Collider2D>()) hit->setEnabled(on);
+  if (auto* which = cell->getComponent<BoardCell>())
+    if (plat::Node* slot = which->slot.get()) slot->setActive(on);
 }
 
 }  // namespace
@@ -108,7 +107,8 @@ void ClassicHelp_Gameplay::PlaceObject() {
   for (int i : {1, horizontal ? 2 : 0})
     if (i < int(slots.size()))
       if (auto* img = slots[size_t(i)]->getComponent<plat::Image>()) img->raycastTarget = true;
-  for (int i = 0; i < 3; ++i) trays->deal(i, helpSteps()[size_t(s)].pieceKind);
+  if (GamePlay* gp = node().getComponent<GamePlay>())
+    for (int i = 0; i < 3; ++i) gp->dealPiece(i, helpSteps()[size_t(s)].pieceKind);
 }
 
 bool ClassicHelp_Gameplay::IsInArray(const std::vector<DictionaryData>& HelpListHex, const BlockData& BD) {
@@ -156,7 +156,7 @@ void ClassicHelp_Gameplay::ChangeBlockColor() {
     }
   }
   if (GamePlay* gp = GamePlay::instance()) {
-    if (!gp->begun()) gp->beginGame(false);
+    if (!gp->begun()) gp->beginGame(gp->freshGame());
     gp->arrange([&](GameState& st) {
       for (const auto& [c, gem] : gems) st.board.setGem(c.row, c.col, gem);
     });

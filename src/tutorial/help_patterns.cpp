@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rules/board_kind.h"
+
 namespace varnel {
 
 namespace {
@@ -9,7 +11,11 @@ namespace {
 constexpr int kSquareStride = 10;
 constexpr int kHexStride = 9;
 
-bool hexHasCell(int r, int c) { return r >= 0 && r <= 8 && c >= std::max(0, r - 4) && c <= std::min(8, r + 4); }
+// The hexagonal board's one definition, as the rules and the screen have it.
+bool hexHasCell(int r, int c) {
+  static const BoardModel hex = boardShape(BoardKind::hex);
+  return hex.hasCell(r, c);
+}
 
 }  // namespace
 

@@ -54,13 +54,6 @@ class BoomGame : public GameFixture {
     EXPECT_TRUE(gp && gp->boomMode);
     return *gp->boomMode.get();
   }
-  // A bomb put straight on a cell, as a resumed game brings it.
-  void putBomb(int row, int col, int count) {
-    BoomState s{boom().CountPlaceBlock(), {}};
-    s.bombs.push_back({0, 0, count, "Block_" + std::to_string(row) + "_" + std::to_string(col)});
-    boom().restoreBoomState(s);
-    run("frames 1");
-  }
   void dropSingle(Cell c) {
     putPiece(0, "Single");
     run("place 0 " + std::to_string(c.row) + " " + std::to_string(c.col));
@@ -71,8 +64,8 @@ class BoomGame : public GameFixture {
   void expectBombsOnTheirCells() {
     for (const auto& b : boom().booms) {
       plat::Node* bomb = &b->node();
-      plat::Node* cell = BlockManager::instance()->node().findChild(bomb->name());
-      ASSERT_NE(cell, nullptr) << bomb->name();
+      plat::Node* cell = BlockManager::instance()->cellNode(b->cell);
+      ASSERT_NE(cell, nullptr) << b->cell.row << "," << b->cell.col;
       const plat::Vec3 p = bomb->worldCentre(), q = cell->worldCentre();
       EXPECT_NEAR(p.x, q.x, 1e-3) << bomb->name();
       EXPECT_NEAR(p.y, q.y, 1e-3) << bomb->name();

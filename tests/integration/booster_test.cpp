@@ -224,7 +224,7 @@ TEST_F(Boosters, UndoWhileAMoveIsShownTakesItBackAtOnce) {
 TEST_F(Boosters, UndoOfADropThatEndedTheGameIsRefusedAtOnce) {
   boot("boom");
   fill(5, 0, 2);
-  GamePlay::instance()->boomMode->restoreBoomState(BoomState{0, {{0, 0, 1, "Block_5_0"}}});
+  putBomb(5, 0, 1);
   GamePlay::instance()->SaveBoardData();
   run("wait 0.6");
   putPiece(0, "Single");
@@ -783,12 +783,6 @@ TEST_F(Boosters, AResumedGameUndoesTheLastMovePlayedBeforeIt) {
 class BoomBoosters : public Boosters {
  protected:
   BoomMode& boom() { return *GamePlay::instance()->boomMode.get(); }
-  void putBomb(int row, int col, int count) {
-    BoomState s{boom().CountPlaceBlock(), {}};
-    s.bombs.push_back({0, 0, count, "Block_" + std::to_string(row) + "_" + std::to_string(col)});
-    boom().restoreBoomState(s);
-    run("frames 1");
-  }
 };
 
 TEST_F(BoomBoosters, TheBombBoosterTakesTheBombAndUndoBringsItBack) {

@@ -141,14 +141,39 @@ class GameFixture : public ::testing::Test {
     gp->arrange([&](GameState& st) { st.board.clearCell(row, col); });
   }
 
+  // A bomb put straight on a cell in the game's state, as a setup outside
+  // the moves (as a resumed game brings it); the pictures follow.
+  void putBomb(int row, int col, int count) {
+    GamePlay* gp = GamePlay::instance();
+    ASSERT_NE(gp, nullptr);
+    gp->arrange([&](GameState& st) {
+      std::erase_if(st.bombs, [&](const Bomb& b) { return b.cell == Cell{row, col}; });
+      st.bombs.push_back({{row, col}, count});
+    });
+    run("frames 1");
+  }
+  // The time bar, in thousandths, as the game's state holds it at its last
+  // gain; a setup outside the moves. A full bar collapses the board at once.
+  void setBar(int units) {
+    GamePlay* gp = GamePlay::instance();
+    ASSERT_NE(gp, nullptr);
+    gp->arrange([&](GameState& st) {
+      st.timeFill = float(units) / 1000.0f;
+      st.timeIdleMs = 0;
+    });
+  }
+
   // Leaves the game through its home button (which stores it), replaces the
-  // stored undo point and plays the mode again, resuming the game.
+  // stored undo point and plays the mode again, resuming the game as an
+  // earlier version stored it (the document and its undo snapshot, no
+  // record, whose replay would bring its own undo point).
   void leaveAndResumeWithUndo(const std::string& undoText) {
     run("tap PauseButton");
     run("frames 30");
     run("tap HomeButton");
     run("frames 40");
     engine->prefs().setString("lastMoveData", undoText);
+    engine->prefs().deleteKey("GameRecord" + modeName(GamePlay::GamePlayMode));
     run("tap PlayButton");
     run("frames 40");
   }
@@ -168,7 +193,7 @@ class GameFixture : public ::testing::Test {
     ASSERT_NE(tray, nullptr);
     const int index = findShapeByName(tray->blockList, kind);
     ASSERT_GE(index, 0) << "no piece kind " << kind;
-    ASSERT_NE(tray->deal(slot, index), nullptr);
+    ASSERT_NE(GamePlay::instance()->dealPiece(slot, index), nullptr);
     run("frames 2");
   }
 

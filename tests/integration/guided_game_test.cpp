@@ -75,7 +75,7 @@ TEST_P(WholeGuidedGame, EachStepAdvancesThenTheCardThenTheRealGame) {
     EXPECT_EQ(d["help"]["target"], json::array({row, col}));
     for (int s = 0; s < 3; ++s) {
       ASSERT_FALSE(d["tray"][s].is_null()) << "slot " << s;
-      EXPECT_EQ(d["tray"][s]["name"], c.pieces[step] + "(Clone)");
+      EXPECT_EQ(d["tray"][s]["name"], c.pieces[step]);
     }
     const int before = d["score"].get<int>();
     run("place 1 " + std::to_string(row) + " " + std::to_string(col));

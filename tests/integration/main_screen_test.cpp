@@ -283,6 +283,8 @@ TEST_F(MainScreenTest, AStoredTrayColourMissingOrDamagedGetsANewOne) {
         e.removeAttribute("colour");
     }
     engine->prefs().setString("GameDataclassic", parsed.document.toText());
+    // As an earlier version stored it: the document alone.
+    engine->prefs().deleteKey("GameRecordclassic");
     launch();
     dump();
     tapPlay();
@@ -294,6 +296,7 @@ TEST_F(MainScreenTest, AStoredTrayColourMissingOrDamagedGetsANewOne) {
       EXPECT_FALSE(d["tray"][s]["gem"].get<std::string>().empty());
     }
     engine->prefs().deleteKey("GameDataclassic");
+    engine->prefs().deleteKey("GameRecordclassic");
     engine->prefs().save();
   }
 }

@@ -15,6 +15,7 @@
 #include "modes/timer_mode.h"
 #include "modes/trail_time_mode.h"
 #include "rewards/booster_manager.h"
+#include "rules/time_bar.h"
 #include "support/test_dir.h"
 
 namespace varnel {
@@ -195,9 +196,7 @@ TEST_F(OverlappingMoves, ACrashBeforeTheSparksLandKeepsTheirFill) {
     for (int r : {6, 7})
       for (int col = 1; col < 8; ++col) fill(r, col, 2);
     putPiece(0, "BarV2");
-    auto* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
-    ASSERT_NE(timer, nullptr);
-    const float gain = 2 * timer->fillDestroyBlock;
+    const float gain = 2 * barFraction(kBarPerLine);
     quickPlace(0, 6, 0);  // the anchor is the bar's top cell: rows 6 and 7
     if (c.framesAfter > 0) run("frames " + std::to_string(c.framesAfter));
     ASSERT_EQ(gridOf(dump()).at(7), "........") << "the move cleared its lines";
@@ -222,9 +221,7 @@ TEST_F(OverlappingMoves, ACrashBeforeTheSparksFillTheBarStillDropsTheBoard) {
     for (int r : {1, 2, 3}) fill(r, 5, 4);  // something for the full bar to drop
     fill(2, 6, 3);
     putPiece(0, "BarV2");
-    auto* timer = GamePlay::instance()->node().getComponentInChildren<TimerMode>(true);
-    ASSERT_NE(timer, nullptr);
-    timer->SetFillAmount(1.0f - timer->fillDestroyBlock);  // one spark short of full
+    setBar(kBarFull - kBarPerLine);  // one spark short of full
     quickPlace(0, 6, 0);
     if (crash) launch("time");
     run("wait 5");
@@ -269,8 +266,7 @@ TEST_F(OverlappingMoves, ATakenSecondChanceIsStoredAndLeavesNothingToUndo) {
   launch("boom");
   // A bomb about to go off: the next drop ends the game.
   fill(5, 0, 2);
-  BoomState s{0, {{0, 0, 1, "Block_5_0"}}};
-  GamePlay::instance()->boomMode->restoreBoomState(s);
+  putBomb(5, 0, 1);
   putPiece(0, "Single");
   quickPlace(0, 0, 7);
   run("wait 2.1");

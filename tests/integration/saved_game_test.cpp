@@ -11,6 +11,9 @@
 #include "game_fixture.h"
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
+#include "rules/game.h"
+#include "rules/game_setup.h"
+#include "rules/record.h"
 #include "shell/game_controller.h"
 
 namespace varnel {
@@ -21,45 +24,11 @@ using testing_support::gridOf;
 using testing_support::json;
 using Names = std::vector<std::string>;
 
-// Stand-ins for the boom and time controllers: they hand over a state and
-// record what the restore gives back.
-struct FakeBoom : plat::Component, BoomStateHolder {
-  static inline BoomState current;
-  static inline std::optional<BoomState> restored;
-  BoomState boomState() const override { return current; }
-  void restoreBoomState(const BoomState& s) override { restored = s; }
-  void replaceBoomState(const BoomState& s) override { restored = s; }
-};
-struct FakeTimer : plat::Component, TimeFillHolder {
-  static inline float current = 0;
-  static inline std::optional<float> restored;
-  float timeFill() const override { return current; }
-  void restoreTimeFill(float f) override { restored = f; }
-};
-
 class SavedGames : public GameFixture {
  protected:
-  void SetUp() override {
-    FakeBoom::current = {};
-    FakeBoom::restored.reset();
-    FakeTimer::current = 0;
-    FakeTimer::restored.reset();
-  }
-
   plat::PrefStore& prefs() { return engine->prefs(); }
   GameDataManager& data() { return *GameDataManager::instance(); }
   json saved() { return dump().at("saved"); }
-
-  // The square game screen with a mode controller of our own on it.
-  template <class Holder>
-  void registerModeScreen(const std::string& name) {
-    plat::Resources& res = engine->resources();
-    res.registerTemplate("UIScreens/" + name, [&res](plat::Scene& s, plat::Node* parent) {
-      plat::Node* n = res.instantiate("UIScreens/GamePlay", s, parent);
-      if (n) n->addComponent<Holder>();
-      return n;
-    });
-  }
 
   void drop(int slot, const std::string& kind, int row, int col) {
     putPiece(slot, kind);
@@ -178,10 +147,10 @@ TEST_F(SavedGames, FocusLossSavesOverGameScreensOnly) {
   boot("classic");
   putPiece(0, "Single");
   fill({{7, 1}, {7, 2}});
-  GamePlay::instance()->Score = 9;
+  GamePlay::instance()->arrange([](GameState& st) { st.score = 9; });
   run("focus lost");
   EXPECT_EQ(storedScore(GameMode::classic), "9");
-  EXPECT_EQ(gamedoc::trayName(storedDoc(GameMode::classic), 0), "Single(Clone)");
+  EXPECT_EQ(gamedoc::trayName(storedDoc(GameMode::classic), 0), "Single") << "the catalogue's name";
 
   prefs().deleteKey("GameDataclassic");
   run("key back");
@@ -344,21 +313,168 @@ TEST_F(SavedGames, AStoredScorePastTheLargestIntStopsThere) {
   EXPECT_EQ(d.at("score"), 2147483647);
 }
 
+// A stored game neither its record nor its document can give is kept aside
+// under a key of its own, said in one line, and a fresh game starts; it is
+// never silently replaced.
+TEST_F(SavedGames, AStoredGameThatCannotBeReadIsKeptAsideNotReplaced) {
+  const std::string good = classicDoc(20);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(plat::PrefStore&)> store;
+    const char* key;     // what is kept aside
+    std::string kept;    // as it is kept
+    const char* reason;  // part of the line
+  };
+  const std::string negative = replaced("score=\"20\"", "score=\"-5\"");
+  const std::string board9 = replaced("modeId=\"0\"", "modeId=\"0\" board=\"9\"");
+  // A record of a game an earlier version stored, naming a piece there is no such piece.
+  const std::string unknownPiece = [] {
+    const GameSetup setup = setupFor(GameMode::classic, BoardKind::square8);
+    GameState st = newGame(setup, 1);
+    st.board.fill(7, 0, 1);
+    st.score = 4;
+    std::string text = encodeRecord(recordedFrom(setup, st, 1, {}).record);
+    const std::string name = "\"piece\":\"" + setup.catalogue[size_t(st.tray[0].kind)].name + "\"";
+    return text.replace(text.find(name), name.size(), "\"piece\":\"NoSuchPiece\"");
+  }();
+  const Case cases[] = {
+      {"a negative score", [&](plat::PrefStore& p) { p.setString("GameDataclassic", negative); }, "GameDataclassic",
+       negative, "score '-5' is negative"},
+      {"a document stored as a number", [](plat::PrefStore& p) { p.setInt("GameDataclassic", 12); }, "GameDataclassic",
+       "12", "a number"},
+      {"a record naming an unknown piece, and no document",
+       [&](plat::PrefStore& p) { p.setString("GameRecordclassic", unknownPiece); }, "GameRecordclassic", unknownPiece,
+       "NoSuchPiece"},
+      {"board 9", [&](plat::PrefStore& p) { p.setString("GameDataclassic", board9); }, "GameDataclassic", board9,
+       "board '9'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bootMainScreen();
+    c.store(prefs());
+    EXPECT_FALSE(saved().at("classic").get<bool>()) << "nothing the play button could go on with";
+    plat::LogCapture log;
+    play();
+    const json d = dump();
+    EXPECT_EQ(d.at("stack"), (Names{"GamePlay"}));
+    EXPECT_EQ(d.at("score"), 0) << "a fresh game";
+    const std::string aside = std::string("Unreadable") + c.key;
+    EXPECT_EQ(prefs().getString(aside), c.kept) << "kept as it was";
+    EXPECT_FALSE(prefs().hasKey(c.key));
+    int lines = 0;
+    for (const std::string& line : log.lines())
+      if (line.find("kept aside as " + aside) != std::string::npos) {
+        ++lines;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+      }
+    EXPECT_EQ(lines, 1) << testing::PrintToString(log.lines());
+    // A second one is kept beside the first, not over it.
+    goHome();
+    prefs().deleteKey("GameDataclassic");
+    prefs().deleteKey("GameRecordclassic");
+    c.store(prefs());
+    play();
+    EXPECT_EQ(prefs().getString(aside), c.kept);
+    EXPECT_EQ(prefs().getString(aside + "_2"), c.kept);
+    TearDown();
+  }
+}
+
+// A stored tray whose names are empty or name no piece: the rules deal
+// those slots anew, and the tray holds three pieces.
+TEST_F(SavedGames, AStoredTrayOfUnknownOrEmptyNamesHoldsThreePieces) {
+  auto parsed = plat::XmlDocument::parse(classicDoc(20));
+  ASSERT_TRUE(parsed.ok);
+  gamedoc::setTrayNames(parsed.document, "", "NoSuchPiece", "NoSuchPiece");
+  bootMainScreen();
+  prefs().setString("GameDataclassic", parsed.document.toText());
+  play();
+  const json d = dump();
+  EXPECT_EQ(d.at("score"), 20) << "resumed";
+  for (int s = 0; s < 3; ++s) EXPECT_FALSE(d.at("tray").at(s).is_null()) << "slot " << s;
+  EXPECT_EQ(GamePlay::instance()->state().pieces(), 3);
+}
+
+// A game stored by an earlier version (the document alone) resumes as it
+// was and carries a record from then on: its start is that position, and
+// it replays to the game.
+TEST_F(SavedGames, AnEarlierVersionsGameCarriesARecordFromItsResumeOn) {
+  bootMainScreen();
+  prefs().setString("GameDataclassic", classicDoc(20));
+  play();
+  ASSERT_EQ(dump().at("score"), 20);
+  EXPECT_FALSE(prefs().hasKey("GameRecordclassic")) << "nothing is stored before a move";
+  drop(0, "Single", 0, 0);
+  const RecordParse parsed = parseRecord(prefs().getString("GameRecordclassic"));
+  ASSERT_TRUE(parsed.record) << parsed.error;
+  ASSERT_TRUE(parsed.record->start) << "it goes on from the stored position";
+  EXPECT_EQ(parsed.record->start->score, 20);
+  EXPECT_EQ(parsed.record->moves.size(), 1u);
+  const GameRead back = gameFromRecord(*parsed.record);
+  ASSERT_TRUE(back.game) << back.error;
+  EXPECT_TRUE(back.game->state.sameGame(GamePlay::instance()->state()));
+  // And from then on it resumes from that record.
+  const json before = dump();
+  goHome();
+  plat::LogCapture log;
+  play();
+  expectSameGame(dump(), before);
+  EXPECT_FALSE(log.contains("cannot")) << testing::PrintToString(log.lines());
+}
+
+// A damaged record is said in one line and the document beside it is used.
+TEST_F(SavedGames, ADamagedRecordIsOneLineAndTheDocumentGoesOn) {
+  boot("classic");
+  drop(0, "Square2", 6, 1);
+  const json before = dump();
+  goHome();
+  const std::string record = prefs().getString("GameRecordclassic");
+  ASSERT_FALSE(record.empty());
+  prefs().setString("GameRecordclassic", record.substr(0, record.size() - 20));
+  plat::LogCapture log;
+  play();
+  const json after = dump();
+  EXPECT_EQ(after.at("grid"), before.at("grid"));
+  EXPECT_EQ(after.at("score"), before.at("score"));
+  // The pieces come back; the slot the drop emptied is dealt anew (a
+  // document alone cannot tell an empty slot from a lost one).
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_FALSE(after.at("tray").at(s).is_null()) << "slot " << s;
+    if (!before.at("tray").at(s).is_null()) {
+      EXPECT_EQ(after.at("tray").at(s).at("name"), before.at("tray").at(s).at("name")) << "slot " << s;
+    }
+  }
+  int lines = 0;
+  for (const std::string& line : log.lines()) lines += line.find("GameRecordclassic") != std::string::npos;
+  EXPECT_EQ(lines, 1) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains("Stored record GameRecordclassic cannot be used (not JSON"));
+}
+
+// The bombs travel beside the document as earlier versions read them; a
+// game stored by one (no record) resumes with what of them can be read.
 TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
   bootMainScreen();
-  registerModeScreen<FakeBoom>("GamePlayBoom");
-  const BoomState example{3, {{-1.25f, 0.5f, 7, "Block_2_5"}, {0.75f, -2.0f, 4, "Block_6_1"}}};
+  const json example =
+      json::array({json{{"row", 6}, {"col", 1}, {"count", 7}}, json{{"row", 7}, {"col", 1}, {"count", 4}}});
   struct Case {
     const char* what;
     std::optional<std::string> storedAs;  // replaces what the save wrote
-    BoomState restored;
+    bool withRecord;
+    json bombs;
     bool logged;
   };
   const Case cases[] = {
-      {"as saved", std::nullopt, example, false},
-      {"a field missing", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4", {3, {}}, true},
-      {"a field too many", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1*1", {3, {}}, true},
-      {"a bomb of the 10x10 board", "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_9_1", {3, {example.bombs[0]}}, true},
+      {"as saved", std::nullopt, false, example, false},
+      {"a field missing", "1*2*0*0*7*6,1*0*0*4", false, json::array(), true},
+      {"a field too many", "1*2*0*0*7*6,1*0*0*4*7,1*1", false, json::array(), true},
+      {"an earlier version's cell names", "1*2*-1.25*0.5*7*Block_6_1*0.75*-2*4*Block_7_1", false, example, false},
+      {"a bomb of the 10x10 board", "1*2*0*0*7*6,1*0*0*4*Block_9_1", false, json::array({example[0]}), true},
+      {"with its record, the text beside it is not needed (but put right)", "1*2*0*0*7*6,1*0*0*4", true, example, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,35 +483,41 @@ TEST_F(SavedGames, BoomStateTravelsBesideTheDocument) {
     play();
     ASSERT_EQ(stack(), (Names{"GamePlayBoom"}));
     drop(0, "Square2", 6, 1);
-    FakeBoom::current = example;
+    putBomb(6, 1, 7);
+    putBomb(7, 1, 4);
     run("focus lost");
-    EXPECT_EQ(prefs().getString("DataBoomMode_8"), "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1");
+    EXPECT_EQ(prefs().getString("DataBoomMode_8"), "1*2*0*0*7*6,1*0*0*4*7,1") << "the game's bombs, by cell";
     EXPECT_EQ(gamedoc::fixed(storedDoc(GameMode::boom), "currentMode").attribute("modeId"), "6");
     goHome();
     if (c.storedAs) prefs().setString("DataBoomMode_8", *c.storedAs);
-    FakeBoom::restored.reset();
+    // As an earlier version stored it: the document and its companions only.
+    if (!c.withRecord) prefs().deleteKey("GameRecordboom");
     plat::LogCapture log;
     play();
-    ASSERT_TRUE(FakeBoom::restored);
-    EXPECT_EQ(*FakeBoom::restored, c.restored);
+    const json d = dump();
+    EXPECT_EQ(d.at("mode"), "boom");
+    EXPECT_EQ(d.at("bombs"), c.bombs);
     EXPECT_EQ(log.contains("DataBoomMode_8"), c.logged) << testing::PrintToString(log.lines());
     EXPECT_TRUE(readBoomState(prefs().getString("DataBoomMode_8")).intact()) << "no broken text stays";
-    EXPECT_EQ(dump().at("mode"), "boom");
     goHome();
     prefs().deleteKey("GameDataboom");
+    prefs().deleteKey("GameRecordboom");
   }
 }
 
 TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
   bootMainScreen();
-  registerModeScreen<FakeTimer>("GamePlayTime");
   struct Case {
     const char* what;
     std::optional<std::string> storedAs;
-    std::optional<float> restored;
+    bool withRecord;
+    double fill;
+    bool cleared;
   };
-  const Case cases[] = {
-      {"as saved", std::nullopt, 0.4375f}, {"above 1", "1.5", std::nullopt}, {"not a number", "full", std::nullopt}};
+  const Case cases[] = {{"as saved", std::nullopt, false, 0.437, false},
+                        {"above 1", "1.5", false, 0, true},
+                        {"not a number", "full", false, 0, true},
+                        {"with its record, the text beside it is not needed", "full", true, 0.437, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     run("tap TimeButton");
@@ -403,19 +525,20 @@ TEST_F(SavedGames, TimeFillTravelsBesideTheDocument) {
     play();
     ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
     drop(0, "Square2", 6, 1);
-    FakeTimer::current = 0.4375f;
+    setBar(437);
     goHome();
-    EXPECT_EQ(prefs().getString("DataTimeMode_8"), "0.4375");
+    EXPECT_EQ(prefs().getString("DataTimeMode_8"), "0.437");
     if (c.storedAs) prefs().setString("DataTimeMode_8", *c.storedAs);
-    FakeTimer::restored.reset();
+    if (!c.withRecord) prefs().deleteKey("GameRecordtime");
     play();
-    EXPECT_EQ(FakeTimer::restored, c.restored);
-    if (!c.restored) {
+    EXPECT_NEAR(dump().at("timer").at("fill").get<double>(), c.fill, 1e-3);
+    if (c.cleared) {
       EXPECT_EQ(prefs().getString("DataTimeMode_8"), "") << "no broken text stays";
     }
     EXPECT_EQ(gridOf(dump()).at(7).find_first_of('.'), 2u) << "the board comes back either way";
     goHome();
     prefs().deleteKey("GameDatatime");
+    prefs().deleteKey("GameRecordtime");
   }
 }
 

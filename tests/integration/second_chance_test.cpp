@@ -65,14 +65,7 @@ class SecondChanceGame : public GameFixture {
     return {0, 0};
   }
   // A bomb that goes off with the next drop.
-  void putBomb(Cell at) {
-    BoomMode* boom = GamePlay::instance()->boomMode.get();
-    ASSERT_NE(boom, nullptr);
-    BoomState state{boom->CountPlaceBlock(), {}};
-    state.bombs.push_back({0, 0, 1, "Block_" + std::to_string(at.row) + "_" + std::to_string(at.col)});
-    boom->restoreBoomState(state);
-    run("frames 1");
-  }
+  void putBomb(Cell at) { GameFixture::putBomb(at.row, at.col, 1); }
 
   // No two holes side by side (on either board) and every line keeps one.
   static std::vector<Cell> spacedHoles(int rows, int cols) {

@@ -1,6 +1,7 @@
-// The time mode: trails from cleared lines feed the bar, the bar drains on
-// the physics step, a full bar collapses the board and clears what results,
-// and the fill travels with a saved game.
+// The time mode: cleared lines fill the bar at the move (their sparks fly
+// to it as pictures), the bar drains with the game's time, which stops while
+// the game is paused, a full bar collapses the board (a move of its own) and
+// clears what results, and the fill travels with a saved game.
 #include "engine/scene.h"
 #include "engine/ui_text.h"
 #include "integration/game_fixture.h"
@@ -8,6 +9,7 @@
 #include "modes/trail_time_mode.h"
 #include "persistence/game_doc.h"
 #include "presentation/effect_manager.h"
+#include "rules/time_bar.h"
 
 namespace varnel {
 namespace {
@@ -25,6 +27,7 @@ class TimeMode : public GameFixture {
     return *t;
   }
   float shownFill() { return dump().at("timer").at("fill").get<float>(); }
+  int moves() { return int(GamePlay::instance()->game().record.moves.size()); }
   std::string shownScore() { return GamePlay::instance()->txtScore->text.str(); }
   std::string picture(int r, int c) { return BlockManager::instance()->findBlock(r, c)->block->sprite; }
   bool highlighted() { return timer().effect->activeSelf(); }
@@ -64,7 +67,7 @@ class TimeMode : public GameFixture {
   }
 };
 
-TEST_F(TimeMode, EachClearedLineSendsATrailThatAdvancesTheBar) {
+TEST_F(TimeMode, EachClearedLineGainsAtTheMoveAndSendsASparkToTheBar) {
   struct Case {
     const char* what;
     std::vector<Cell> filled;  // all but the hole at (7, 3)
@@ -79,65 +82,99 @@ TEST_F(TimeMode, EachClearedLineSendsATrailThatAdvancesTheBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boot("time");
-    EXPECT_FALSE(timer().enabled()) << "a fresh bar waits for its first gain";
+    EXPECT_FLOAT_EQ(shownFill(), 0);
     putPiece(0, "Single");
     fill(c.filled);
     run("place 0 7 3");
+    // The gain is the move's: the rules hold it and the bar shows it at once.
+    EXPECT_NEAR(shownFill(), 0.15f * c.lines, 1e-3);
+    EXPECT_EQ(barNow(GamePlay::instance()->state()), 150 * c.lines);
     // One cell a frame: the second line is cleared about 0.27 s after the drop.
     run("wait 0.35");
     EXPECT_EQ(trailsInFlight(), c.lines);
-    EXPECT_FLOAT_EQ(shownFill(), 0) << "nothing is gained before a trail arrives";
-    // Within the 0.7 s flight; the gain comes the frame a trail lands.
+    // The sparks are pictures of the gain: landing, they add nothing.
     landTrails();
-    EXPECT_NEAR(timer().fill(), 0.15f * c.lines, 1e-6);
-    EXPECT_TRUE(timer().enabled());
+    EXPECT_NEAR(timer().fill(), 0.15f * c.lines, 1e-3);
     EXPECT_FALSE(timer().downTimeFill);
     EXPECT_EQ(gridOf(dump()).at(7), "........");
   }
 }
 
-TEST_F(TimeMode, TheBarDrainsPerPhysicsStepAfterItsIdleWait) {
+TEST_F(TimeMode, TheBarDrainsWithTheGamesTimeAfterItsIdleWaitButNotWhilePaused) {
   boot("time");
   TimerMode& t = timer();
-  t.SetTime(5);
+  setBar(750);
+  run("frames 1");
   EXPECT_NEAR(t.fill(), 0.75f, 1e-6);
   EXPECT_TRUE(highlighted());
   EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
-  // 1/60 s frames, 0.02 s steps: 180 frames are the 150 steps of the 3 s wait.
-  run("frames 179");
+  run("wait 2.9");
   EXPECT_FALSE(t.downTimeFill);
-  run("frames 1");
-  EXPECT_TRUE(t.downTimeFill);
+  run("wait 0.15");
+  EXPECT_TRUE(t.downTimeFill) << "three seconds after the gain";
   EXPECT_EQ(t.timeFillImage->color, t.colorDownFill);
-  EXPECT_NEAR(t.fill(), 0.75f, 1e-6) << "the step that starts draining takes nothing";
-  run("wait 1");  // fifty steps of 0.0001
-  EXPECT_NEAR(t.fill(), 0.745f, 1e-4);
-  EXPECT_TRUE(highlighted());
-  run("wait 9");
-  EXPECT_NEAR(t.fill(), 0.70f, 1e-3);
+  EXPECT_NEAR(t.fill(), 0.75f, 1e-6) << "a thousandth every 200 ms: nothing yet";
   run("wait 1");
+  EXPECT_NEAR(t.fill(), 0.745f, 1e-3);
+  EXPECT_TRUE(highlighted());
+  // The game's clock stops while the pause panel is open: so does the bar.
+  run("tap PauseButton");
+  run("wait 0.6");
+  const float paused = t.fill();
+  run("wait 20");
+  EXPECT_FLOAT_EQ(t.fill(), paused) << "no drain while paused";
+  run("tap ContinueButton");
+  run("wait 0.5");
+  run("wait 9");
+  EXPECT_NEAR(t.fill(), 0.70f, 4e-3);
+  run("wait 2");
   EXPECT_FALSE(highlighted()) << "below 0.7 the highlight goes";
   run("wait 150");
   EXPECT_FLOAT_EQ(t.fill(), 0);
   EXPECT_TRUE(t.downTimeFill) << "an empty bar keeps draining until a gain";
-  t.SetTime(0);
+  // A gain: the wait starts again.
+  putPiece(0, "Single");
+  for (int c = 1; c < 8; ++c) fill(0, c, 2);
+  run("place 0 0 0");
   EXPECT_FALSE(t.downTimeFill);
-  EXPECT_FLOAT_EQ(t.fill(), 0);
+  EXPECT_NEAR(t.fill(), 0.15f, 1e-3);
   EXPECT_EQ(t.timeFillImage->color, t.colorGetFill);
 }
 
-TEST_F(TimeMode, SevenGainsMakeAFullBarAndTheHighlightComesAtTheFifth) {
+// An undo takes the undone move's gain back: the bar is where that move
+// found it, drained by the time since as it would have been.
+TEST_F(TimeMode, AnUndoTakesBackTheUndoneMovesGain) {
   boot("time");
-  TimerMode& t = timer();
+  setBar(300);
+  putPiece(0, "Single");
+  for (int c = 1; c < 8; ++c) fill(0, c, 2);
+  run("place 0 0 0");
+  EXPECT_NEAR(timer().fill(), 0.45f, 1e-3);
+  run("wait 1");
+  run("tap btnVideo");
+  run("frames 1");
+  EXPECT_EQ(dump().at("grid").at(0), ".2222222") << "the drop is taken back";
+  EXPECT_NEAR(timer().fill(), 0.30f, 1e-3) << "and its gain with it";
+  EXPECT_FALSE(timer().downTimeFill) << "the wait goes on from where that move found it";
+  run("wait 2.5");
+  EXPECT_TRUE(timer().downTimeFill);
+}
+
+TEST_F(TimeMode, TheHighlightComesAtTheFifthGainAndAFullBarShowsItsBurst) {
+  boot("time");
   for (int i = 1; i <= 6; ++i) {
-    t.SetTime(1);
+    setBar(150 * i);
+    run("frames 1");
     EXPECT_EQ(highlighted(), i >= 5) << "gain " << i;
-    EXPECT_LT(t.fill(), 1.0f) << "gain " << i;
+    EXPECT_LT(timer().fill(), 1.0f) << "gain " << i;
   }
-  t.SetTime(1);
   EXPECT_FALSE(burstShown());
-  EXPECT_FLOAT_EQ(t.GetFillAmount(), 1) << "seven gains of 0.15 are a full bar";
-  EXPECT_TRUE(burstShown()) << "a full bar read shows its burst";
+  // The seventh line fills the bar.
+  putPiece(0, "Single");
+  for (int c = 1; c < 8; ++c) fill(0, c, 2);
+  run("place 0 0 0");
+  EXPECT_FLOAT_EQ(timer().fill(), 1) << "seven gains of 0.15 are a full bar";
+  EXPECT_TRUE(burstShown()) << "a full bar shows its burst";
   run("wait 2.1");
   EXPECT_FALSE(burstShown()) << "for two seconds";
 }
@@ -150,12 +187,18 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   for (int c = 0; c < 7; ++c) fill(0, c, 2);
   for (int c = 0; c < 8; ++c) fill(2 + c % 5, c, 1);
   fill(5, 0, 3);
-  // A fresh bar does not drain, so it waits at 0.95 for the move.
-  timer().SetFillAmount(0.95f);
+  // The bar waits at 0.95 for the move.
+  setBar(950);
   run("place 0 0 7");
+  // The collapse is a move of its own, played in the same frame as the drop
+  // that filled the bar: the rules have it at once.
+  EXPECT_EQ(moves(), 2);
+  EXPECT_EQ(GamePlay::instance()->game().record.moves.back(), Move::collapseBar(0));
+  EXPECT_FLOAT_EQ(shownFill(), 1) << "the bar shows full until the sparks that filled it land";
   landTrails();
   json d = dump();
-  EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0) << "0.95 plus 0.1 is held at 1 and the full bar empties at once";
+  EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0)
+      << "0.95 plus 0.15 is held at 1 and the full bar empties as it falls";
   EXPECT_TRUE(burstShown());
   // The fall and the line it makes are one move, in the game at once: its
   // score, its board and the stored document.
@@ -202,23 +245,22 @@ TEST_F(TimeMode, AFullBarCollapsesTheBoardAndTheLinesThatResultClearAndScore) {
   EXPECT_EQ(engine->prefs().getInt("bestscoreclassic", -1), -1);
 }
 
-// The bar fills while the drop's line is still being swept: the shown score
-// takes the drop's points with the drop's clear and the fall's with its own.
-TEST_F(TimeMode, AFullBarDuringALineClearShowsItsPointsWithItsOwnClear) {
+// The bar fills with the drop's line: the shown score takes the drop's
+// points with the drop's clear and the fall's with its own.
+TEST_F(TimeMode, TheDropThatFillsTheBarAndTheFallShowTheirPointsWithTheirOwnClears) {
   boot("time");
   putPiece(0, "Single");
   for (int c = 0; c < 7; ++c) fill(0, c, 2);
   for (int c = 0; c < 8; ++c) fill(2 + c % 5, c, 1);
+  setBar(900);
   run("place 0 0 7");
   ASSERT_TRUE(shows(0, 6)) << "row 0 is still being swept";
-  timer().SetFillAmount(0.95f);
-  GamePlay::instance()->UpdateFillTimeMode();
   const int drop = 1 + linePoints(1);
   EXPECT_EQ(dump()["score"], drop + linePoints(1)) << "the fall's line is scored at once";
   run("wait 0.5");
   EXPECT_FALSE(shows(0, 6));
   EXPECT_EQ(shownScore(), std::to_string(drop)) << "the drop's clear shows only the drop's points";
-  run("wait 1.4");
+  run("wait 2");
   EXPECT_FALSE(shows(7, 0));
   EXPECT_EQ(shownScore(), std::to_string(drop + linePoints(1)));
 }
@@ -227,20 +269,24 @@ TEST_F(TimeMode, ATrailInTheAirWhileTheScreenShakesStillLands) {
   boot("time");
   putPiece(0, "BarH2");
   fillAroundDrop(7, 3);
-  timer().SetFillAmount(0.75f);
-  // A shake wide enough that a trail aimed at the still bar would miss.
-  GamePlay::instance()->node().getComponent<CameraShake>()->magnitude = 300;
+  // A shake wide enough that a spark aimed at the still bar would miss.
+  auto* shake = GamePlay::instance()->node().getComponent<CameraShake>();
+  shake->magnitude = 300;
   run("place 0 7 3");
-  // Row 7 and two columns: the second trail fills the bar, the screen
-  // shakes, the third lands during the shake.
+  // Row 7 and two columns: three sparks, the screen shaking while they fly.
+  run("wait 0.2");
+  shake->ShakeHandler();
   landTrails();
-  EXPECT_NEAR(shownFill(), 0.15f, 1e-3);
+  EXPECT_NEAR(shownFill(), 0.45f, 1e-3);
   run("wait 1");
   plat::Node* root = &GamePlay::instance()->node();
   EXPECT_EQ(root->localPosition().x, 0);
   EXPECT_EQ(root->localPosition().y, 0) << "the shake is over";
 }
 
+// A full bar with a full column on the board (as a game stored with a full
+// bar comes back): the fall keeps the column full and brings the row down;
+// only the column clears, down its column.
 TEST_F(TimeMode, TheFullBarsClearTakesAFullColumnDownItsColumn) {
   boot("time");
   // A board with a full column and a row that is not full: the fall keeps
@@ -249,10 +295,7 @@ TEST_F(TimeMode, TheFullBarsClearTakesAFullColumnDownItsColumn) {
   for (int c = 0; c < 4; ++c) fill(0, c, 1);
   GamePlay& gp = *GamePlay::instance();
   const int score = gp.Score;
-  auto* timer = gp.node().getComponentInChildren<TimerMode>(true);
-  ASSERT_NE(timer, nullptr);
-  timer->restoreTimeFill(0.95f);
-  gp.UpdateFillTimeMode();
+  setBar(1000);
   // The state has the fallen and cleared board at once; the pictures follow.
   EXPECT_EQ(gridOf(dump()).at(7), "1111....");
   EXPECT_EQ(gp.Score, score + linePoints(1));
@@ -277,7 +320,7 @@ TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
   putPiece(0, "Single");
   run("place 0 7 0");
   run("wait 1");
-  timer().SetFillAmount(0.45f);
+  setBar(450);
   run("tap PauseButton");
   run("wait 0.6");
   run("tap HomeButton");
@@ -289,8 +332,7 @@ TEST_F(TimeMode, TheFillSurvivesSaveAndResumeAndARestartEmptiesIt) {
   ASSERT_EQ(stack(), (Names{"GamePlayTime"}));
   EXPECT_NE(gridOf(dump()).at(7).at(0), '.') << "the board is back";
   EXPECT_NEAR(shownFill(), 0.45f, 1e-3);
-  EXPECT_TRUE(timer().enabled()) << "a restored bar counts its idle wait again";
-  EXPECT_FALSE(timer().downTimeFill);
+  EXPECT_FALSE(timer().downTimeFill) << "a resumed bar goes on with its idle wait";
   run("wait 3");
   EXPECT_TRUE(timer().downTimeFill);
   run("tap PauseButton");
@@ -315,8 +357,10 @@ TEST_F(TimeMode, AnUnreadableStoredFillIsLoggedAndTheBarStartsEmpty) {
     run("wait 0.6");
     run("tap HomeButton");
     run("wait 1");
-    // Home stored the bar again; the damage comes after.
+    // Home stored the bar again; the damage comes after. Without the record
+    // beside it the game is read as an earlier version stored it.
     run(std::string("prefs set DataTimeMode_8 \"") + text + "\"");
+    run("prefs delete GameRecordtime");
     dump();
     run("tap PlayButton");
     run("wait 0.2");
@@ -325,7 +369,7 @@ TEST_F(TimeMode, AnUnreadableStoredFillIsLoggedAndTheBarStartsEmpty) {
     EXPECT_NE(gridOf(d).at(7).at(0), '.') << "the game itself resumes";
     EXPECT_EQ(countOf(d["log"], "Stored DataTimeMode_8"), 1) << d["log"].dump();
     EXPECT_FLOAT_EQ(d["timer"]["fill"].get<float>(), 0);
-    EXPECT_FALSE(timer().enabled()) << "an empty bar that was never fed waits";
+    EXPECT_FALSE(timer().downTimeFill) << "the bar starts afresh";
     EXPECT_EQ(engine->prefs().getString("DataTimeMode_8", "?"), "") << "the damaged value is cleared";
   }
 }
@@ -340,7 +384,7 @@ TEST_F(TimeMode, ARestartEndsTheTrailsAndTheCollapseOfTheGameLeft) {
     for (int r = 2; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
         if (c != r) fill(r, c, 1);
-    timer().SetFillAmount(0.95f);
+    setBar(950);
     run("place 0 0 7");
     run("wait 0.15");
     ASSERT_EQ(trailsInFlight(), 1);
@@ -370,9 +414,10 @@ TEST_F(TimeMode, ARestartEndsTheTrailsAndTheCollapseOfTheGameLeft) {
   }
 }
 
-// The full bar's collapse and its clear are one change of the board: an undo
-// afterwards, or while the board still falls, brings back the board as the
-// drop left it, and the rest of the fall is not shown.
+// The full bar's collapse and its clear are one move: an undo afterwards, or
+// while the board still falls, brings back the board as the drop left it
+// (the undone collapse leaves the bar empty), and the rest of the fall is
+// not shown.
 TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
   // Row 0 is completed by the drop; two cells in every column below it fall
   // into two full lines.
@@ -387,8 +432,7 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
     }
     fill(5, 0, 3);
     fill(5, 7, 3);
-    GamePlay::instance()->SaveBoardData();  // the board before the drop
-    timer().SetFillAmount(0.95f);
+    setBar(950);
     run("place 0 0 7");
     landTrails();
     ASSERT_FLOAT_EQ(timer().fill(), 0) << "the bar was full";
@@ -404,6 +448,7 @@ TEST_F(TimeMode, TheCollapseAndItsClearAreOneMoveForUndo) {
     const json d = dump();
     EXPECT_EQ(gridOf(d), dropped);
     EXPECT_EQ(d.at("boosters").at("undo"), 1);
+    EXPECT_FLOAT_EQ(d.at("timer").at("fill").get<float>(), 0) << "the undone collapse leaves the bar empty";
   }
   {
     SCOPED_TRACE("undo while the board falls");
@@ -435,7 +480,7 @@ TEST_F(TimeMode, AGameLeftWhileTheBoardFallsResumesAsItsLastWholeMoveLeftIt) {
     fill(4, c + 1, 3);
   }
   fill(5, 0, 3);
-  timer().SetFillAmount(0.95f);
+  setBar(950);
   run("place 0 0 7");
   landTrails();
   run("wait 0.1");

@@ -5,8 +5,9 @@
 # CASE: install (the installed files and a whole game), validate (the menu
 # entry, the AppStream metadata and the manual page), package (the .debs'
 # files and dependencies, lintian on the game's, no path of the build in its
-# binary), assets (a binary without its assets says why and stops), server
-# (the installed leaderboard server, its unit and manual page, serving).
+# binary), assets (a binary without its assets, or with a picture or a sound
+# it needs missing or broken, says why and stops), server (the installed
+# leaderboard server, its unit and manual page, serving).
 set -euo pipefail
 
 build="$1"
@@ -246,16 +247,37 @@ case "$case_name" in
     grep -q "cannot start" "$tmp/err" || fail "no message: $(cat "$tmp/err")"
     grep -q "VARNEL_ASSETS" "$tmp/err" || fail "the message does not say how to point at the assets"
     grep -q "$(dirname "$build")" "$tmp/err" && fail "the installed binary looked in the build tree: $(cat "$tmp/err")"
-    # An unusable piece catalogue stops the game too, naming the file.
-    cp -r "$root/usr/share/varnel/assets" "$tmp/broken"
+    # A picture or a sound the game needs that is missing or broken stops it
+    # too, naming the file.
+    lone() {
+      (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" VARNEL_ASSETS="$1" ASAN_OPTIONS=detect_leaks=0 \
+        "$tmp/lonely/varnel" --headless --script "${2:-/dev/null}" "${@:3}") >"$tmp/out" 2>"$tmp/err"
+    }
+    broken() {
+      rm -rf "$tmp/broken"
+      cp -r "$root/usr/share/varnel/assets" "$tmp/broken"
+    }
+    for damage in "rm:sounds/SFX_BlockPlace.wav" "garble:sounds/SFX_GameOver.wav" "rm:art/gems/GemBlue.svg" \
+      "garble:art/board/cell_hex.svg"; do
+      how="${damage%%:*}"
+      file="${damage#*:}"
+      broken
+      if [ "$how" = rm ]; then rm "$tmp/broken/$file"; else echo "not this file" >"$tmp/broken/$file"; fi
+      set +e
+      lone "$tmp/broken"
+      code=$?
+      set -e
+      [ "$code" = 1 ] || fail "a game with $file damaged ($how) exited $code"
+      grep -q "cannot start" "$tmp/err" || fail "no message for $file: $(cat "$tmp/err")"
+      grep -q "$file" "$tmp/err" || fail "the message does not name $file: $(cat "$tmp/err")"
+    done
+    # The pieces and the boards are compiled into the game: a broken piece
+    # catalogue in the assets changes nothing.
+    broken
     echo "<pieces><piece" >"$tmp/broken/pieces/square.xml"
-    set +e
-    (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" VARNEL_ASSETS="$tmp/broken" ASAN_OPTIONS=detect_leaks=0 \
-      "$tmp/lonely/varnel" --headless --script /dev/null) >"$tmp/out" 2>"$tmp/err"
-    code=$?
-    set -e
-    [ "$code" = 1 ] || fail "a broken catalogue exited $code"
-    grep -q "square.xml" "$tmp/err" || fail "the message does not name the broken file: $(cat "$tmp/err")"
+    printf 'place 0 3 3\nwait 1\ndump\n' >"$tmp/script"
+    lone "$tmp/broken" "$tmp/script" --play classic || fail "a broken square.xml stopped the game: $(cat "$tmp/err")"
+    grep -q '"grid"' "$tmp/out" || fail "no game with a broken square.xml: $(head -c 300 "$tmp/out")"
     # VARNEL_ASSETS pointing at good assets makes the lone binary play.
     printf 'dump\n' | (cd "$tmp/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" \
       VARNEL_ASSETS="$root/usr/share/varnel/assets" ASAN_OPTIONS=detect_leaks=0 "$tmp/lonely/varnel" --headless --script -) \

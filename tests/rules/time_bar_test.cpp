@@ -40,13 +40,14 @@ struct Lines {
   }
 };
 
-TEST(TimeBar, EachClearedLineAddsATenthAtTheMove) {
+TEST(TimeBar, EachClearedLineAddsItsGainAtTheMove) {
   const StepResult one = Lines(1).clear();
   ASSERT_TRUE(one.events.accepted);
-  EXPECT_EQ(barNow(one.state), 100);
-  EXPECT_EQ(barNow(Lines(3).clear().state), 300) << "three lines, three tenths";
+  EXPECT_EQ(barNow(one.state), 150);
+  EXPECT_EQ(barNow(Lines(3).clear().state), 450) << "three lines, three gains";
   EXPECT_EQ(barNow(Lines(5, 0.6f).clear().state), 1000) << "held at full";
-  EXPECT_EQ(barNow(Lines(1, 0.95f).clear().state), 1000);
+  EXPECT_EQ(barNow(Lines(1, 0.9f).clear().state), 1000);
+  EXPECT_EQ(barNow(Lines(1, 0.8f).clear().state), 950);
   // A drop that clears nothing gains nothing.
   const Lines none(0);
   const StepResult plain = play(none.setup, none.state, Move::dropAt(1, 7, 7));
@@ -54,47 +55,50 @@ TEST(TimeBar, EachClearedLineAddsATenthAtTheMove) {
   EXPECT_EQ(barNow(plain.state), 0);
 }
 
-TEST(TimeBar, TenGainsOfATenthFillItExactly) {
+TEST(TimeBar, SevenGainsFillAnIdleBar) {
   GameState st;
-  for (int i = 0; i < 10; ++i) gainBar(st, 1);
+  for (int i = 0; i < 6; ++i) gainBar(st, 1);
+  EXPECT_FALSE(barFull(st));
+  EXPECT_EQ(barNow(st), 900);
+  gainBar(st, 1);
   EXPECT_TRUE(barFull(st));
   EXPECT_EQ(st.timeFill, 1.0f);
 }
 
-TEST(TimeBar, DrainsHalfABarASecondOnceHalfASecondHasPassed) {
+TEST(TimeBar, DrainsAfterThreeSecondsAThousandthEvery200Ms) {
   GameState st;
-  gainBar(st, 5);
+  gainBar(st, 3);
   struct At {
     long long ms;
     int units;
     bool draining;
   };
-  for (const At& at : {At{0, 500, false}, At{499, 500, false}, At{500, 500, true}, At{600, 450, true},
-                       At{1000, 250, true}, At{1500, 0, true}, At{90000, 0, true}}) {
+  for (const At& at : {At{0, 450, false}, At{2999, 450, false}, At{3000, 450, true}, At{3200, 449, true},
+                       At{5000, 440, true}, At{3000 + 450 * 200, 0, true}, At{1000000, 0, true}}) {
     EXPECT_EQ(barNow(st, at.ms), at.units) << at.ms << " ms after the gain";
     EXPECT_EQ(barDraining(st, at.ms), at.draining) << at.ms << " ms after the gain";
   }
   // The bar is a function of the time since the gain, however it is cut up.
   GameState steps = st;
-  for (int i = 0; i < 37; ++i) passTime(steps, 17);
+  for (int i = 0; i < 37; ++i) passTime(steps, 170);
   GameState once = st;
-  passTime(once, 37 * 17);
+  passTime(once, 37 * 170);
   EXPECT_EQ(barNow(steps), barNow(once));
-  EXPECT_EQ(barNow(once), 500 - (37 * 17 - 500) / 2);
+  EXPECT_EQ(barNow(once), 450 - (37 * 170 - 3000) / 200);
   // A gain while draining starts from the drained bar and waits again.
   gainBar(once, 1);
-  EXPECT_EQ(barNow(once), 500 - (37 * 17 - 500) / 2 + 100);
+  EXPECT_EQ(barNow(once), 450 - (37 * 170 - 3000) / 200 + 150);
   EXPECT_FALSE(barDraining(once));
 }
 
 TEST(TimeBar, MovesCarryTheTimeThatDrainsIt) {
   const Lines start(2);
   const StepResult gained = start.clear();
-  // The next drop comes 800 ms later: 300 ms of draining took 0.15.
-  const StepResult later = play(start.setup, gained.state, Move::dropAt(1, 7, 7, 800));
+  // The next drop comes 4 s later: a second of draining took 0.005.
+  const StepResult later = play(start.setup, gained.state, Move::dropAt(1, 7, 7, 4000));
   ASSERT_TRUE(later.events.accepted);
-  EXPECT_EQ(barNow(later.state), 200 - 150);
-  EXPECT_EQ(barNow(later.state, 100), 0);
+  EXPECT_EQ(barNow(later.state), 300 - 5);
+  EXPECT_EQ(barNow(later.state, 1000), 300 - 10);
 }
 
 TEST(TimeBar, AFullBarWaitsForItsCollapseAndNothingElse) {
@@ -120,12 +124,12 @@ TEST(TimeBar, AFullBarWaitsForItsCollapseAndNothingElse) {
 TEST(TimeBar, AnUndoTakesBackTheDropsGainButNotACollapse) {
   const Lines lines(2, 0.3f);
   const StepResult gained = lines.clear();
-  ASSERT_EQ(barNow(gained.state), 500);
-  // Taken back 700 ms after the drop: the bar is where it was, and drained as it would have.
-  const StepResult back = play(lines.setup, gained.state, Move::undoLast(700));
+  ASSERT_EQ(barNow(gained.state), 600);
+  // Taken back 4 s after the drop: the bar is where it was, and drained as it would have.
+  const StepResult back = play(lines.setup, gained.state, Move::undoLast(4000));
   ASSERT_TRUE(back.events.accepted);
   EXPECT_EQ(back.state.timeFill, lines.state.timeFill);
-  EXPECT_EQ(barNow(back.state), 300 - 100);
+  EXPECT_EQ(barNow(back.state), 300 - 5);
 
   const StepResult full = Lines(2, 0.8f).clear();
   const StepResult fallen = play(lines.setup, full.state, Move::collapseBar(0));

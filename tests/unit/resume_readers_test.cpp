@@ -12,46 +12,22 @@
 #include "persistence/game_doc.h"
 #include "persistence/mode_state.h"
 #include "persistence/resume.h"
-#include "rules/hex_layout.h"
-#include "rules/probability_pool.h"
+#include "rules/game.h"
+#include "rules/game_setup.h"
+#include "rules/record.h"
 #include "rules/rules.h"
 #include "rules/shape.h"
-#include "support/shipped_hex_layout.h"
+#include "rules/time_bar.h"
 
 namespace varnel {
 namespace {
 
 constexpr int kClassic = 0, kHexa = 3, kBoom = 6, kTime = 9;
 
-const std::vector<Shape>& squarePieces() {
-  static const std::vector<Shape> shapes = [] {
-    std::string error;
-    auto loaded = loadCatalogue(VARNEL_SOURCE_ASSETS "/pieces/square.xml", &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded.value_or(std::vector<Shape>{});
-  }();
-  return shapes;
-}
-
-const std::vector<Shape>& hexPieces() {
-  static const std::vector<Shape> shapes = [] {
-    std::string error;
-    auto loaded = loadCatalogue(VARNEL_SOURCE_ASSETS "/pieces/hex.xml", &error);
-    EXPECT_TRUE(loaded) << error;
-    return loaded.value_or(std::vector<Shape>{});
-  }();
-  return shapes;
-}
-
-const HexLayout& hexLayout() { return testing_support::shippedHexLayout(); }
-
+// The setup the game plays a mode on: the rule core's.
 GameSetup setupOf(int modeId, bool large) {
-  GameSetup s = modeId == kHexa ? GameSetup::hex(hexLayout()) : GameSetup::square(large ? 10 : 8);
-  s.catalogue = modeId == kHexa ? hexPieces() : squarePieces();
-  s.pool = fillPool(s.catalogue, 19);
-  s.boom = modeId == kBoom;
-  s.refill = s.boom ? Refill::Always : Refill::AllEmpty;
-  return s;
+  const GameMode mode = GameMode(modeId);
+  return setupFor(mode, mode == GameMode::hexa ? BoardKind::hex : large ? BoardKind::square10 : BoardKind::square8);
 }
 
 std::string cell(int r, int c, const std::string& gem) {
@@ -189,9 +165,9 @@ TEST(StoredBoomRead, LeavesOutBombsOffTheBoardAndGivesTheCleanText) {
 
   const StoredBoom off = readStoredBoom("2*2*0*0*5*Block_1_1*0*0*4*Block_8_0", "DataBoomMode_8", board);
   EXPECT_EQ(off.state.bombs.size(), 1u);
-  EXPECT_TRUE(mentions(off.errors, "DataBoomMode_8: bomb on Block_8_0 is not on this board"));
+  EXPECT_TRUE(mentions(off.errors, "DataBoomMode_8: bomb on 8,0 is not on this board"));
   ASSERT_TRUE(off.rewrite);
-  EXPECT_EQ(*off.rewrite, "2*1*0*0*5*Block_1_1");
+  EXPECT_EQ(*off.rewrite, "2*1*0*0*5*1,1") << "rewritten with cells, not picture names";
 
   const StoredBoom cut = readStoredBoom("2*2*0*0*5*Block_1_1*0", "DataBoomMode_8", board);
   EXPECT_TRUE(cut.state.bombs.empty());
@@ -221,12 +197,11 @@ TEST_P(RestoredBombsRead, KeepsOneBombPerFilledCellWithACounter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RestoredBombsRead,
-    ::testing::Values(
-        BombsCase{"on filled cells", {{0, 0, 5, "Block_1_1"}, {0, 0, 9, "Block_2_2"}}, {"1,1:5", "2,2:9"}, 0},
-        BombsCase{"on an empty cell", {{0, 0, 5, "Block_3_3"}}, {}, 1},
-        BombsCase{"off the board, quietly", {{0, 0, 5, "Block_8_8"}, {0, 0, 5, "Nowhere"}}, {}, 0},
-        BombsCase{"doubled: the first stays", {{0, 0, 5, "Block_1_1"}, {0, 0, 3, "Block_1_1"}}, {"1,1:5"}, 1},
-        BombsCase{"a counter below 1", {{0, 0, 0, "Block_1_1"}, {0, 0, -4, "Block_2_2"}}, {}, 2}),
+    ::testing::Values(BombsCase{"on filled cells", {{0, 0, 5, {1, 1}}, {0, 0, 9, {2, 2}}}, {"1,1:5", "2,2:9"}, 0},
+                      BombsCase{"on an empty cell", {{0, 0, 5, {3, 3}}}, {}, 1},
+                      BombsCase{"off the board, quietly", {{0, 0, 5, {8, 8}}, {0, 0, 5, {-1, 0}}}, {}, 0},
+                      BombsCase{"doubled: the first stays", {{0, 0, 5, {1, 1}}, {0, 0, 3, {1, 1}}}, {"1,1:5"}, 1},
+                      BombsCase{"a counter below 1", {{0, 0, 0, {1, 1}}, {0, 0, -4, {2, 2}}}, {}, 2}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(StoredTimeFillRead, AFillFromZeroToOneOrNothing) {
@@ -307,7 +282,56 @@ TEST(StoredDocument, ResumableBoardSizeAndScoreErrors) {
 
 // ---- The whole resume ----------------------------------------------------------
 
-using Store = std::map<std::string, std::string>;
+using Store = std::map<std::string, StoredValue>;
+
+StoredTexts textsOf(const Store& store) {
+  return [&store](const std::string& key) -> std::optional<StoredValue> {
+    auto it = store.find(key);
+    if (it == store.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// A classic game of a few drops on the rule core, each at the first cell its
+// piece fits: its record and the document the game stores beside it.
+struct Played {
+  Game game;
+  std::string record, document;
+};
+Played playedClassic(int drops, std::uint64_t seed = 3) {
+  Played p;
+  p.game = newRecordedGame(GameMode::classic, BoardKind::square8, seed, {"0.1.0", "2025-03-01T12:00:00Z", {}});
+  for (int n = 0; n < drops; ++n) {
+    bool dropped = false;
+    for (int s = 0; s < 3 && !dropped; ++s)
+      if (const Shape* shape = shapeIn(p.game.setup, p.game.state, s))
+        for (Cell c : p.game.state.board.cells())
+          if (canPlace(p.game.state.board, *shape, c.row, c.col)) {
+            dropped = playMove(p.game, Move::dropAt(s, c.row, c.col, 700)).events.accepted;
+            break;
+          }
+  }
+  p.record = encodeRecord(p.game.record);
+  p.document = storedDocument(p.game.state, p.game.setup, GameMode::classic).toText();
+  return p;
+}
+std::string replacedIn(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A record of a game stored by an earlier version (it goes on from its
+// start) whose tray names a piece there is no such piece.
+std::string unknownPieceRecord() {
+  const GameSetup setup = setupOf(kClassic, false);
+  GameState st = newGame(setup, 1);
+  st.board.fill(0, 0, 1);
+  st.score = 4;
+  const std::string text = encodeRecord(recordedFrom(setup, st, 1, {"0.1.0", "2025-03-01T12:00:00Z", {}}).record);
+  const std::string name = "\"piece\":\"" + setup.catalogue[size_t(st.tray[0].kind)].name + "\"";
+  return replacedIn(text, name, "\"piece\":\"NoSuchPiece\"");
+}
 
 struct ResumeCase {
   const char* label;
@@ -320,7 +344,9 @@ struct ResumeCase {
   std::vector<std::string> bombs;
   float timeFill;
   bool undo;
-  const char* error;  // part of an error line, or ""
+  const char* error;       // part of an error line, or ""
+  bool keptAside = false;  // unreadable: kept aside, `error` in the reason
+  bool fromRecord = false;
   friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -328,37 +354,51 @@ class WholeResume : public ::testing::TestWithParam<ResumeCase> {};
 
 TEST_P(WholeResume, GivesTheGameTheStoredTextsHold) {
   const ResumeCase& c = GetParam();
-  const int mode = int(c.mode);
-  const StoredTexts stored = [&](const std::string& key) {
-    auto it = c.store.find(key);
-    return it == c.store.end() ? std::string() : it->second;
-  };
-  const ResumedGame r = resumeGame(
-      c.mode, stored, [mode](bool large) { return setupOf(mode, large); }, 42);
-  if (*c.error) {
-    EXPECT_TRUE(mentions(r.errors, c.error)) << (r.errors.empty() ? "no error" : r.errors[0]);
+  const ResumedGame r = resumeGame(c.mode, textsOf(c.store), 42);
+  if (c.keptAside) {
+    EXPECT_NE(r.unreadable.find(c.error), std::string::npos) << "kept aside because: " << r.unreadable;
+  } else {
+    EXPECT_EQ(r.unreadable, "");
+    if (*c.error) {
+      EXPECT_TRUE(mentions(r.errors, c.error)) << (r.errors.empty() ? "no error" : r.errors[0]);
+    }
   }
-  ASSERT_EQ(r.state.has_value(), c.resumes);
-  if (!r.state) return;
-  const GameState& st = *r.state;
-  const GameSetup setup = setupOf(mode, r.large);
+  ASSERT_EQ(r.game.has_value(), c.resumes);
+  if (!r.game) return;
+  const GameState& st = r.game->state;
+  const GameSetup& setup = r.game->setup;
+  EXPECT_EQ(setup.mode, c.mode);
+  EXPECT_EQ(r.fromRecord, c.fromRecord);
   EXPECT_EQ(r.large, c.large);
-  EXPECT_EQ(st.board.rows(), setup.emptyBoard.rows());
+  EXPECT_EQ(st.board.rows(), setupOf(int(c.mode), r.large).emptyBoard.rows());
   EXPECT_EQ(st.score, c.score);
   EXPECT_EQ(st.board.filledCount(), c.filled);
   EXPECT_EQ(bombsText(st.bombs), c.bombs);
   EXPECT_FLOAT_EQ(st.timeFill, c.timeFill);
   EXPECT_EQ(st.canUndo(), c.undo);
-  // The tray holds pieces of the catalogue: the stored one, or a fresh deal.
-  EXPECT_GE(st.pieces(), 1);
+  // The tray holds pieces of the catalogue; read from a document, three:
+  // a slot whose name is empty or unknown is dealt anew.
+  if (c.fromRecord) {
+    EXPECT_GE(st.pieces(), 1);
+  } else {
+    EXPECT_EQ(st.pieces(), 3);
+  }
   for (const TraySlot& t : st.tray)
     if (!t.empty()) {
       EXPECT_LT(t.kind, int(setup.catalogue.size()));
     }
+  // Its record leads to it: replayed, it is the same game.
+  const GameRead again = gameFromRecord(r.game->record);
+  ASSERT_TRUE(again.game) << again.error;
+  EXPECT_TRUE(again.game->state.sameGame(st));
 }
 
 const std::string kCells = cell(0, 0, "1") + cell(0, 1, "2") + cell(5, 5, "3");
 const std::string kClassicKey = "GameDataclassic";
+const std::string kRecordKey = "GameRecordclassic";
+const Played kPlayed = playedClassic(4);
+const int kPlayedScore = kPlayed.game.state.score;
+const int kPlayedFilled = kPlayed.game.state.board.filledCount();
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, WholeResume,
@@ -374,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    false,
                    ""},
-        ResumeCase{"a cut document",
+        ResumeCase{"a cut document is kept aside",
                    GameMode::classic,
                    {{kClassicKey, document("12", "modeId=\"0\"", kCells).substr(0, 120)}},
                    false,
@@ -384,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    0,
                    false,
-                   "GameDataclassic cannot be read"},
+                   "not XML",
+                   true},
         ResumeCase{"no document", GameMode::classic, {}, false, false, 0, 0, {}, 0, false, ""},
         ResumeCase{"only another mode's game",
                    GameMode::classic,
@@ -397,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    false,
                    ""},
-        ResumeCase{"not a game document",
+        ResumeCase{"not a game document is kept aside",
                    GameMode::classic,
                    {{kClassicKey, "<pieces/>"}},
                    false,
@@ -407,7 +448,68 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    0,
                    false,
-                   "cannot be read"},
+                   "not a stored game",
+                   true},
+        ResumeCase{"a negative score is kept aside",
+                   GameMode::classic,
+                   {{kClassicKey, document("-5", "modeId=\"0\" board=\"8\"", kCells)}},
+                   false,
+                   false,
+                   0,
+                   0,
+                   {},
+                   0,
+                   false,
+                   "score '-5' is negative",
+                   true},
+        ResumeCase{"a score that is no number is kept aside",
+                   GameMode::classic,
+                   {{kClassicKey, document("12x", "modeId=\"0\" board=\"8\"", kCells)}},
+                   false,
+                   false,
+                   0,
+                   0,
+                   {},
+                   0,
+                   false,
+                   "score '12x' is not a number",
+                   true},
+        ResumeCase{"a document stored as a number is kept aside",
+                   GameMode::classic,
+                   {{kClassicKey, std::int32_t{12}}},
+                   false,
+                   false,
+                   0,
+                   0,
+                   {},
+                   0,
+                   false,
+                   "a number",
+                   true},
+        ResumeCase{"a board of no size the mode has is kept aside",
+                   GameMode::classic,
+                   {{kClassicKey, document("12", "modeId=\"0\" board=\"9\"", kCells)}},
+                   false,
+                   false,
+                   0,
+                   0,
+                   {},
+                   0,
+                   false,
+                   "board '9'",
+                   true},
+        ResumeCase{"a record naming an unknown piece, and no document, is kept aside",
+                   GameMode::classic,
+                   {{kRecordKey, unknownPieceRecord()}},
+                   false,
+                   false,
+                   0,
+                   0,
+                   {},
+                   0,
+                   false,
+                   "no stored document",
+                   true},
         ResumeCase{"a score of 0",
                    GameMode::classic,
                    {{kClassicKey, document("0", "modeId=\"0\"", kCells)}},
@@ -475,7 +577,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0,0:4"},
                    0,
                    false,
-                   "DataBoomMode_8: bomb on Block_12_3"},
+                   "DataBoomMode_8: bomb on 12,3"},
+        ResumeCase{"boom: bombs written as cells",
+                   GameMode::boom,
+                   {{"GameDataboom", document("9", "modeId=\"6\" board=\"8\"", kCells)},
+                    {"DataBoomMode_8", "3*2*0*0*4*0,0*0*0*6*5,5"}},
+                   true,
+                   false,
+                   9,
+                   3,
+                   {"0,0:4", "5,5:6"},
+                   0,
+                   false,
+                   ""},
         ResumeCase{"boom: the other board's text is not read",
                    GameMode::boom,
                    {{"GameDataboom", document("9", "modeId=\"6\" board=\"8\"", kCells)},
@@ -525,6 +639,17 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{"an empty tray is dealt",
                    GameMode::classic,
                    {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells, "")}},
+                   true,
+                   false,
+                   9,
+                   3,
+                   {},
+                   0,
+                   false,
+                   ""},
+        ResumeCase{"a tray of an unknown name and empty ones holds three pieces",
+                   GameMode::classic,
+                   {{kClassicKey, document("9", "modeId=\"0\" board=\"8\"", kCells, "NoSuchPiece")}},
                    true,
                    false,
                    9,
@@ -590,21 +715,109 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    0,
                    false,
-                   ""}),
+                   ""},
+        ResumeCase{"a record and its document: the record is replayed",
+                   GameMode::classic,
+                   {{kRecordKey, kPlayed.record}, {kClassicKey, kPlayed.document}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   true,
+                   "",
+                   false,
+                   true},
+        ResumeCase{"a record alone",
+                   GameMode::classic,
+                   {{kRecordKey, kPlayed.record}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   true,
+                   "",
+                   false,
+                   true},
+        ResumeCase{"a record cut short: the document is used",
+                   GameMode::classic,
+                   {{kRecordKey, kPlayed.record.substr(0, kPlayed.record.size() / 2)}, {kClassicKey, kPlayed.document}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   false,
+                   "Stored record GameRecordclassic cannot be used (not JSON"},
+        ResumeCase{
+            "a record of another mode: the document is used",
+            GameMode::classic,
+            {{kRecordKey, replacedIn(kPlayed.record, "\"classic\"", "\"time\"")}, {kClassicKey, kPlayed.document}},
+            true,
+            false,
+            kPlayedScore,
+            kPlayedFilled,
+            {},
+            0,
+            false,
+            "it is a time game"},
+        ResumeCase{"a record stored as a number: the document is used",
+                   GameMode::classic,
+                   {{kRecordKey, std::int32_t{7}}, {kClassicKey, kPlayed.document}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   false,
+                   "a number, not a record"},
+        ResumeCase{"a record behind its document (played on by an earlier version): the document is used",
+                   GameMode::classic,
+                   {{kRecordKey, playedClassic(2).record}, {kClassicKey, kPlayed.document}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   false,
+                   "does not reach the stored position"},
+        ResumeCase{"a record whose move is refused: the document is used",
+                   GameMode::classic,
+                   {{kRecordKey, replacedIn(kPlayed.record, "{\"slot\":",
+                                            "{\"booster\":\"bomb\",\"row\":0,\"col\":0,\"ms\":0},{\"slot\":")},
+                    {kClassicKey, kPlayed.document}},
+                   true,
+                   false,
+                   kPlayedScore,
+                   kPlayedFilled,
+                   {},
+                   0,
+                   false,
+                   "move 1: the bomb booster needs a filled cell"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Seeded games played on the rule core, stored after every drop as the game
-// stores them and resumed: the same game comes back, and its undo point.
+// stores them, and resumed: the same game comes back, and its undo point;
+// from its record, and from its document alone (as an earlier version
+// stored it).
 class StoredRoundTrip : public ::testing::TestWithParam<std::pair<GameMode, bool>> {};
 
 TEST_P(StoredRoundTrip, EveryStoredPositionResumesAsTheSameGame) {
   const auto [mode, large] = GetParam();
   const GameSetup setup = setupOf(int(mode), large);
+  const BoardKind board = setup.board;
   bool sawBombs = false, sawUndo = false;
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-    GameState st = newGame(setup, seed);
+    Game game = newRecordedGame(mode, board, seed, {"0.1.0", "2025-03-01T12:00:00Z", {}});
     GameRng pick(seed * 7919);
-    for (int move = 0; move < 60 && !st.over; ++move) {
+    for (int move = 0; move < 60 && !game.state.over; ++move) {
+      const GameState& st = game.state;
       std::vector<std::pair<int, Cell>> fits;
       for (int s = 0; s < 3; ++s)
         if (const Shape* shape = shapeIn(setup, st, s))
@@ -612,36 +825,46 @@ TEST_P(StoredRoundTrip, EveryStoredPositionResumesAsTheSameGame) {
             if (canPlace(st.board, *shape, c.row, c.col)) fits.push_back({s, c});
       if (fits.empty()) break;
       const auto [slot, at] = fits[size_t(pick.below(int(fits.size())))];
-      st = drop(setup, st, slot, at.row, at.col).state;
-      if (st.over) break;
-      if (mode == GameMode::time) st.timeFill = float(pick.below(101)) / 100.0f;
-      Store store;
-      store[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
-      if (setup.boom) store[companionKey(kBoomModeStem, large)] = formatBoomState(boomStateOf(st));
-      if (mode == GameMode::time) store[companionKey(kTimeModeStem, large)] = formatNumber(st.timeFill);
-      if (st.undo) store[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
-      const StoredTexts stored = [&](const std::string& key) { return store.count(key) ? store[key] : std::string(); };
-      const ResumedGame r = resumeGame(
-          mode, stored, [&](bool l) { return setupOf(int(mode), l); }, seed);
-      ASSERT_TRUE(r.state) << "seed " << seed << " move " << move;
-      EXPECT_TRUE(r.errors.empty()) << r.errors[0];
-      EXPECT_EQ(r.large, large);
-      const GameState& back = *r.state;
-      sawBombs = sawBombs || !back.bombs.empty();
-      sawUndo = sawUndo || back.canUndo();
-      EXPECT_EQ(back.board, st.board) << "seed " << seed << " move " << move;
-      EXPECT_EQ(back.tray, st.tray) << "seed " << seed << " move " << move;
-      EXPECT_EQ(back.score, st.score);
-      EXPECT_EQ(back.bombs, st.bombs);
-      EXPECT_EQ(back.placements, st.placements);
-      EXPECT_FLOAT_EQ(back.timeFill, st.timeFill);
-      ASSERT_EQ(back.canUndo(), st.canUndo());
-      EXPECT_EQ(back.undo->board, st.undo->board);
-      EXPECT_EQ(back.undo->score, st.undo->score);
-      EXPECT_EQ(back.undo->bombs, st.undo->bombs);
-      if (::testing::Test::HasFailure()) return;
-      // Play goes on from the resumed game.
-      st = back;
+      playMove(game, Move::dropAt(slot, at.row, at.col, pick.below(5000)));
+      if (setup.timed && barFull(game.state)) playMove(game, Move::collapseBar());
+      if (game.state.over) break;
+      for (const bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "from the record" : "from the document");
+        Store store;
+        store[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+        if (withRecord) store[storedRecordKey(mode)] = encodeRecord(game.record);
+        if (setup.boom) store[companionKey(kBoomModeStem, large)] = formatBoomState(boomStateOf(st));
+        if (setup.timed) store[companionKey(kTimeModeStem, large)] = formatNumber(barFraction(barNow(st)));
+        if (st.undo) store[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
+        const ResumedGame r = resumeGame(mode, textsOf(store), seed);
+        ASSERT_TRUE(r.game) << "seed " << seed << " move " << move;
+        EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+        EXPECT_EQ(r.fromRecord, withRecord);
+        EXPECT_EQ(r.large, large);
+        const GameState& back = r.game->state;
+        sawBombs = sawBombs || !back.bombs.empty();
+        sawUndo = sawUndo || back.canUndo();
+        EXPECT_EQ(back.board, st.board) << "seed " << seed << " move " << move;
+        for (int s = 0; s < 3; ++s) {
+          if (withRecord || !st.tray[size_t(s)].empty()) {
+            EXPECT_EQ(back.tray[size_t(s)], st.tray[size_t(s)]);
+          }
+        }
+        EXPECT_EQ(back.score, st.score);
+        EXPECT_EQ(back.bombs, st.bombs);
+        EXPECT_EQ(back.placements, st.placements);
+        EXPECT_EQ(barNow(back), barNow(st));
+        ASSERT_EQ(back.canUndo(), st.canUndo());
+        EXPECT_EQ(back.undo->board, st.undo->board);
+        EXPECT_EQ(back.undo->score, st.undo->score);
+        EXPECT_EQ(back.undo->bombs, st.undo->bombs);
+        if (withRecord) {
+          EXPECT_TRUE(back.sameGame(st));
+          EXPECT_EQ(back.rng, st.rng);
+          EXPECT_EQ(r.game->record.moves, game.record.moves);
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
     }
   }
   EXPECT_TRUE(sawUndo);
@@ -653,6 +876,102 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoredRoundTrip,
                                            std::pair{GameMode::hexa, false}, std::pair{GameMode::boom, false},
                                            std::pair{GameMode::boom, true}, std::pair{GameMode::time, true}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The property: over seeded plays of every mode and board, with every kind
+// of move (drops, boosters, undos, collapses, second chances), the game
+// stored after each move as the game stores it decodes to the same game:
+// decode(encode(s)) is s, its generator, undo point, bar and record too.
+class GameRoundTrip : public ::testing::TestWithParam<std::pair<GameMode, BoardKind>> {};
+
+TEST_P(GameRoundTrip, DecodingTheStoredGameGivesTheSameGame) {
+  const auto [mode, board] = GetParam();
+  const bool large = board == BoardKind::square10;
+  int kinds[5] = {};
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    Game game = newRecordedGame(mode, board, seed, {"0.1.0", "2025-03-01T12:00:00Z", {}});
+    GameRng pick(seed * 104729);
+    for (int turn = 0; turn < 90; ++turn) {
+      const GameSetup& setup = game.setup;
+      const GameState& st = game.state;
+      Move m = Move::undoLast(pick.below(6000));
+      const int roll = pick.below(100);
+      if (st.over) {
+        if (!setup.boom || st.secondChanceUsed) break;
+        m = Move::secondChanceTaken(pick.below(3000));
+      } else if (setup.timed && barFull(st)) {
+        m = Move::collapseBar();
+      } else if (roll < 12) {
+        std::vector<Cell> cells;
+        for (Cell c : st.board.cells()) cells.push_back(c);
+        const Cell c = cells[size_t(pick.below(int(cells.size())))];
+        m = Move::boosterAt(CellBooster(pick.below(3)), c.row, c.col, pick.below(4000));
+      } else if (roll >= 20) {
+        std::vector<std::pair<int, Cell>> fits;
+        for (int s = 0; s < 3; ++s)
+          if (const Shape* shape = shapeIn(setup, st, s))
+            for (Cell c : st.board.cells())
+              if (canPlace(st.board, *shape, c.row, c.col)) fits.push_back({s, c});
+        if (fits.empty()) continue;
+        auto [slot, at] = fits[size_t(pick.below(int(fits.size())))];
+        // Half the time the drop that clears the most lines, so bars fill.
+        if (pick.below(2) == 0) {
+          size_t most = 0;
+          for (const auto& [s, c] : fits)
+            if (const size_t n = drop(setup, st, s, c.row, c.col).events.lines.size(); n > most) {
+              most = n;
+              slot = s;
+              at = c;
+            }
+        }
+        // Mostly quicker than the bar's wait, so it fills and collapses.
+        m = Move::dropAt(slot, at.row, at.col, pick.below(10) == 0 ? 3000 + pick.below(20000) : pick.below(2500));
+      }
+      if (!playMove(game, m).events.accepted) continue;
+      ++kinds[int(m.kind)];
+      if (game.state.over || game.state.score < 1) continue;
+      Store store;
+      store[storedGameKey(mode)] = storedDocument(st, setup, mode).toText();
+      const std::string text = encodeRecord(game.record);
+      store[storedRecordKey(mode)] = text;
+      if (setup.boom) store[companionKey(kBoomModeStem, large)] = formatBoomState(boomStateOf(st));
+      if (setup.timed) store[companionKey(kTimeModeStem, large)] = formatNumber(barFraction(barNow(st)));
+      if (st.undo) store[kLastMoveKey] = storedDocument(*st.undo, setup, mode).toText();
+      const ResumedGame r = resumeGame(mode, textsOf(store), seed);
+      ASSERT_TRUE(r.game) << "seed " << seed << " turn " << turn;
+      ASSERT_TRUE(r.fromRecord) << (r.errors.empty() ? "" : r.errors[0]);
+      const GameState& back = r.game->state;
+      EXPECT_TRUE(back.sameGame(st)) << "seed " << seed << " turn " << turn;
+      EXPECT_EQ(back.rng, st.rng);
+      EXPECT_EQ(back.secondChanceUsed, st.secondChanceUsed);
+      EXPECT_EQ(back.timeFill, st.timeFill);
+      EXPECT_EQ(back.timeIdleMs, st.timeIdleMs);
+      ASSERT_EQ(back.canUndo(), st.canUndo());
+      if (st.undo) {
+        EXPECT_TRUE(back.undo->sameGame(*st.undo));
+      }
+      EXPECT_EQ(r.game->record.moves, game.record.moves);
+      EXPECT_EQ(encodeRecord(r.game->record), text) << "the record decoded encodes as it was";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(kinds[int(MoveKind::drop)], 100);
+  EXPECT_GT(kinds[int(MoveKind::booster)], 3);
+  EXPECT_GT(kinds[int(MoveKind::undo)], 3);
+  if (mode == GameMode::time) {
+    EXPECT_GT(kinds[int(MoveKind::collapse)], 0);
+  }
+  if (mode == GameMode::boom) {
+    EXPECT_GT(kinds[int(MoveKind::secondChance)], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeAndBoard, GameRoundTrip,
+    ::testing::Values(std::pair{GameMode::classic, BoardKind::square8},
+                      std::pair{GameMode::classic, BoardKind::square10}, std::pair{GameMode::hexa, BoardKind::hex},
+                      std::pair{GameMode::boom, BoardKind::square8}, std::pair{GameMode::boom, BoardKind::square10},
+                      std::pair{GameMode::time, BoardKind::square8}, std::pair{GameMode::time, BoardKind::square10}),
+    [](const auto& info) { return modeName(info.param.first) + "_" + boardLabel(info.param.second); });
 
 // The snapshot's bombs are those on its filled cells; without a boom text
 // it keeps the current game's bombs whose cells it has filled.

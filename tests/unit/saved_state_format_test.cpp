@@ -53,12 +53,16 @@ TEST(NumberFormat, RejectsTextThatIsNotOneFiniteNumber) {
 }
 
 TEST(BoomStateString, TenFieldExampleRoundTrips) {
-  const BoomState state{3, {{-1.25f, 0.5f, 7, "Block_2_5"}, {0.75f, -2.0f, 4, "Block_6_1"}}};
+  const BoomState state{3, {{-1.25f, 0.5f, 7, {2, 5}}, {0.75f, -2.0f, 4, {6, 1}}}};
   const std::string text = formatBoomState(state);
-  EXPECT_EQ(text, "3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1");
+  EXPECT_EQ(text, "3*2*-1.25*0.5*7*2,5*0.75*-2*4*6,1") << "a bomb's cell, not the name of its picture";
   BoomStateRead read = readBoomState(text);
   EXPECT_TRUE(read.intact());
   EXPECT_EQ(read.state, state);
+  // As earlier versions wrote it, with the cell pictures' names.
+  BoomStateRead older = readBoomState("3*2*-1.25*0.5*7*Block_2_5*0.75*-2*4*Block_6_1");
+  EXPECT_TRUE(older.intact());
+  EXPECT_EQ(older.state, state);
 }
 
 // The reader's bounds are the boom mode's own rules.
@@ -66,7 +70,7 @@ static_assert(kPlacementsPerBomb == BoomMode::MaxCountPlaceBlock);
 
 TEST(BoomStateString, TheEdgesOfWhatTheGameReachesAreIntact) {
   EXPECT_EQ(BoomDetail().maxBoomCount, kBombCounter);
-  const BoomState edges{kPlacementsPerBomb, {{0, 0, 1, "Block_0_0"}, {0, 0, kBombCounter, "Block_9_9"}}};
+  const BoomState edges{kPlacementsPerBomb, {{0, 0, 1, {0, 0}}, {0, 0, kBombCounter, {9, 9}}}};
   BoomStateRead read = readBoomState(formatBoomState(edges));
   EXPECT_TRUE(read.intact());
   EXPECT_EQ(read.state, edges);
@@ -81,7 +85,7 @@ TEST(BoomStateString, NoBombsAndNoTextAreBothIntact) {
 }
 
 TEST(BoomStateString, KeepsWhatCanBeReadOfDamagedText) {
-  const BombRecord a{-1.25f, 0.5f, 7, "Block_2_5"}, b{0.75f, -2.0f, 4, "Block_6_1"};
+  const BombRecord a{-1.25f, 0.5f, 7, {2, 5}}, b{0.75f, -2.0f, 4, {6, 1}};
   struct Case {
     const char* what;
     const char* text;
@@ -115,13 +119,16 @@ TEST(BoomStateString, KeepsWhatCanBeReadOfDamagedText) {
   }
 }
 
-TEST(CellNames, OnlyBlockRowColumnNamesACell) {
-  auto cell = parseCellName("Block_9_12");
-  ASSERT_TRUE(cell);
-  EXPECT_EQ(cell->row, 9);
-  EXPECT_EQ(cell->col, 12);
-  for (const char* text : {"Block_1", "Block_1_2_3", "block_1_2", "Block_-1_2", "Block_a_2", ""})
-    EXPECT_FALSE(parseCellName(text)) << text;
+TEST(StoredCells, RowCommaColumnOrTheOlderBlockRowColumn) {
+  for (const char* text : {"9,12", "Block_9_12"}) {
+    auto cell = parseStoredCell(text);
+    ASSERT_TRUE(cell) << text;
+    EXPECT_EQ(*cell, (Cell{9, 12})) << text;
+  }
+  EXPECT_EQ(storedCellText({9, 12}), "9,12");
+  for (const char* text : {"Block_1", "Block_1_2_3", "block_1_2", "Block_-1_2", "Block_a_2", "", "1,", ",2", "1,2,3",
+                           "-1,2", "a,2", "1_2"})
+    EXPECT_FALSE(parseStoredCell(text)) << text;
 }
 
 TEST(TimeFill, ReadsFillsFromZeroToOneOnly) {

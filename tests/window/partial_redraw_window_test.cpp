@@ -72,6 +72,9 @@ class WindowPartialRedraw : public GameFixture {
 
 TEST_F(WindowPartialRedraw, FramesDrawnInPartsEqualFramesDrawnWhole) {
   boot("classic", 8);
+  // The dragged piece is the test's own, not the deal's: the driver's edge
+  // rows depend on what is drawn where.
+  putPiece(0, "Square2");
   parts = open(true);
   whole = open(false);
   ASSERT_TRUE(parts && whole) << SDL_GetError();

@@ -87,15 +87,16 @@ TEST_F(Look, TheTimeBarReadsInBothThemes) {
       if (c != 3) fill(7, c, 1 + c % 6);
     for (int r = 0; r < 7; ++r) fill(r, 3, 2);
     for (int c : {0, 1, 5, 6}) fill(2 + c % 4, c, 4);
-    timer->SetTime(8);
+    // A bar well on its way: the drop's two lines take it near the top.
+    setBar(600);
     run("place 0 7 3");
     run("wait 0.33");
     const testing_support::Rgb filled = testing_support::meanColor(shot("trails"), fillMiddle);
     EXPECT_GT(testing_support::colorDistance(filled, empty), 120)
         << theme << ": the fill stands out from the empty groove";
     run("wait 1");
-    timer->SetFillAmount(0.95f);
-    GamePlay::instance()->UpdateFillTimeMode();
+    // A full bar collapses the board at once.
+    setBar(1000);
     run("frames 8");
     shot("collapse");
     run("wait 1.4");
