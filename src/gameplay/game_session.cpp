@@ -364,6 +364,10 @@ void GamePlay::showStep(const Move& move, const StepResult& step) {
   shown(move, step, before, scoreBefore, lastShow_.get());
 }
 
+void GamePlay::passShownTime(double seconds) {
+  if (!stored_) clock_.advance(seconds, true);
+}
+
 void GamePlay::collapseIfFull(Showing* after) {
   if (!begun_ || !game_.setup.timed || game_.state.over || !barFull(game_.state)) return;
   const BoardModel before = game_.state.board;

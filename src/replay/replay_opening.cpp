@@ -127,6 +127,30 @@ void watchFromStatistics(plat::Scene& scene, const Record& record, const history
   });
 }
 
+void watchFromGameOver(plat::Scene& scene, const Game& finished) {
+  GameController* gc = GameController::instance();
+  GamePlay* gp = GamePlay::instance();
+  plat::Node* over = gc ? gc->PeekWindow() : nullptr;
+  plat::Node* content = gp ? gp->node().find("GamePlay-Content") : nullptr;
+  if (!over || !content) return;
+  over->setActive(false);
+  ReplayViewer* viewer = buildReplayControls(scene, content);
+  gc->PushWindow(&viewer->node());
+  plat::Ref<plat::Node> overRef = over->ref();
+  plat::Scene* at = &scene;
+  viewer->watch(finished.record, [at, finished, overRef] {
+    GameController* c = GameController::instance();
+    if (ReplayViewer* v = ReplayViewer::instance()) {
+      if (c) c->RemoveWindow(&v->node());
+      at->destroy(&v->node());
+    }
+    // The finished game as it ended, the player's again: play again starts
+    // the next one from here.
+    if (GamePlay* g = GamePlay::instance()) g->beginGame(finished, true);
+    if (plat::Node* o = overRef.get()) o->setActive(true);
+  });
+}
+
 void ReplayDrops::update() {
   plat::Engine* engine = scene().engine();
   if (!engine || engine->input().droppedFiles().empty()) return;

@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "persistence/game_history.h"
+#include "rules/game.h"
 #include "rules/record.h"
 
 namespace plat {
@@ -19,6 +20,10 @@ namespace varnel {
 // From the statistics (the list of kept games): back opens the statistics
 // of `board` again, over the main screen.
 void watchFromStatistics(plat::Scene& scene, const Record& record, const history::Board& board);
+// From the game over screen: the finished game plays on its own game
+// screen, the game over screen hidden above it; back shows the finished game
+// and the game over screen again.
+void watchFromGameOver(plat::Scene& scene, const Game& finished);
 // A record file (--replay FILE, a file dropped on the window): back goes to
 // the main screen. A file that cannot be watched says why in the
 // "ReplayProblem" dialog over what is open, which stays.

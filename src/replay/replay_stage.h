@@ -14,5 +14,7 @@ namespace varnel::replay_stage {
 bool begin(plat::Scene& scene, const Record& record);
 // One step of the replay, shown as a played move's showing.
 void show(plat::Scene& scene, const ReplayStep& step);
+// Game time passes on the screen's game (its time bar drains by it).
+void passTime(double seconds);
 
 }  // namespace varnel::replay_stage

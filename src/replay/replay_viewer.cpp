@@ -12,6 +12,7 @@
 #include "engine/node.h"
 #include "engine/ui_image.h"
 #include "engine/ui_text.h"
+#include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "replay/replay_stage.h"
 #include "replay/save_replay.h"
@@ -62,6 +63,9 @@ void ReplayViewer::awake() {
 }
 
 void ReplayViewer::onDestroy() {
+  for (const plat::Ref<plat::Node>& n : hidden)
+    if (plat::Node* node = n.get()) node->setActive(true);
+  if (KeyLegend* keys = legend.get()) keys->setKeys(legendOne, legendTwo);
   if (plat::Engine* engine = scene().engine(); engine && focusListener_) engine->removeFocusListener(focusListener_);
   focusListener_ = 0;
   if (g_viewer.get() == this) g_viewer.reset();
@@ -168,7 +172,10 @@ void ReplayViewer::update() {
     }
   takeKeys();
   if (!pacer_) return;
+  // The screen's game time runs with the replay's, at its speed.
+  const bool wasPlaying = pacer_->playing();
   for (const ReplayStep& s : pacer_->advance(scene().deltaTime())) show(s);
+  if (wasPlaying) replay_stage::passTime(scene().deltaTime() * pacer_->speed());
   // A move the rules refuse stops the replay where it is, and says why.
   if (!pacer_->error().empty() && !toldError_) {
     toldError_ = true;
@@ -184,10 +191,12 @@ void ReplayViewer::update() {
   refresh();
 }
 
-void ReplayViewer::lateUpdate() {
+// After the game screen's layout: each control where the game's own is.
+void ReplayViewer::lateUpdate() { placeControls(); }
+
+void ReplayViewer::placeControls() {
   plat::Node* root = content.get();
   if (!root) return;
-  // After the game screen's layout: each control where the game's own is.
   for (const Stand& s : stands) standIn(s.mine.get(), root->find(s.in), s.keepSize);
 }
 

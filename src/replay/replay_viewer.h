@@ -20,6 +20,8 @@ class Text;
 
 namespace varnel {
 
+class KeyLegend;
+
 // The replay viewer, on a game screen: the record's moves are shown on the
 // real board (its pieces, clears, bombs and bar as they happened) at the
 // pace of a ReplayPacer. Its controls stand in the places of the game's
@@ -53,6 +55,12 @@ class ReplayViewer : public plat::Component {
     bool keepSize = true;
   };
   std::vector<Stand> stands;
+  // The game's own parts it hid, shown again when it goes (a game screen
+  // that stays, under the game over screen).
+  std::vector<plat::Ref<plat::Node>> hidden;
+  // The key legend it told its keys on, and what the legend said before.
+  plat::Ref<KeyLegend> legend;
+  plat::Msg legendOne, legendTwo;
   // The game screen's content the viewer shows on.
   plat::Ref<plat::Node> content;
 
@@ -67,6 +75,8 @@ class ReplayViewer : public plat::Component {
   void OnSavePressed();
   void OnBackPressed();
   void setSpeed(int speed);
+  // Puts each control where the game's own part it stands in for is now.
+  void placeControls();
   // Shows a short line over the board for a few seconds.
   void showNotice(const plat::Label& text);
 

@@ -11,7 +11,9 @@
 #include "engine/prefs.h"
 #include "gameplay/game_play.h"
 #include "persistence/date_time_manager.h"
+#include "persistence/finished_game_keeper.h"
 #include "persistence/game_data_manager.h"
+#include "persistence/game_history.h"
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
@@ -115,6 +117,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   controller->UICanvas = canvasNode->ref();
   main->addComponent<InputManager>();
   main->addComponent<GameDataManager>();
+  main->addComponent<FinishedGameKeeper>();
   main->addComponent<DateTimeManager>();
   main->addComponent<GameBlockColors>();
   main->addComponent<AudioManager>();
@@ -130,6 +133,8 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   effects->addComponent<EffectManager>();
   engine.resize(engine.screen().width(), engine.screen().height());
 
+  // The statistics an earlier version kept count on in the new ones.
+  history::foldEarlierStats(engine.prefs());
   controller->SpawnUIScreen("MainScreen", true);
   if (options.replay) {
     stepFrames(engine, 1);  // the main screen starts

@@ -1,6 +1,9 @@
 #include "templates/replay_screens.h"
 
+#include <string_view>
+
 #include "engine/button.h"
+#include "engine/canvas.h"
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -109,6 +112,28 @@ plat::Node* list(plat::Scene& s, plat::Node* parent) {
   ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, -440}, plat::tr("Close"), [d] {
     if (d) d->OnCloseButtonPressed();
   });
+  // A wide window: the rows in two columns at full size, the pages and close
+  // under them.
+  plat::placeInLandscape(panel, {0, 20}, plat::Vec2{1060, 600}, 1);
+  const struct {
+    const char* path;
+    plat::Vec2 pos;
+  } wide[] = {{"Title", {0, 235}},
+              {"Board", {0, 170}},
+              {"Replay0", {-255, 85}},
+              {"Replay1", {-255, -20}},
+              {"Replay2", {-255, -125}},
+              {"Replay3", {255, 85}},
+              {"Replay4", {255, -20}},
+              {"Empty", {0, 0}},
+              {"ReplaysPreviousButton", {-400, -220}},
+              {"Page", {-255, -220}},
+              {"ReplaysNextButton", {-110, -220}},
+              {"CloseButton", {255, -220}}};
+  for (const auto& w : wide)
+    if (plat::Node* n = panel->findChild(w.path))
+      // The rows a little smaller, two side by side.
+      plat::placeInLandscape(n, w.pos, std::nullopt, std::string_view(w.path).size() == 7 ? 0.86f : 1.0f);
   return root;
 }
 
@@ -129,7 +154,10 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
   };
   auto stand = [&](plat::Node* mine, const char* in, bool keepSize = true) {
     viewer->stands.push_back({mine->ref(), in, keepSize});
-    if (plat::Node* theirs = content->find(in)) theirs->setActive(false);
+    if (plat::Node* theirs = content->find(in); theirs && theirs->activeSelf()) {
+      theirs->setActive(false);
+      viewer->hidden.push_back(theirs->ref());
+    }
   };
 
   stand(&ui::iconButton(s, root, "ReplayBackButton", "icon_back", 92, {}, call(&ReplayViewer::OnBackPressed))->node(),
@@ -169,13 +197,18 @@ ReplayViewer* buildReplayControls(plat::Scene& s, plat::Node* content) {
   viewer->txtNotice = notice->ref<plat::Text>();
   viewer->stands.push_back({notice->node().ref(), kHint, false});
 
+  viewer->placeControls();
   // The legend tells the viewer's keys.
   if (plat::Node* legend = content->findChild("KeyLegend"))
-    if (auto* keys = legend->getComponent<KeyLegend>())
+    if (auto* keys = legend->getComponent<KeyLegend>()) {
+      viewer->legend = keys->ref<KeyLegend>();
+      viewer->legendOne = keys->oneLine;
+      viewer->legendTwo = keys->twoLines;
       // TRANSLATORS: the replay viewer's keys; "Arrows", "Enter", "Esc", "B", "U" and "1 2 4" are the keys pressed.
       keys->setKeys(plat::tr("Arrows choose   Enter press   Esc back   B play or pause   U step   1 2 4 speed"),
                     // TRANSLATORS: the replay viewer's keys of the line above, broken onto two lines.
                     plat::tr("Arrows choose   Enter press   Esc back\nB play or pause   U step   1 2 4 speed"));
+    }
   return viewer;
 }
 

@@ -191,5 +191,61 @@ TEST_F(ReplayViewerTest, TheStatisticsListTheKeptGamesAndBackComesToTheirPage) {
   EXPECT_EQ(dump().at("selected_mode"), "classic") << "the main screen's choice is as it was";
 }
 
+// The player's stored game and every other stored value stay as they were
+// while a replay of the same mode plays, is left and the app loses focus.
+TEST_F(ReplayViewerTest, WatchingNeverTouchesWhatIsStored) {
+  Boot b{"classic", 8};
+  b.prefsFile = dir / "prefs.sqlite";
+  boot(b);
+  run("place 0 3 3");
+  run("wait 1");
+  const int score = GamePlay::instance()->state().score;
+  tapGated("PauseButton");
+  tapGated("HomeButton");
+  ASSERT_EQ(dump().at("saved").at("classic"), true);
+  auto everything = [&] {
+    std::map<std::string, std::optional<plat::PrefStore::Value>> all;
+    for (const std::string& key : engine->prefs().keys()) all[key] = engine->prefs().value(key);
+    return all;
+  };
+  const auto before = everything();
+
+  run("dropfile " + recordFile(GameMode::classic, BoardKind::square8, 9).string());
+  run("wait 3");
+  run("focus lost");
+  run("focus gained");
+  run("key u");
+  run("wait 1");
+  tapGated("ReplayBackButton");
+  EXPECT_EQ(everything(), before);
+  // The stored game resumes as it was left.
+  tapGated("PlayButton");
+  EXPECT_EQ(stack(), std::vector<std::string>{"GamePlay"});
+  ASSERT_NE(GamePlay::instance(), nullptr);
+  EXPECT_EQ(GamePlay::instance()->state().score, score);
+}
+
+TEST_F(ReplayViewerTest, SaveWritesTheRecordIntoTheDataFolderAndSaysWhere) {
+  Boot b;
+  b.mode = std::nullopt;
+  b.prefsFile = dir / "prefs.sqlite";
+  boot(b);
+  run("dropfile " + recordFile(GameMode::hexa, BoardKind::hex, 6).string());
+  tapGated("ReplaySaveButton");
+  const json d = dump();
+  const json notice = d.at("notice");
+  ASSERT_TRUE(notice.is_string()) << d.at("log");
+  const std::string prefix = "Replay saved to ";
+  ASSERT_EQ(notice.get<std::string>().rfind(prefix, 0), 0u) << notice;
+  const fs::path file = notice.get<std::string>().substr(prefix.size());
+  EXPECT_EQ(file.parent_path(), fs::absolute(dir / "records"));
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, encodeRecord(played));
+  run("wait 5");
+  EXPECT_TRUE(dump().at("notice").is_null()) << "the notice goes after a while";
+}
+
 }  // namespace
 }  // namespace varnel::testing_support
