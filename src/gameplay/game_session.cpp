@@ -145,8 +145,9 @@ void GamePlay::beginWith(Game game, bool stored, bool showTray) {
   showBar();
   // A game left while the sparks that filled its bar were still flying comes
   // back with the bar full: it collapses at once (the fall shows as the
-  // screen opens), as their landing would have.
-  collapseIfFull(nullptr);
+  // screen opens), as their landing would have. A game played elsewhere (a
+  // replay) brings its collapse as a step of its own.
+  if (stored_) collapseIfFull(nullptr);
 }
 
 void GamePlay::beginScreenGame() {

@@ -6,6 +6,7 @@
 
 #include "game_fixture.h"
 #include "persistence/game_history.h"
+#include "rules/game_setup.h"
 #include "support/seeded_play.h"
 #include "support/test_dir.h"
 
@@ -189,6 +190,26 @@ TEST_F(ReplayViewerTest, TheStatisticsListTheKeptGamesAndBackComesToTheirPage) {
   tapGated("ReplayBackButton");
   EXPECT_EQ(stack(), (std::vector<std::string>{"MainScreen", "Statistics"}));
   EXPECT_EQ(dump().at("selected_mode"), "classic") << "the main screen's choice is as it was";
+}
+
+// A record that goes on from a position with a full time bar (a game an
+// earlier version stored) has the collapse as its first move: the viewer
+// shows it once, as that step, not as one of its own too.
+TEST_F(ReplayViewerTest, AStartWithAFullBarCollapsesOnceAsTheRecordSays) {
+  const GameSetup setup = setupFor(GameMode::time, BoardKind::square8);
+  GameState start = newGame(setup, 3);
+  for (int col = 0; col < 8; ++col) start.board.setGem(col % 3, col, 3);
+  start.timeFill = 1;
+  Game g = recordedFrom(setup, start, 3, {"test", "2025-03-01T12:00:00Z", std::nullopt});
+  ASSERT_TRUE(playMove(g, Move::collapseBar()).events.accepted);
+  played = g.record;
+  bootMainScreen();
+  run("dropfile " + write("full.json", encodeRecord(played)).string());
+  EXPECT_EQ(GamePlay::instance()->game().record.moves.size(), 0u) << "nothing played before the first step";
+  run("wait 1");
+  EXPECT_EQ(replay().at("move"), 1);
+  EXPECT_EQ(GamePlay::instance()->game().record.moves.size(), 1u);
+  EXPECT_TRUE(GamePlay::instance()->state().sameGame(g.state));
 }
 
 // The player's stored game and every other stored value stay as they were
