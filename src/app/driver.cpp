@@ -201,19 +201,19 @@ void Driver::addBuiltins() {
   addCommand("key", [](Driver& d, const Args& a) {
     // The keys a player plays with, by the names SDL gives them.
     static const std::map<std::string, int> keys{
-        {"1", SDL_SCANCODE_1},         {"2", SDL_SCANCODE_2},           {"3", SDL_SCANCODE_3},
-        {"tab", SDL_SCANCODE_TAB},     {"left", SDL_SCANCODE_LEFT},     {"right", SDL_SCANCODE_RIGHT},
-        {"up", SDL_SCANCODE_UP},       {"down", SDL_SCANCODE_DOWN},     {"return", SDL_SCANCODE_RETURN},
-        {"space", SDL_SCANCODE_SPACE}, {"escape", SDL_SCANCODE_ESCAPE}, {"b", SDL_SCANCODE_B},
-        {"r", SDL_SCANCODE_R},         {"c", SDL_SCANCODE_C},           {"u", SDL_SCANCODE_U},
-        {"f11", SDL_SCANCODE_F11}};
+        {"1", SDL_SCANCODE_1},           {"2", SDL_SCANCODE_2},         {"3", SDL_SCANCODE_3},
+        {"4", SDL_SCANCODE_4},           {"tab", SDL_SCANCODE_TAB},     {"left", SDL_SCANCODE_LEFT},
+        {"right", SDL_SCANCODE_RIGHT},   {"up", SDL_SCANCODE_UP},       {"down", SDL_SCANCODE_DOWN},
+        {"return", SDL_SCANCODE_RETURN}, {"space", SDL_SCANCODE_SPACE}, {"escape", SDL_SCANCODE_ESCAPE},
+        {"b", SDL_SCANCODE_B},           {"r", SDL_SCANCODE_R},         {"c", SDL_SCANCODE_C},
+        {"u", SDL_SCANCODE_U},           {"f11", SDL_SCANCODE_F11}};
     const auto key = a.size() == 2 ? keys.find(a[1]) : keys.end();
     if (a.size() == 2 && a[1] == "back")
       d.engine().input().pushBackKey();
     else if (key != keys.end())
       d.engine().input().pushKey(key->second);
     else
-      return Answer::error("usage: key back|1|2|3|tab|left|right|up|down|return|space|escape|b|r|c|u|f11");
+      return Answer::error("usage: key back|1|2|3|4|tab|left|right|up|down|return|space|escape|b|r|c|u|f11");
     d.frames(1);
     return Answer{};
   });

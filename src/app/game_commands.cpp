@@ -5,6 +5,7 @@
 
 #include "app/driver.h"
 #include "app/look_commands.h"
+#include "app/replay_commands.h"
 #include "app/social_commands.h"
 #include "board/block.h"
 #include "board/block_manager.h"
@@ -341,6 +342,7 @@ void addGameCommands(Driver& driver) {
   driver.addCommand("drop", dropCommand);
   addSocialDumpFields(driver);
   addLookCommands(driver);
+  addReplayCommands(driver);
 }
 
 }  // namespace varnel

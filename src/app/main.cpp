@@ -111,7 +111,7 @@ std::unique_ptr<plat::Engine> bootedEngine(const plat::Engine::Config& config, c
   // player's language.
   problem = varnel::assetProblem(engine->assets());
   if (problem.empty())
-    varnel::bootGame(*engine, {o.play, o.board, o.guided, o.lang});
+    varnel::bootGame(*engine, {o.play, o.board, o.guided, o.lang, o.replay});
   else
     varnel::LanguageSetting::applyAtStart(*engine, o.lang);
   return engine;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   // The page owns the game: main returns and the browser runs the frames.
   auto* web = new plat::Engine(config);
   plat::prepareWebScreen(*web);
-  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang});
+  varnel::bootGame(*web, {o.play, o.board, o.guided, o.lang, o.replay});
   varnel::answerWebQueries(*web);
   return plat::runWebLoop(*web, "Varnel") ? 0 : 1;
 #else

@@ -50,7 +50,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   CLI::App app{"Varnel: a block puzzle. Drag pieces onto the board, fill lines, score.", "varnel"};
   app.set_version_flag("--version", std::string("varnel ") + VARNEL_VERSION);
   Options o;
-  std::string dataDir, screen, play, script, seed, lang;
+  std::string dataDir, screen, play, script, seed, lang, replay;
   int board = 0;
   auto* dataDirOpt =
       app.add_option("--data-dir", dataDir,
@@ -66,6 +66,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   auto* langOpt = app.add_option("--lang", lang,
                                  "Show the game in this language for the run (de, pt_BR, en, ... or system), as the "
                                  "settings screen would");
+  auto* replayOpt = app.add_option("--replay", replay, "Watch the game record FILE in the replay viewer, playing at 1x")
+                        ->type_name("FILE");
   app.add_flag("--verbose", o.verbose,
                "Log every step of play and the saved game's text, not only starts, saves, warnings and errors");
   app.add_flag("--quit-after-first-frame", o.quitAfterFirstFrame,
@@ -139,6 +141,14 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
     std::cerr << "--guided goes with --play classic or --play hexa\n";
     return {std::nullopt, 2};
   }
+  if (*replayOpt && replay.empty()) {
+    std::cerr << "--replay: expected a record file, got an empty name\n";
+    return {std::nullopt, 2};
+  }
+  if (!replay.empty() && !play.empty()) {
+    std::cerr << "--replay goes without --play: the viewer opens on the record's own mode and board\n";
+    return {std::nullopt, 2};
+  }
   if (*langOpt) {
     // A code as gettext names catalogues: "de", "pt_BR"; which exist is known once the game looks.
     const bool form =
@@ -162,6 +172,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv) {
   if (!script.empty()) o.script = script;
   if (!play.empty()) o.play = play;
   if (board) o.board = board;
+  if (!replay.empty()) o.replay = replay;
   return {o, 0};
 }
 

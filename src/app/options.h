@@ -18,6 +18,7 @@ struct Options {
   std::optional<std::string> play;    // mode name
   std::optional<int> board;           // 8 or 10
   bool guided = false;                // with play: the guided first game
+  std::optional<std::string> replay;  // a record file to watch in the viewer
   bool verbose = false;               // every log line on stderr, the debug ones too
   std::optional<std::string> lang;    // the language for the run, as the setting would choose it
   bool quitAfterFirstFrame = false;   // a window run ends once its first frame is shown

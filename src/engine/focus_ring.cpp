@@ -89,6 +89,15 @@ void FocusRing::move(int step) {
   showRingOn(buttons[std::size_t(next)]);
 }
 
+void FocusRing::focusOn(Button* b) {
+  if (!b) return;
+  if (visible_) {
+    showRingOn(b);
+    return;
+  }
+  focused_ = b->node().ref();
+}
+
 void FocusRing::showRingOn(Button* b) {
   Node* ring = ring_.get();
   if (!b) {

@@ -39,6 +39,9 @@ class FocusRing : public Component {
   std::vector<Button*> order() const;
   // Moves the ring by `step` buttons (wrapping) and shows it.
   void move(int step);
+  // The button the ring goes to first (a screen's main control); shown at
+  // once when the ring shows.
+  void focusOn(Button* b);
 
  protected:
   void update() override;

@@ -103,6 +103,8 @@ void Input::beginFrame() {
   backQueued_ = false;
   keysFrame_ = std::move(keysQueued_);
   keysQueued_.clear();
+  filesFrame_ = std::move(filesQueued_);
+  filesQueued_.clear();
   padGoneFrame_ = padGoneQueued_;
   padGoneQueued_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -58,6 +59,8 @@ class Input {
   // A pad was unplugged: when it was the last thing played with, the next
   // frame reports padGone(), so what it held can go back.
   void padRemoved(int pad);
+  // A file dropped on the window, by its path, for the frame after.
+  void pushDroppedFile(std::string path) { filesQueued_.push_back(std::move(path)); }
   // Keys the window loop turns into pushBackKey: Escape on the desktop and
   // the platform's own back key. Takes an SDL scancode.
   static bool isBackKey(int scancode);
@@ -75,6 +78,8 @@ class Input {
   // This frame's key presses in order, as SDL scancodes.
   const std::vector<int>& keys() const { return keysFrame_; }
   bool keyPressed(int scancode) const;
+  // This frame's dropped files, in the order they came.
+  const std::vector<std::string>& droppedFiles() const { return filesFrame_; }
   // Whether the pointer is down after this frame's events.
   bool pointerHeld() const { return heldFrame_; }
   Vec2 pointerPosition() const { return positionFrame_; }
@@ -97,6 +102,7 @@ class Input {
   Vec2 positionFrame_{};
   bool backFrame_ = false;
   std::vector<int> keysQueued_, keysFrame_;
+  std::vector<std::string> filesQueued_, filesFrame_;
   struct Sticks {
     int side[2][2] = {{0, 0}, {0, 0}};  // per stick and axis: -1, 0, 1
   };

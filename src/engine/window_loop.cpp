@@ -441,6 +441,12 @@ int runWindow(const EngineBuilder& build, const WindowOptions& options) {
             engine.input().pushPointerUp(logicalPoint(window, ev.button.x, ev.button.y));
           break;
         case SDL_MOUSEMOTION: engine.input().pushPointerMove(logicalPoint(window, ev.motion.x, ev.motion.y)); break;
+        case SDL_DROPFILE:
+          if (ev.drop.file) {
+            engine.input().pushDroppedFile(ev.drop.file);
+            SDL_free(ev.drop.file);
+          }
+          break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
           renderer->forgetLayer();

@@ -124,6 +124,10 @@ class GamePlay : public plat::Component,
   // the step's state and its events are shown as a played move's are, with
   // no input and nothing stored.
   void showStep(const Move& move, const StepResult& step);
+  // A game played elsewhere runs on the time its viewer passes (at its
+  // speed, while it plays), so the time bar drains between the steps shown
+  // as it did in play; the player's own game runs on the frames.
+  void passShownTime(double seconds);
   // The game's own clock, and the time since the last move on it.
   const GameClock& clock() const { return clock_; }
   long long msSinceLastMove() const { return clock_.msSince(lastMoveAt_); }

@@ -145,8 +145,9 @@ void GamePlay::beginWith(Game game, bool stored, bool showTray) {
   showBar();
   // A game left while the sparks that filled its bar were still flying comes
   // back with the bar full: it collapses at once (the fall shows as the
-  // screen opens), as their landing would have.
-  collapseIfFull(nullptr);
+  // screen opens), as their landing would have. A game played elsewhere (a
+  // replay) brings its collapse as a step of its own.
+  if (stored_) collapseIfFull(nullptr);
 }
 
 void GamePlay::beginScreenGame() {
@@ -362,6 +363,10 @@ void GamePlay::showStep(const Move& move, const StepResult& step) {
   game_.record.over = game_.state.over;
   lastMoveAt_ = clock_.seconds();
   shown(move, step, before, scoreBefore, lastShow_.get());
+}
+
+void GamePlay::passShownTime(double seconds) {
+  if (!stored_) clock_.advance(seconds, true);
 }
 
 void GamePlay::collapseIfFull(Showing* after) {

@@ -11,8 +11,10 @@ class PrefStore;
 
 namespace varnel {
 
-// The finished games of one mode on one board, kept in the preference store
-// as one line of text ("Stats_classic_8", ..., "Stats_hexa").
+// The finished games of one mode on one board as an earlier version kept
+// them in the preference store, one line of text ("Stats_classic_8", ...,
+// "Stats_hexa"). The game reads them to fold them into the statistics it
+// counts from records (game_history.h); it writes them no more.
 struct GameStats {
   static constexpr int kRecent = 10;  // scores kept for the chart, oldest first
 

@@ -3,6 +3,7 @@
 #include "engine/languages.h"
 #include "engine/services.h"
 #include "persistence/constants.h"
+#include "persistence/game_history.h"
 #include "persistence/resume.h"
 #include "presentation/play_settings.h"
 #include "rules/game_mode.h"
@@ -66,6 +67,11 @@ std::vector<PrefKey> build() {
                           "Stats_time_10", "Stats_hexa"}) {
     r.push_back(stringKey(key, "", "game over screen", true));
     r.push_back(stringKey(std::string(key) + "_damaged", "", "game over screen", true));
+  }
+  // The finished games' records and totals (game_history.h).
+  for (const std::string& key : history::allKeys()) {
+    const bool count = key.ends_with("_count");
+    r.push_back(count ? intKey(key, 0, "game over screen", true) : stringKey(key, "", "game over screen", true));
   }
   return r;
 }

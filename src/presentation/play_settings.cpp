@@ -75,6 +75,14 @@ void KeyLegend::setLines(int lines) {
   text->text = lines > 1 ? twoLines : oneLine;
 }
 
+void KeyLegend::setKeys(const plat::Msg& one, const plat::Msg& two) {
+  oneLine = one;
+  twoLines = two;
+  const int lines = lines_;
+  lines_ = 0;
+  setLines(lines < 1 ? 1 : lines);
+}
+
 void KeyLegend::update() {
   plat::Engine* engine = scene().engine();
   if (!engine) return;

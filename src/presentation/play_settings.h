@@ -57,6 +57,8 @@ class KeyLegend : public plat::Component {
   plat::Msg oneLine, twoLines;
   plat::Ref<plat::Text> text;
   void setLines(int lines);
+  // Other keys to tell (a screen that takes other keys than the game's).
+  void setKeys(const plat::Msg& one, const plat::Msg& two);
 
  protected:
   void start() override { setLines(lines_ < 1 ? 1 : lines_); }

@@ -12,11 +12,12 @@
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
 #include "persistence/game_data_manager.h"
-#include "persistence/game_stats.h"
 #include "presentation/effect_manager.h"
 #include "presentation/play_settings.h"
 #include "presentation/sfx.h"
 #include "presentation/theme_manager.h"
+#include "replay/replay_opening.h"
+#include "replay/save_replay.h"
 #include "rewards/ad_facade.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -38,14 +39,9 @@ void GameOver::setScore(int score, int best) {
   // The statistics count each finished game once, whichever path ended it.
   if (!recorded_) {
     recorded_ = true;
-    plat::Engine* engine = scene().engine();
-    GamePlay* gp = GamePlay::instance();
-    if (engine && gp) {
-      const bool large = gp->setup().board == BoardKind::square10;
-      recordGame(engine->prefs(), GamePlay::GamePlayMode, large, score, gp->linesThisGame, gp->longestStreak);
-    }
-    // The game is finished: who keeps finished games hears it, with its record.
-    if (gp) gp->announceFinished();
+    // The game is finished: who keeps finished games (the statistics, the
+    // replays) hears it, with its record.
+    if (GamePlay* gp = GamePlay::instance()) gp->announceFinished();
   }
   if (auto* t = txtScore.get()) t->text = plat::Label::number(score);
   if (auto* t = txtBestScore.get()) t->text = plat::Label::number(best);
@@ -134,6 +130,21 @@ void GameOver::OnShareButtonPressed() {
   if (!gc) return;
   if (const plat::Label notice = GameController::shareNotice(gc->AndroidShare(shareText())); !notice.empty())
     showNotice(notice);
+}
+
+void GameOver::OnWatchButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  const GamePlay* gp = GamePlay::instance();
+  if (gp && gp->begun()) watchFromGameOver(scene(), gp->game());
+}
+
+void GameOver::OnSaveReplayButtonPressed() {
+  if (!canInput()) return;
+  playSfx(scene(), "SFX_ButtonClick");
+  plat::Engine* engine = scene().engine();
+  const GamePlay* gp = GamePlay::instance();
+  if (engine && gp && gp->begun()) showNotice(saveReplay(engine->prefs(), gp->game().record));
 }
 
 void GameOver::OnRateButtonPressed() {

@@ -13,8 +13,8 @@ class Text;
 
 namespace varnel {
 
-// The game over screen: score and best score, retry, home, close, share,
-// rate and leaderboard.
+// The game over screen: score and best score, retry, home, close, watch and
+// save the replay, share, rate and leaderboard.
 class GameOver : public plat::Component {
  public:
   // The store listing: the same setting the main screen uses.
@@ -35,6 +35,10 @@ class GameOver : public plat::Component {
   void OnCloseButtonPressed();
   void OnShareButtonPressed();
   void OnRateButtonPressed();
+  // The finished game, watched in the replay viewer (back comes here) or
+  // saved to a file.
+  void OnWatchButtonPressed();
+  void OnSaveReplayButtonPressed();
   void OnLeaderboardButtonPressed();
   void showNotice(const plat::Label& text);
   void hideNotice();

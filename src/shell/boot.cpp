@@ -11,10 +11,13 @@
 #include "engine/prefs.h"
 #include "gameplay/game_play.h"
 #include "persistence/date_time_manager.h"
+#include "persistence/finished_game_keeper.h"
 #include "persistence/game_data_manager.h"
+#include "persistence/game_history.h"
 #include "presentation/audio_manager.h"
 #include "presentation/effect_manager.h"
 #include "presentation/theme_manager.h"
+#include "replay/replay_opening.h"
 #include "rewards/ad_facade.h"
 #include "rewards/leaderboard_screen.h"
 #include "rewards/rate_us.h"
@@ -114,6 +117,7 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   controller->UICanvas = canvasNode->ref();
   main->addComponent<InputManager>();
   main->addComponent<GameDataManager>();
+  main->addComponent<FinishedGameKeeper>();
   main->addComponent<DateTimeManager>();
   main->addComponent<GameBlockColors>();
   main->addComponent<AudioManager>();
@@ -121,13 +125,21 @@ void bootGame(plat::Engine& engine, const BootOptions& options) {
   // A fresh install starts in the dark theme.
   main->addComponent<ThemeManager>(true);
   main->addComponent<AdFacade>();
+  // Record files dropped on the window open in the viewer.
+  main->addComponent<ReplayDrops>();
   // Effects fly over every screen: a canvas of their own, drawn after the UI.
   plat::Node* effects = scene.createNode("EffectCanvas");
   effects->addComponent<plat::Canvas>()->setLandscapeReference(kLandscapeReference);
   effects->addComponent<EffectManager>();
   engine.resize(engine.screen().width(), engine.screen().height());
 
+  // The statistics an earlier version kept count on in the new ones.
+  history::foldEarlierStats(engine.prefs());
   controller->SpawnUIScreen("MainScreen", true);
+  if (options.replay) {
+    stepFrames(engine, 1);  // the main screen starts
+    watchFile(scene, *options.replay);
+  }
   if (options.play)
     playFromMainScreen(engine, modeFromName(*options.play).value_or(GameMode::classic), options.board.value_or(8) == 10,
                        options.guided);

@@ -15,6 +15,9 @@ struct BootOptions {
   bool guided = false;
   // The language for this run instead of the stored setting ("system" or a code).
   std::optional<std::string> lang;
+  // A record file to watch: the viewer opens on it, playing at 1x (a file
+  // that cannot be watched says why over the main screen).
+  std::optional<std::string> replay;
 };
 
 // Builds the first scene: the run-long components and the user-interface

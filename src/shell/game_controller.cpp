@@ -10,6 +10,7 @@
 #include "engine/services.h"
 #include "engine/tween.h"
 #include "gameplay/game_play.h"
+#include "replay/replay_viewer.h"
 #include "rewards/booster_manager.h"
 #include "rewards/rate_us.h"
 #include "rewards/second_chance.h"
@@ -209,6 +210,12 @@ void GameController::OnBackButtonPressed() {
         SpawnUIScreen("Quit-Confirm-Play", true);
         return;
       }
+      // The replay viewer goes back where it was opened from.
+      if (name == ReplayViewer::kName)
+        if (auto* viewer = top->getComponent<ReplayViewer>()) {
+          viewer->OnBackPressed();
+          return;
+        }
       // Back on the rate-us prompt answers it as later, so the game over
       // screen it stands before still opens.
       if (name == "RateUs")

@@ -7,8 +7,9 @@
 #include "engine/prefs.h"
 #include "engine/ui_text.h"
 #include "gameplay/game_play.h"
-#include "persistence/game_stats.h"
+#include "persistence/game_history.h"
 #include "presentation/play_settings.h"
+#include "replay/replay_list.h"
 #include "shell/common_dialog.h"
 #include "shell/game_controller.h"
 #include "shell/input_manager.h"
@@ -56,16 +57,37 @@ int StatisticsScreen::pageOf(GameMode mode, bool large) {
 }
 
 // Opens on the mode and board the main screen has selected.
-void StatisticsScreen::start() { show(pageOf(GamePlay::GamePlayMode, MainScreen::isboardFill)); }
+void StatisticsScreen::start() {
+  if (!chosen_) show(pageOf(GamePlay::GamePlayMode, MainScreen::isboardFill));
+}
+
+void StatisticsScreen::showBoard(const history::Board& b) {
+  chosen_ = true;
+  show(pageOf(b.mode, b.board == BoardKind::square10));
+}
+
+history::Board StatisticsScreen::board() const {
+  const Page& p = kPageList[page];
+  if (p.mode == GameMode::hexa) return {p.mode, BoardKind::hex};
+  return {p.mode, p.large ? BoardKind::square10 : BoardKind::square8};
+}
+
+void StatisticsScreen::OnWatchPressed() {
+  if (!InputManager::gate()) return;
+  playButtonClick(scene());
+  GameController* gc = GameController::instance();
+  plat::Node* list = gc ? gc->SpawnUIScreen("Replays", true) : nullptr;
+  if (auto* l = list ? list->getComponent<ReplayList>() : nullptr) l->showBoard(board(), kPageList[page].title);
+}
 
 void StatisticsScreen::show(int index) {
   page = std::clamp(index, 0, kPages - 1);
   plat::Engine* e = scene().engine();
   if (!e) return;
   const Page& p = kPageList[page];
-  const GameStats s = readStats(e->prefs(), p.mode, p.large);
+  const StatTotals s = history::totals(e->prefs(), board());
   if (plat::Text* t = txtPage.get()) t->text = p.title;
-  const long long shown[kRows] = {s.played, s.best, s.average(), s.lines, s.longestStreak};
+  const long long shown[kRows] = {s.games, s.best, s.average(), s.lines, s.longestStreak};
   for (int i = 0; i < kRows && i < int(values.size()); ++i)
     if (plat::Text* t = values[size_t(i)].get()) t->text = plat::Label::number(shown[i]);
   const int top = s.recent.empty() ? 0 : *std::max_element(s.recent.begin(), s.recent.end());

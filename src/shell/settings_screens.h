@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/label.h"
 #include "engine/ref.h"
+#include "persistence/game_history.h"
 #include "rules/game_mode.h"
 
 namespace plat {
@@ -34,7 +35,9 @@ class SettingsScreen : public plat::Component {
 };
 
 // One page per mode and board: games played, best, average, lines cleared,
-// longest streak and a bar chart of the recent scores.
+// longest streak and a bar chart of the recent scores, read from the
+// finished games' records (game_history.h), and the way to watch the kept
+// games.
 class StatisticsScreen : public plat::Component {
  public:
   struct Page {
@@ -57,11 +60,19 @@ class StatisticsScreen : public plat::Component {
   // The page of a mode and board (hexa has one).
   static int pageOf(GameMode mode, bool large);
   void show(int index);
+  // Opens on the page of `board` (not the main screen's choice).
+  void showBoard(const history::Board& board);
+  history::Board board() const;
+  // The list of the page's kept games, to watch.
+  void OnWatchPressed();
   void OnNextPressed() { show((page + 1) % kPages); }
   void OnPreviousPressed() { show((page + kPages - 1) % kPages); }
 
  protected:
   void start() override;
+
+ private:
+  bool chosen_ = false;
 };
 
 }  // namespace varnel

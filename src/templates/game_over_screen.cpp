@@ -64,11 +64,16 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
              call(&GameOver::OnRetryButtonPressed));
   ui::button(s, panel, "HomeButton", "button_pill_blue", {420, 110}, {0, -145}, plat::tr("Home"),
              call(&GameOver::OnHomeButtonPressed));
-  ui::iconButton(s, panel, "ShareButton", "icon_share", 96, {-128, -270}, call(&GameOver::OnShareButtonPressed),
+  // The finished game to watch again or keep in a file, then what to tell others.
+  ui::iconButton(s, panel, "WatchButton", "icon_watch", 96, {-232, -270}, call(&GameOver::OnWatchButtonPressed),
+                 plat::Color{0.22f, 0.50f, 0.80f, 1});
+  ui::iconButton(s, panel, "SaveReplayButton", "icon_save", 96, {-116, -270},
+                 call(&GameOver::OnSaveReplayButtonPressed), plat::Color{0.30f, 0.36f, 0.62f, 1});
+  ui::iconButton(s, panel, "ShareButton", "icon_share", 96, {0, -270}, call(&GameOver::OnShareButtonPressed),
                  plat::Color{0.20f, 0.62f, 0.55f, 1});
-  ui::iconButton(s, panel, "RateButton", "icon_rate", 96, {0, -270}, call(&GameOver::OnRateButtonPressed),
+  ui::iconButton(s, panel, "RateButton", "icon_rate", 96, {116, -270}, call(&GameOver::OnRateButtonPressed),
                  plat::Color{0.90f, 0.58f, 0.16f, 1});
-  ui::iconButton(s, panel, "LeaderboardButton", "icon_leaderboard", 96, {128, -270},
+  ui::iconButton(s, panel, "LeaderboardButton", "icon_leaderboard", 96, {232, -270},
                  call(&GameOver::OnLeaderboardButtonPressed), plat::Color{0.52f, 0.34f, 0.80f, 1});
   switchButtons(s, panel, {0, -385});
   plat::Text* notice =
@@ -82,10 +87,21 @@ plat::Node* gameOver(plat::Scene& s, plat::Node* parent) {
   const struct {
     const char* path;
     plat::Vec2 pos;
-  } wide[] = {{"Title", {-250, 215}},      {"CloseButton", {470, 260}},       {"ScoreLabel", {-250, 110}},
-              {"NewBest", {-250, 110}},    {"txtScore", {-250, 25}},          {"Best", {-250, -100}},
-              {"RetryButton", {250, 190}}, {"HomeButton", {250, 65}},         {"ShareButton", {122, -60}},
-              {"RateButton", {250, -60}},  {"LeaderboardButton", {378, -60}}, {"Switches", {250, -170}}};
+  } wide[] = {{"Title", {-250, 215}},
+              {"CloseButton", {470, 260}},
+              {"ScoreLabel", {-250, 110}},
+              {"NewBest", {-250, 110}},
+              {"txtScore", {-250, 25}},
+              {"Best", {-250, -100}},
+              {"RetryButton", {250, 190}},
+              {"HomeButton", {250, 65}},
+              {"ShareButton", {122, -60}},
+              {"RateButton", {250, -60}},
+              {"LeaderboardButton", {378, -60}},
+              {"Switches", {250, -170}},
+              // The finished game's own buttons under its score.
+              {"WatchButton", {-310, -195}},
+              {"SaveReplayButton", {-190, -195}}};
   for (const auto& w : wide)
     if (plat::Node* n = panel->findChild(w.path)) plat::placeInLandscape(n, w.pos);
   if (plat::Node* n = panel->findChild("Notice")) plat::placeInLandscape(n, {250, -250}, plat::Vec2{460, 80});

@@ -13,6 +13,7 @@
 #include "shell/screen_safe_helper.h"
 #include "shell/space_ipx.h"
 #include "templates/piece_templates.h"
+#include "templates/replay_screens.h"
 #include "templates/screen_templates.h"
 #include "templates/ui_builder.h"
 
@@ -183,6 +184,7 @@ void registerAllTemplates(plat::Engine& engine) {
   registerGameOverScreen(engine.resources());
   registerSocialScreens(engine.resources());
   registerRewardScreens(engine.resources());
+  registerReplayScreens(engine.resources());
 }
 
 }  // namespace varnel

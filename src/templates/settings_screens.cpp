@@ -26,10 +26,10 @@ namespace varnel {
 namespace {
 
 // Closes the screen it is on through the back rule, as the other dialogs do.
-void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y) {
+void closeButton(plat::Scene& s, plat::Node* panel, plat::Node* root, float y, float x = 0, float width = 300) {
   auto* dialog = root->addComponent<CommonDialog>();
   plat::Ref<CommonDialog> d = dialog->ref<CommonDialog>();
-  ui::button(s, panel, "CloseButton", "button_pill_orange", {300, 84}, {0, y}, plat::tr("Close"), [d] {
+  ui::button(s, panel, "CloseButton", "button_pill_orange", {width, 84}, {x, y}, plat::tr("Close"), [d] {
     if (d) d->OnCloseButtonPressed();
   });
 }
@@ -181,8 +181,12 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
                                plat::HAlign::Center, false);
   themed::muted(&empty->node());
   screen->txtEmpty = empty->ref<plat::Text>();
-  // Halfway between the chart and the panel's edge, clear of both.
-  closeButton(s, panel, root, -360);
+  // Halfway between the chart and the panel's edge, clear of both: the
+  // page's kept games to watch, and close.
+  ui::button(s, panel, "WatchButton", "button_pill_green", {260, 84}, {140, -360}, plat::tr("Watch"), [r] {
+    if (r) r->OnWatchPressed();
+  });
+  closeButton(s, panel, root, -360, -140, 260);
   // A wide window: the page and its rows on the left, the chart and close
   // on the right, the buttons at full size.
   plat::placeInLandscape(panel, {0, 20}, plat::Vec2{1060, 600}, 1);
@@ -195,7 +199,8 @@ plat::Node* statistics(plat::Scene& s, plat::Node* parent) {
       plat::placeInLandscape(n, {-255, 70 - float(i) * 52}, std::nullopt, 0.85f);
   if (plat::Node* n = panel->findChild("ChartTitle")) plat::placeInLandscape(n, {260, 150});
   if (plat::Node* n = panel->findChild("Chart")) plat::placeInLandscape(n, {260, 20}, std::nullopt, 0.85f);
-  if (plat::Node* n = panel->findChild("CloseButton")) plat::placeInLandscape(n, {260, -170});
+  if (plat::Node* n = panel->findChild("WatchButton")) plat::placeInLandscape(n, {260, -95}, plat::Vec2{300, 84});
+  if (plat::Node* n = panel->findChild("CloseButton")) plat::placeInLandscape(n, {260, -200}, plat::Vec2{300, 84});
   return root;
 }
 

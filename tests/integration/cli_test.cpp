@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/game.h"
+#include "support/seeded_play.h"
 #include "support/test_dir.h"
 
 namespace {
@@ -89,7 +91,9 @@ TEST_F(Cli, BadCommandLinesExitWithTwo) {
         // Each of these once ran anyway: on the real store, with a wrapped seed, or running nothing.
         "--headless --data-dir '' --script " + folder, "--headless --seed -1 --data-dir " + folder,
         "--headless --seed 18446744073709551616 --data-dir " + folder, "--headless --seed 0x10 --data-dir " + folder,
-        "--headless --data-dir " + folder + " --script " + folder}) {
+        "--headless --data-dir " + folder + " --script " + folder,
+        // The viewer opens on the record's own mode and board.
+        "--headless --replay " + folder + " --play classic", "--headless --replay '' --data-dir " + folder}) {
     Run r = run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args << ": the reason goes to standard error";
@@ -130,6 +134,34 @@ TEST_F(Cli, AReadOnlyDataFolderShowsTheStoredGameAndPlaysInMemory) {
   EXPECT_EQ(game["grid"], stored["grid"]);
   EXPECT_EQ(readAll(data / "prefs.sqlite"), before);
   EXPECT_NE(readAll(err).find("read-only"), std::string::npos);
+}
+
+// --replay FILE: the run opens the record in the viewer, playing at 1x, and
+// plays it to the end; a file that cannot be watched says why and the run
+// goes on.
+TEST_F(Cli, ReplayOpensTheRecordInTheViewer) {
+  const varnel::Record record =
+      varnel::testing_support::seededPlay(varnel::GameMode::boom, varnel::BoardKind::square10, 8).record;
+  const varnel::GameRead final = varnel::gameFromRecord(record);
+  ASSERT_TRUE(final.game) << final.error;
+  std::ofstream(dir / "game.json") << varnel::encodeRecord(record);
+  Run r = script("dump\nkey 4\nwait 600\ndump\n", "--replay " + quoted((dir / "game.json").string()));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  const auto first = nlohmann::json::parse(out[0]), last = nlohmann::json::parse(out[3]);
+  EXPECT_EQ(first["stack"], nlohmann::json::array({"GamePlayBoom", "ReplayViewer"}));
+  EXPECT_EQ(first["replay"]["speed"], 1);
+  EXPECT_EQ(first["replay"]["playing"], true);
+  EXPECT_EQ(last["replay"]["move"], record.moves.size());
+  EXPECT_EQ(last["replay"]["playing"], false);
+  EXPECT_EQ(last["score"], final.game->state.score);
+
+  Run bad = script("dump\n", "--replay " + quoted((dir / "missing.json").string()));
+  ASSERT_EQ(bad.code, 0) << bad.err;
+  const auto shown = nlohmann::json::parse(lines(bad.out).back());
+  EXPECT_EQ(shown["stack"], nlohmann::json::array({"MainScreen", "ReplayProblem"}));
+  EXPECT_EQ(shown["replay_problem"], "missing.json: cannot read the file");
 }
 
 TEST_F(Cli, TheLargestSeedIsAccepted) {

@@ -61,6 +61,8 @@ class GameFixture : public ::testing::Test {
     std::function<void(plat::PrefStore&)> beforeBoot = {};
     // The run's language, as --lang gives it; empty: the stored setting.
     std::optional<std::string> lang = {};
+    // A record file to watch, as --replay gives it.
+    std::optional<std::string> replay = {};
   };
 
   void TearDown() override {
@@ -89,6 +91,7 @@ class GameFixture : public ::testing::Test {
     }
     BootOptions options;
     options.lang = b.lang;
+    options.replay = b.replay;
     if (b.mode) {
       options.play = *b.mode;
       options.board = b.board;

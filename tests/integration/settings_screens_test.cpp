@@ -40,13 +40,6 @@ class SettingsScreens : public GameFixture {
     for (auto& b : stats().bars) n += b->activeSelf();
     return n;
   }
-  // Completes row 7 but its first cell, which a Single then fills.
-  void clearARow() {
-    putPiece(0, "Single");
-    for (int c = 1; c < 8; ++c) fill(7, c, 2);
-    run("place 0 7 0");
-    run("wait 1");
-  }
   void endGame() {
     GamePlay::instance()->startSequence(GamePlay::instance()->LoadGameOver());
     run("wait 4");
@@ -182,13 +175,27 @@ TEST_F(SettingsScreens, ReduceMotionKeepsDialogsStill) {
 
 TEST_F(SettingsScreens, StatisticsCountFinishedGamesPerModeAndBoard) {
   boot("classic", 8);
-  clearARow();
-  clearARow();
-  clearARow();  // three clearing drops in a row
+  // Rows 4 to 7 full but their first cells; the statistics count the moves
+  // played from this position on.
+  for (int r = 4; r < 8; ++r)
+    for (int c = 1; c < 8; ++c) fill(r, c, 2);
   putPiece(0, "Single");
-  run("place 0 0 0");  // a drop that clears nothing ends the streak
-  run("wait 1");
-  clearARow();
+  putPiece(1, "Single");
+  putPiece(2, "BarV2");
+  for (const char* drop : {"place 0 7 0", "place 1 6 0", "place 2 4 0"}) {  // three clearing drops in a row, four lines
+    run(drop);
+    run("wait 1");
+  }
+  ASSERT_EQ(dump()["grid"][4], "........");
+  // A drop that clears nothing ends the streak.
+  {
+    GamePlay* gp = GamePlay::instance();
+    const Shape* shape = shapeIn(gp->setup(), gp->state(), 0);
+    ASSERT_NE(shape, nullptr);
+    const int at = fitAnchors(gp->state().board, *shape).lowest();
+    run("place 0 " + std::to_string(at / GridBits::kStride) + " " + std::to_string(at % GridBits::kStride));
+    run("wait 1");
+  }
   const int first = dump()["score"].get<int>();
   endGame();
   tapGated("RetryButton");

@@ -21,8 +21,10 @@
 
 #include "engine/png_file.h"
 #include "engine/renderer.h"
+#include "persistence/game_history.h"
 #include "presentation/theme_manager.h"
 #include "shell/game_controller.h"
+#include "support/seeded_play.h"
 #include "window/look_fixture.h"
 
 namespace varnel {
@@ -170,6 +172,9 @@ TEST_F(ApprovedLook, EveryScreenAtFourSizesInBothThemes) {
     p.setString("LocalLeaderboard_varnel.leaderboard.hexa", "720");
     p.setString("Stats_classic_8", "12,1250,4800,96,6,30;410;980;1250;120;300");
     p.setInt("bestscoreclassic", 1250);
+    // Finished games kept to watch.
+    for (std::uint64_t seed = 1; seed <= 3; ++seed)
+      history::addFinishedGame(p, testing_support::seededPlay(GameMode::classic, BoardKind::square8, seed, 60).record);
   };
   for (const Size& s : kSizes)
     for (bool dark : {true, false}) {
@@ -183,8 +188,23 @@ TEST_F(ApprovedLook, EveryScreenAtFourSizesInBothThemes) {
       run("tap StatisticsButton");
       run("wait 0.8");
       shot("statistics");
+      // Its kept games, and one of them in the viewer, paused mid-game.
+      run("tap WatchButton");
+      run("wait 0.8");
+      shot("replays");
+      run("tap Replay1");
+      run("wait 6");
+      run("key b");
+      run("wait 1.5");
+      shot("replay");
+      run("tap ReplayBackButton");
+      run("wait 0.8");
       run("key back");
       run("wait 0.8");
+      // A record that cannot be watched says why.
+      run("dropfile " + (fs::temp_directory_path() / "no-such-record.json").string());
+      run("wait 0.8");
+      shot("replayproblem");
       run("key back");
       run("wait 0.8");
       run("tap LeaderboardButton");
@@ -264,7 +284,7 @@ TEST_F(ApprovedLook, EveryScreenAtFourSizesInBothThemes) {
       renderer_.reset();
       if (HasFatalFailure()) return;
     }
-  EXPECT_EQ(shots_, 4 * 2 * 19);
+  EXPECT_EQ(shots_, 4 * 2 * 22);
 }
 
 }  // namespace
